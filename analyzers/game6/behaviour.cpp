@@ -1,0 +1,100 @@
+// Game-6 monster behaviour: the action blocks and the kind flags and small
+// behaviour values of every monster.
+#include "game6.h"
+
+#include "framework/report.h"
+#include "framework/sjis.h"
+
+#include <array>
+
+namespace game6 {
+
+namespace {
+
+struct note_range {
+    int first;
+    int last;
+    const char *text;
+};
+
+constexpr note_range note_ranges[] = {
+#include "action_notes.inc"
+};
+
+constexpr std::array<const char *, action_note_count> build_notes() {
+    std::array<const char *, action_note_count> notes{};
+    for (const char *&n : notes)
+        n = "";
+    for (const note_range &r : note_ranges)
+        for (int code = r.first; code <= r.last; ++code)
+            notes[code] = r.text;
+    return notes;
+}
+
+constexpr std::array<const char *, action_note_count> notes = build_notes();
+
+// Indexed by the 2-bit action count.
+constexpr const char *action_count_labels[4] = {
+    u8"1回"_sj, u8"1～2回"_sj, u8"2回"_sj, u8"3回"_sj,
+};
+
+// Indexed by the status label selector; printed only for a non-zero
+// initial state change.
+constexpr const char *status_labels[2] = {u8"睡眠"_sj, u8"ミラジェル"_sj};
+
+}  // namespace
+
+const char *action_note(int code) {
+    if (code < 0 || code >= action_note_count)
+        return "";
+    return notes[code];
+}
+
+int write_monact(const char *path, const monster *table) {
+    std::FILE *fp = framework::report_create(path);
+    if (fp == nullptr)
+        return 0;
+    for (int k = 0; k < monster_count; ++k) {
+        const monster &m = table[k];
+        if (k > 0)
+            framework::report_print(fp, "\n");
+        framework::report_print(fp, "[No.%03d(%02X): %s]\n", k, k, monster_name(k));
+        framework::report_print(fp, "%s%s\n", u8"行動回数:   "_sj, action_count_labels[m.action_count & 3]);
+        framework::report_print(fp, "%s", u8"No. 行動\n"_sj);
+        for (int slot = 0; slot < action_slots; ++slot) {
+            int code = m.actions[slot];
+            framework::report_print(fp, "%02d:", slot + 1);
+            const char *name = spell_name(code);
+            if (name[0] != '\0')
+                framework::report_print(fp, " %s", name);
+            const char *note = action_note(code);
+            if (note[0] != '\0')
+                framework::report_print(fp, " (%s)", note);
+            framework::report_print(fp, "\n");
+        }
+    }
+    return framework::report_close(fp);
+}
+
+int write_monmisc(const char *path, const monster *table) {
+    std::FILE *fp = framework::report_create(path);
+    if (fp == nullptr)
+        return 0;
+    framework::report_print(
+        fp, "%s",
+        u8"No.      名前                  竜  不死 金属 軟体 空中 集中 仲間 回避 回復 判断 初期状態変化\n"_sj);
+    for (int k = 0; k < monster_count; ++k) {
+        const monster &m = table[k];
+        framework::report_print(fp, "%03d(%02X): %-18s :  %2s   %2s   %2s   %2s   %2s   %2s   %3d, %3d, %3d, %3d, %3d",
+                                k, k, monster_name(k), flag_mark(m.dragon), flag_mark(m.undead),
+                                flag_mark(m.metal), flag_mark(m.soft_body), flag_mark(m.airborne),
+                                flag_mark(m.focus), m.companion, m.evasion, m.recovery, m.judgement,
+                                m.initial_state);
+        if (m.initial_state > 0)
+            framework::report_print(fp, ", %s", status_labels[m.status_label & 1]);
+        framework::report_print(fp, "\n");
+    }
+    return framework::report_close(fp);
+}
+
+}  // namespace game6

@@ -1,0 +1,189 @@
+// Game-6 party characters: resistances and starting equipment of the 82
+// party characters, and the 27 level-up tables, which the ROM keeps as eight
+// key points per statistic and a geometric experience step.
+#include "game6.h"
+
+#include "framework/cli.h"
+#include "framework/report.h"
+#include "framework/rom_image.h"
+#include "framework/sjis.h"
+
+namespace game6 {
+
+namespace {
+
+constexpr int key_points = 8;
+
+// ROM order of the statistic arrays of a level-up record (最大HP, 最大MP, 力,
+// 早, 賢, 守, 格) differs from the report order (守 before 賢): for each
+// report column, the array it comes from.
+constexpr int rom_stat_of_column[stat_count] = {0, 1, 2, 3, 5, 4, 6};
+
+int le16(const unsigned char *b) { return b[0] | b[1] << 8; }
+
+// 32-bit signed arithmetic that wraps like the machine's instead of
+// overflowing: the experience step can outgrow 32 bits when the growth
+// factors are large.
+std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+std::int32_t wrap_mul(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+
+}  // namespace
+
+const int levelup_characters[levelup_count] = {
+    1, 2, 3, 4, 5, 6, 7, 8, 12, 16, 20, 24, 28, 32, 36, 37, 41, 45, 46, 50, 54, 58, 62, 66, 70, 74, 78,
+};
+
+// Resistances are two bits each, in report column order, from byte 7 bit 2
+// upward; byte 10 bits 7-6 are skipped.
+void unpack_character(const unsigned char *b, party_character *c) {
+    int bit = 7 * 8 + 2;
+    for (int i = 0; i < resist_count; ++i) {
+        if (bit == 10 * 8 + 6)
+            bit += 2;
+        c->resist[i] = (b[bit / 8] >> (bit % 8)) & 0x03;
+        bit += 2;
+    }
+    for (int e = 0; e < equipment_slots; ++e)
+        c->equipment[e] = b[16 + e];
+}
+
+int expand_levelup(const unsigned char *b, levelup_block *out) {
+    const std::int32_t M = b[176];
+    out->level_count = M;
+    out->row_count = 0;
+    if (M > max_levels)
+        return 0;
+
+    // Key point 0 is level 1, points 1-6 the stored key levels (at most M),
+    // point 7 level M.
+    std::int32_t K[key_points];
+    K[0] = 1;
+    for (int j = 1; j <= 6; ++j)
+        K[j] = b[2 + j] < M ? b[2 + j] : M;
+    K[7] = M;
+    std::int32_t V[stat_count][key_points];
+    for (int s = 0; s < stat_count; ++s)
+        for (int j = 0; j < key_points; ++j)
+            V[s][j] = le16(b + 16 + 16 * rom_stat_of_column[s] + 2 * j);
+
+    std::int32_t step = b[0] | b[1] << 8 | b[2] << 16;
+    std::int32_t experience = 0;
+    for (std::int32_t L = 1; L <= M; ++L) {
+        int p = 0;
+        for (int j = 0; j < key_points; ++j)
+            if (K[j] <= L)
+                ++p;
+        levelup_row &row = out->rows[L - 1];
+        if (L == M) {
+            for (int s = 0; s < stat_count; ++s)
+                row.stats[s] = V[s][7];
+        } else {
+            // p <= 7 here, since K7 = M > L. A segment of length 0 (key
+            // levels out of order) cannot be interpolated: the table ends
+            // with the levels before it.
+            std::int32_t D = K[p] - K[p - 1];
+            std::int32_t t = L - K[p - 1];
+            if (D == 0)
+                return 1;
+            // |V(p) - V(p-1)| < 65536 and |t| < 100: no overflow.
+            for (int s = 0; s < stat_count; ++s)
+                row.stats[s] = V[s][p - 1] + (V[s][p] - V[s][p - 1]) * t / D;
+        }
+        if (L >= 2) {
+            experience = wrap_add(experience, step);
+            if (L < M)
+                step = wrap_mul(step, b[8 + p]) / 32;
+        }
+        row.experience = experience;
+        out->row_count = L;
+    }
+    return 1;
+}
+
+party_character *read_characters() {
+    auto *table = static_cast<party_character *>(framework::alloc_table(character_count, sizeof(party_character)));
+    unsigned char record[character_record_size];
+    for (int c = 0; c < character_count; ++c) {
+        framework::rom_read(record, character_offset + std::int64_t{character_record_size} * c, sizeof record);
+        unpack_character(record, &table[c]);
+    }
+    return table;
+}
+
+levelup_block *read_levelups() {
+    auto *table = static_cast<levelup_block *>(framework::alloc_table(levelup_count, sizeof(levelup_block)));
+    unsigned char record[levelup_record_size];
+    for (int n = 0; n < levelup_count; ++n) {
+        framework::rom_read(record, levelup_offset + std::int64_t{levelup_record_size} * n, sizeof record);
+        if (!expand_levelup(record, &table[n])) {
+            // A level count above 99: this table and the ones after it stay
+            // unexpanded. Later blocks keep no level count of their own.
+            break;
+        }
+    }
+    return table;
+}
+
+int write_chrregist(const char *path, const party_character *table) {
+    std::FILE *fp = framework::report_create(path);
+    if (fp == nullptr)
+        return 0;
+    framework::report_print(fp, "%s",
+                            u8"No.      名前       火炎 閃光 爆発 冷気 真空 電撃 幻惑 催眠 昇天 退散 MP吸 呪封 混乱 守減   毒 動封 踊封   炎 吹雪 岩石 麻痺 軍隊\n"_sj);
+    for (int c = 0; c < character_count; ++c) {
+        const std::int32_t *r = table[c].resist;
+        framework::report_print(fp,
+                                "%03d(%02X): %-8s :  %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, "
+                                "%3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d\n",
+                                c, c, character_name(c), r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8],
+                                r[9], r[10], r[11], r[12], r[13], r[14], r[15], r[16], r[17], r[18], r[19], r[20],
+                                r[21]);
+    }
+    return framework::report_close(fp);
+}
+
+int write_chrequip(const char *path, const party_character *table) {
+    std::FILE *fp = framework::report_create(path);
+    if (fp == nullptr)
+        return 0;
+    framework::report_print(fp, "%s",
+                            u8"No.      名前       武器                鎧                  盾                  兜                  装飾品\n"_sj);
+    for (int c = 0; c < character_count; ++c) {
+        framework::report_print(fp, "%03d(%02X): %-8s : ", c, c, character_name(c));
+        for (int e = 0; e < equipment_slots; ++e) {
+            int number = table[c].equipment[e];
+            const char *name = number == 0 ? framework::absent_name(18) : item_name(number);
+            framework::report_print(fp, "%s%-18s", e == 0 ? "" : ", ", name);
+        }
+        framework::report_print(fp, "\n");
+    }
+    return framework::report_close(fp);
+}
+
+int write_chrlvup(const char *path, const levelup_block *table) {
+    std::FILE *fp = framework::report_create(path);
+    if (fp == nullptr)
+        return 0;
+    for (int n = 0; n < levelup_count; ++n) {
+        const levelup_block &block = table[n];
+        if (n > 0)
+            framework::report_print(fp, "\n");
+        framework::report_print(fp, "[No.%03d(%02X): %s(%s)]\n", n, n, character_name(levelup_characters[n]),
+                                levelup_label(n));
+        framework::report_print(fp, "%s", u8"LV  最大HP 最大MP   力   早   守   賢   格    経験値\n"_sj);
+        for (int r = 0; r < block.row_count && r < max_levels; ++r) {
+            const levelup_row &row = block.rows[r];
+            framework::report_print(fp, "%2d:  %5d, %5d, %3d, %3d, %3d, %3d, %3d, %8ld\n", r + 1, row.stats[0],
+                                    row.stats[1], row.stats[2], row.stats[3], row.stats[4], row.stats[5],
+                                    row.stats[6], static_cast<long>(row.experience));
+        }
+    }
+    return framework::report_close(fp);
+}
+
+}  // namespace game6

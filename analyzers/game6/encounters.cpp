@@ -1,0 +1,112 @@
+// Game-6 encounters: 117 encounter groups (a level and ten monster slots)
+// and six 16 x 16 maps of the encounter group of each area.
+#include "game6.h"
+
+#include "framework/cli.h"
+#include "framework/report.h"
+#include "framework/rom_image.h"
+#include "framework/sjis.h"
+
+namespace game6 {
+
+namespace {
+
+constexpr int first_slot_bit = 29;
+constexpr int slot_bits = 14;
+
+constexpr const char *map_labels[map_count] = {
+    u8"上の世界"_sj,       u8"下の世界"_sj,       u8"下の世界(海底)"_sj,
+    u8"はざまの世界"_sj,   u8"上の世界(海上)"_sj, u8"下の世界(海上)"_sj,
+};
+
+}  // namespace
+
+// The record is a little-endian bit string (bit b is bit b % 8 of byte
+// b / 8). Slot k is the 14 bits from bit 29 + 14k; only their low 8 bits,
+// the monster number, are used.
+void unpack_group(const unsigned char *b, encounter_group *g) {
+    g->level = b[0];
+    for (int k = 0; k < group_slots; ++k) {
+        int first = first_slot_bit + slot_bits * k;
+        // The 8 bits from `first` span at most two bytes; the second one
+        // exists for every slot, since slot 9 ends in the record's last byte.
+        int byte = first / 8;
+        int shift = first % 8;
+        unsigned pair = b[byte] | (byte + 1 < group_record_size ? b[byte + 1] << 8 : 0);
+        g->monsters[k] = static_cast<std::int32_t>((pair >> shift) & 0xFF);
+    }
+}
+
+encounter_group *read_encounter_groups() {
+    auto *table = static_cast<encounter_group *>(framework::alloc_table(group_count, sizeof(encounter_group)));
+    unsigned char record[group_record_size];
+    for (int g = 0; g < group_count; ++g) {
+        framework::rom_read(record, group_offset + std::int64_t{group_record_size} * g, sizeof record);
+        unpack_group(record, &table[g]);
+    }
+    return table;
+}
+
+encounter_map *read_encounter_map() {
+    auto *map = static_cast<encounter_map *>(framework::alloc_table(1, sizeof(encounter_map)));
+    unsigned char bytes[map_count * map_side * map_side];
+    framework::rom_read(bytes, map_offset, sizeof bytes);
+    for (int m = 0; m < map_count; ++m)
+        for (int line = 0; line < map_side; ++line)
+            for (int cell = 0; cell < map_side; ++cell)
+                map->cells[m][line][cell] = bytes[(m * map_side + line) * map_side + cell];
+    return map;
+}
+
+int write_monenc(const char *path, const encounter_group *table) {
+    std::FILE *fp = framework::report_create(path);
+    if (fp == nullptr)
+        return 0;
+    for (int g = 0; g < group_count; ++g) {
+        if (g > 0)
+            framework::report_print(fp, "\n");
+        framework::report_print(fp, "[%03d(%02X)]\n", g, g);
+        framework::report_print(fp, "%s%3d\n", u8"レベル: "_sj, table[g].level);
+        framework::report_print(fp, "%s", u8"No. モンスター\n"_sj);
+        for (int k = 0; k < group_slots; ++k) {
+            int number = table[g].monsters[k];
+            const char *name = number == 0 ? framework::absent_name(18) : monster_name(number);
+            framework::report_print(fp, "%02d: %-18s\n", k, name);
+        }
+    }
+    return framework::report_close(fp);
+}
+
+int write_monmap(const char *path, const encounter_map *map) {
+    std::FILE *fp = framework::report_create(path);
+    if (fp == nullptr)
+        return 0;
+    for (int m = 0; m < map_count; ++m) {
+        if (m > 0)
+            framework::report_print(fp, "\n");
+        framework::report_print(fp, "[No.%1d: %s]\n", m, map_labels[m]);
+        for (int line = 0; line < map_side; ++line) {
+            // 16 cells of "%03d" or "---", one blank between them: 63 bytes
+            // for map bytes (the buffer would hold any int32).
+            char text[map_side * 12];
+            int at = 0;
+            for (int cell = 0; cell < map_side; ++cell) {
+                int value = map->cells[m][line][cell];
+                if (cell > 0)
+                    text[at++] = ' ';
+                if (value == 0) {
+                    text[at++] = '-';
+                    text[at++] = '-';
+                    text[at++] = '-';
+                } else {
+                    at += std::snprintf(text + at, sizeof text - at, "%03d", value);
+                }
+            }
+            text[at] = '\0';
+            framework::report_print(fp, "%s\n", text);
+        }
+    }
+    return framework::report_close(fp);
+}
+
+}  // namespace game6

@@ -1,0 +1,203 @@
+// Game 6: ROM tables, names and report files of vl6analyzer.
+//
+// Every table is one heap block of plain records of 32-bit integers, built
+// by its read_ function from the ROM image and freed by the driver; every
+// report writer takes the output path and the table and returns 1 when the
+// whole file was written, 0 when it could not be created or written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace game6 {
+
+// Internal-header title: "VELMORANTIS6" blank-padded to the 21-byte field.
+inline constexpr char title[] = "VELMORANTIS6         ";
+
+// ---- Names ---------------------------------------------------------------
+
+// Text of each one-byte game code (Shift-JIS).
+extern const char *const charset[256];
+
+constexpr int system_string_count = 2506;
+constexpr int levelup_label_count = 27;
+
+// Decodes count game codes into out (capacity bytes, zero-terminated),
+// dropping trailing blanks and cutting the text to capacity - 1 bytes.
+char *decode_string(char *out, const unsigned char *codes, std::size_t capacity, std::size_t count);
+
+// Name lookups: the empty text for a number outside the table. The first
+// lookup of a kind reads its table from the open image.
+const char *system_string(int number);
+const char *monster_name(int number);
+const char *item_name(int number);
+const char *character_name(int number);
+const char *spell_name(int number);
+const char *levelup_label(int number);
+// "○" for a set flag, "×" for a clear one.
+const char *flag_mark(int flag);
+
+// Forgets every loaded name table, so that a test can open another image.
+void reset_names();
+
+// ---- Monsters ------------------------------------------------------------
+
+constexpr int monster_count = 256;
+constexpr int monster_record_size = 42;
+constexpr std::int64_t monster_offset = 0x20154;
+constexpr int resist_count = 22;
+constexpr int action_slots = 6;
+
+struct monster {
+    std::int32_t level;
+    std::int32_t hp;
+    std::int32_t mp;
+    std::int32_t experience;
+    std::int32_t gold;
+    std::int32_t attack;
+    std::int32_t defence;
+    std::int32_t agility;
+    std::int32_t resist[resist_count];
+    std::int32_t dragon;
+    std::int32_t undead;
+    std::int32_t metal;
+    std::int32_t soft_body;
+    std::int32_t airborne;
+    std::int32_t focus;
+    std::int32_t companion;
+    std::int32_t drop_item;
+    std::int32_t drop_difficulty;
+    std::int32_t evasion;
+    std::int32_t recovery;
+    std::int32_t action_count;
+    std::int32_t status_label;
+    std::int32_t initial_state;
+    std::int32_t judgement;
+    std::int32_t actions[action_slots];
+};
+
+void unpack_monster(const unsigned char *record, monster *out);
+monster *read_monsters();
+int write_monparam(const char *path, const monster *table);
+int write_monregist(const char *path, const monster *table);
+int write_monitem(const char *path, const monster *table);
+
+// ---- Monster behaviour ---------------------------------------------------
+
+constexpr int action_note_count = 410;
+
+// Note of an action code 0..409; the empty text otherwise.
+const char *action_note(int code);
+int write_monact(const char *path, const monster *table);
+int write_monmisc(const char *path, const monster *table);
+
+// ---- Encounters ----------------------------------------------------------
+
+constexpr int group_count = 117;
+constexpr int group_record_size = 22;
+constexpr std::int64_t group_offset = 0x6843C;
+constexpr int group_slots = 10;
+constexpr int map_count = 6;
+constexpr int map_side = 16;
+constexpr std::int64_t map_offset = 0x89138;
+
+struct encounter_group {
+    std::int32_t level;
+    std::int32_t monsters[group_slots];
+};
+
+struct encounter_map {
+    std::int32_t cells[map_count][map_side][map_side];
+};
+
+void unpack_group(const unsigned char *record, encounter_group *out);
+encounter_group *read_encounter_groups();
+encounter_map *read_encounter_map();
+int write_monenc(const char *path, const encounter_group *table);
+int write_monmap(const char *path, const encounter_map *map);
+
+// ---- Party characters and level-ups ---------------------------------------
+
+constexpr int character_count = 82;
+constexpr int character_record_size = 27;
+constexpr std::int64_t character_offset = 0x8BD12;
+constexpr int equipment_slots = 5;
+
+struct party_character {
+    std::int32_t resist[resist_count];
+    std::int32_t equipment[equipment_slots];
+};
+
+constexpr int levelup_count = 27;
+constexpr int levelup_record_size = 177;
+constexpr std::int64_t levelup_offset = 0x3FB6C2;
+constexpr int max_levels = 99;
+constexpr int stat_count = 7;
+
+// One level of a level-up table; the statistics in report order:
+// 最大HP, 最大MP, 力, 早, 守, 賢, 格.
+struct levelup_row {
+    std::int32_t stats[stat_count];
+    std::int32_t experience;
+};
+
+struct levelup_block {
+    std::int32_t level_count;  // M, as stored in the ROM
+    std::int32_t row_count;    // levels 1.. that were expanded and are printed
+    levelup_row rows[max_levels];
+};
+
+// The party character whose name heads level-up table n.
+extern const int levelup_characters[levelup_count];
+
+void unpack_character(const unsigned char *record, party_character *out);
+// Expands one level-up record into out. Returns 0 when its level count is
+// above 99: the block is left without rows and later records are not
+// expanded either.
+int expand_levelup(const unsigned char *record, levelup_block *out);
+party_character *read_characters();
+levelup_block *read_levelups();
+int write_chrregist(const char *path, const party_character *table);
+int write_chrequip(const char *path, const party_character *table);
+int write_chrlvup(const char *path, const levelup_block *table);
+
+// ---- Items and spells ----------------------------------------------------
+
+constexpr int item_count = 256;
+constexpr int item_record_size = 26;
+constexpr std::int64_t item_offset = 0x4003D;
+constexpr int spell_count = 410;
+constexpr int spell_record_size = 25;
+constexpr std::int64_t spell_offset = 0x8C65D;
+constexpr int range_count = 64;
+constexpr int range_record_size = 5;
+constexpr std::int64_t range_offset = 0x8FC9B;
+
+struct item {
+    std::int32_t price;
+    std::int32_t value;
+    std::int32_t bonus_kind;
+    std::int32_t bonus;
+    std::int32_t style;
+};
+
+struct spell {
+    std::int32_t mp_cost;
+    std::int32_t enemy_min;
+    std::int32_t enemy_max;
+    std::int32_t ally_min;
+    std::int32_t ally_max;
+};
+
+void unpack_item(const unsigned char *record, item *out);
+// Splits a 5-byte range record into the four bounds of out.
+void unpack_range(const unsigned char *record, spell *out);
+item *read_items();
+spell *read_spells();
+int write_itemparam(const char *path, const item *table);
+int write_spellparam(const char *path, const spell *table);
+
+// Entry point of vl6analyzer.
+int run(int argc, char **argv);
+
+}  // namespace game6

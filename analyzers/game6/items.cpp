@@ -1,0 +1,95 @@
+// Game-6 items and spells. A spell's effect range is not in its own record:
+// the record names one of 64 shared range records of four 10-bit bounds.
+#include "game6.h"
+
+#include "framework/cli.h"
+#include "framework/report.h"
+#include "framework/rom_image.h"
+#include "framework/sjis.h"
+
+namespace game6 {
+
+namespace {
+
+std::int32_t le24(const unsigned char *b) { return b[0] | b[1] << 8 | b[2] << 16; }
+
+// bonus_kind: which of 攻撃力 (1), 素早さ (2) and 守備力 (3) the bonus raises.
+std::int32_t bonus_for(const item &i, int kind) { return i.bonus_kind == kind ? i.bonus : 0; }
+
+}  // namespace
+
+void unpack_item(const unsigned char *b, item *i) {
+    i->price = le24(b + 2);
+    i->bonus_kind = b[6];
+    i->bonus = b[7] | b[8] << 8;
+    // Two's complement 16 bits: 0xFFFF is -1.
+    i->style = static_cast<std::int16_t>(static_cast<std::uint16_t>(b[9] | b[10] << 8));
+    i->value = le24(b + 23);
+}
+
+// The five bytes are one 40-bit little-endian number: enemy_min in bits
+// 0-9, ally_min 10-19, enemy_max 20-29, ally_max 30-39.
+void unpack_range(const unsigned char *b, spell *s) {
+    std::uint64_t bits = 0;
+    for (int k = 4; k >= 0; --k)
+        bits = bits << 8 | b[k];
+    s->enemy_min = static_cast<std::int32_t>(bits & 0x3FF);
+    s->ally_min = static_cast<std::int32_t>(bits >> 10 & 0x3FF);
+    s->enemy_max = static_cast<std::int32_t>(bits >> 20 & 0x3FF);
+    s->ally_max = static_cast<std::int32_t>(bits >> 30 & 0x3FF);
+}
+
+item *read_items() {
+    auto *table = static_cast<item *>(framework::alloc_table(item_count, sizeof(item)));
+    unsigned char record[item_record_size];
+    for (int i = 0; i < item_count; ++i) {
+        framework::rom_read(record, item_offset + std::int64_t{item_record_size} * i, sizeof record);
+        unpack_item(record, &table[i]);
+    }
+    return table;
+}
+
+spell *read_spells() {
+    spell ranges[range_count]{};
+    unsigned char record[spell_record_size];
+    for (int r = 0; r < range_count; ++r) {
+        framework::rom_read(record, range_offset + std::int64_t{range_record_size} * r, range_record_size);
+        unpack_range(record, &ranges[r]);
+    }
+    auto *table = static_cast<spell *>(framework::alloc_table(spell_count, sizeof(spell)));
+    for (int s = 0; s < spell_count; ++s) {
+        framework::rom_read(record, spell_offset + std::int64_t{spell_record_size} * s, sizeof record);
+        table[s] = ranges[record[11] & 0x3F];
+        table[s].mp_cost = record[3] & 0x3F;
+    }
+    return table;
+}
+
+int write_itemparam(const char *path, const item *table) {
+    std::FILE *fp = framework::report_create(path);
+    if (fp == nullptr)
+        return 0;
+    framework::report_print(fp, "%s", u8"No.      名前                   価格      値 攻撃力 守備力 素早さ かっこ\n"_sj);
+    for (int i = 0; i < item_count; ++i) {
+        const item &it = table[i];
+        framework::report_print(fp, "%03d(%02X): %-18s : %6ld, %6ld, %5d, %5d, %5d, %5d\n", i, i, item_name(i),
+                                static_cast<long>(it.price), static_cast<long>(it.value), bonus_for(it, 1),
+                                bonus_for(it, 3), bonus_for(it, 2), it.style);
+    }
+    return framework::report_close(fp);
+}
+
+int write_spellparam(const char *path, const spell *table) {
+    std::FILE *fp = framework::report_create(path);
+    if (fp == nullptr)
+        return 0;
+    framework::report_print(fp, "%s", u8"No.       名前                   消費MP 敵最小 敵最大 味最小 味最大\n"_sj);
+    for (int s = 0; s < spell_count; ++s) {
+        const spell &sp = table[s];
+        framework::report_print(fp, "%03d(%03X): %-20s :  %5d, %5d, %5d, %5d, %5d\n", s, s, spell_name(s),
+                                sp.mp_cost, sp.enemy_min, sp.enemy_max, sp.ally_min, sp.ally_max);
+    }
+    return framework::report_close(fp);
+}
+
+}  // namespace game6

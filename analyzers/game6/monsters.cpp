@@ -1,0 +1,119 @@
+// Game-6 monster table: 256 bit-packed records of 42 bytes, and the reports
+// of the monsters' numbers, resistances and item drops.
+#include "game6.h"
+
+#include "framework/cli.h"
+#include "framework/report.h"
+#include "framework/rom_image.h"
+#include "framework/sjis.h"
+
+namespace game6 {
+
+namespace {
+
+// Where each of the 22 two-bit resistances lies: record byte and the shift
+// of its low bit, in report column order (火炎 .. 軍隊).
+struct bit_pair {
+    int byte;
+    int shift;
+};
+
+constexpr bit_pair resist_bits[resist_count] = {
+    {1, 2},  {3, 2},  {5, 2},  {7, 2},  {9, 2},  {11, 2}, {18, 0}, {18, 2},
+    {21, 1}, {21, 3}, {21, 5}, {23, 1}, {23, 3}, {23, 5}, {24, 2}, {24, 4},
+    {24, 6}, {25, 0}, {25, 2}, {25, 4}, {25, 6}, {26, 0},
+};
+
+int field(const unsigned char *b, int byte, int shift, int mask) { return (b[byte] >> shift) & mask; }
+
+int le16(const unsigned char *b) { return b[0] | b[1] << 8; }
+
+}  // namespace
+
+void unpack_monster(const unsigned char *b, monster *m) {
+    m->level = b[13] >> 1;
+    m->hp = le16(b + 36);
+    m->mp = b[31];
+    m->experience = le16(b + 38);
+    m->gold = (b[18] >> 4) + 16 * b[19];
+    m->attack = b[14] + 256 * (b[15] & 0x03);
+    m->defence = b[16] + 256 * (b[17] & 0x03);
+    m->agility = b[12] + 256 * (b[13] & 0x01);
+    for (int i = 0; i < resist_count; ++i)
+        m->resist[i] = field(b, resist_bits[i].byte, resist_bits[i].shift, 0x03);
+    m->dragon = field(b, 23, 7, 1);
+    m->undead = field(b, 28, 4, 1);
+    m->metal = field(b, 21, 7, 1);
+    m->soft_body = field(b, 28, 6, 1);
+    m->airborne = field(b, 28, 5, 1);
+    m->focus = field(b, 29, 7, 1);
+    m->companion = field(b, 17, 5, 0x07);
+    m->drop_item = b[32];
+    m->drop_difficulty = field(b, 15, 2, 0x07);
+    m->evasion = field(b, 17, 2, 0x07);
+    m->recovery = field(b, 29, 4, 0x03);
+    m->action_count = field(b, 29, 2, 0x03);
+    m->status_label = field(b, 34, 2, 1);
+    m->initial_state = field(b, 28, 2, 0x03);
+    m->judgement = field(b, 29, 0, 0x03);
+    // Action k: byte 2k-2 is its low 8 bits, bit 0 of byte 2k-1 its 9th.
+    for (int k = 0; k < action_slots; ++k)
+        m->actions[k] = b[2 * k] + 256 * (b[2 * k + 1] & 0x01);
+}
+
+monster *read_monsters() {
+    auto *table = static_cast<monster *>(framework::alloc_table(monster_count, sizeof(monster)));
+    unsigned char record[monster_record_size];
+    for (int k = 0; k < monster_count; ++k) {
+        framework::rom_read(record, monster_offset + std::int64_t{monster_record_size} * k, sizeof record);
+        unpack_monster(record, &table[k]);
+    }
+    return table;
+}
+
+int write_monparam(const char *path, const monster *table) {
+    std::FILE *fp = framework::report_create(path);
+    if (fp == nullptr)
+        return 0;
+    framework::report_print(fp, "%s", u8"No.      名前                   Lv     HP     MP     Ex      G 攻撃力 守備力 素早さ\n"_sj);
+    for (int k = 0; k < monster_count; ++k) {
+        const monster &m = table[k];
+        framework::report_print(fp, "%03d(%02X): %-18s :  %3d, %5d, %5d, %5d, %5d, %5d, %5d, %5d\n", k, k,
+                                monster_name(k), m.level, m.hp, m.mp, m.experience, m.gold, m.attack,
+                                m.defence, m.agility);
+    }
+    return framework::report_close(fp);
+}
+
+int write_monregist(const char *path, const monster *table) {
+    std::FILE *fp = framework::report_create(path);
+    if (fp == nullptr)
+        return 0;
+    framework::report_print(fp, "%s",
+                            u8"No.      名前                 火炎 閃光 爆発 冷気 真空 電撃 幻惑 催眠 昇天 退散 MP吸 呪封 混乱 守減   毒 動封 踊封   炎 吹雪 岩石 麻痺 軍隊\n"_sj);
+    for (int k = 0; k < monster_count; ++k) {
+        const std::int32_t *r = table[k].resist;
+        framework::report_print(fp,
+                                "%03d(%02X): %-18s :  %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, "
+                                "%3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d\n",
+                                k, k, monster_name(k), r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9],
+                                r[10], r[11], r[12], r[13], r[14], r[15], r[16], r[17], r[18], r[19], r[20], r[21]);
+    }
+    return framework::report_close(fp);
+}
+
+int write_monitem(const char *path, const monster *table) {
+    std::FILE *fp = framework::report_create(path);
+    if (fp == nullptr)
+        return 0;
+    framework::report_print(fp, "%s", u8"No.      名前                 難度   道具\n"_sj);
+    for (int k = 0; k < monster_count; ++k) {
+        const monster &m = table[k];
+        const char *drop = m.drop_item == 0 ? framework::absent_name(18) : item_name(m.drop_item);
+        framework::report_print(fp, "%03d(%02X): %-18s :  %3d,  %-18s\n", k, k, monster_name(k),
+                                m.drop_difficulty, drop);
+    }
+    return framework::report_close(fp);
+}
+
+}  // namespace game6

@@ -1,0 +1,163 @@
+// Game-6 system strings and the name lookups of the report writers.
+//
+// All short texts of the game (monster, item, character and spell names,
+// labels) are one list of strings in the ROM, each a run of game codes ended
+// by 0xAC. Records that have a name hold the number of its string. The whole
+// list is decoded once, on the first lookup, into 256-byte slots.
+#include "game6.h"
+
+#include "framework/cli.h"
+#include "framework/rom_image.h"
+#include "framework/sjis.h"
+
+#include <cstring>
+
+namespace game6 {
+
+namespace {
+
+constexpr std::int64_t string_list_offset = 0x3B8703;
+constexpr unsigned char string_end = 0xAC;
+constexpr std::size_t slot_size = 256;
+// Codes kept per string; a longer run is skipped up to its terminator so
+// that the strings after it keep their numbers.
+constexpr std::size_t max_codes = 256;
+
+char strings[system_string_count][slot_size];
+bool strings_loaded = false;
+
+// Reads the string list front to back in chunks. A list that runs past the
+// end of the image is a short read, as it would be one code at a time.
+struct code_reader {
+    unsigned char chunk[4096];
+    std::size_t have = 0;
+    std::size_t at = 0;
+    std::int64_t next = string_list_offset;
+};
+
+unsigned char next_code(code_reader &r) {
+    if (r.at == r.have) {
+        r.have = framework::rom_read_upto(r.chunk, r.next, sizeof r.chunk);
+        if (r.have == 0)
+            framework::error_exit("Fatal error in fread():");
+        r.next += static_cast<std::int64_t>(r.have);
+        r.at = 0;
+    }
+    return r.chunk[r.at++];
+}
+
+void load_strings() {
+    static code_reader reader;
+    reader = code_reader{};
+    unsigned char codes[max_codes];
+    for (int n = 0; n < system_string_count; ++n) {
+        std::size_t count = 0;
+        for (unsigned char c = next_code(reader); c != string_end; c = next_code(reader)) {
+            if (count < max_codes)
+                codes[count++] = c;
+        }
+        strings[n][0] = '\0';
+        if (count > 0)
+            decode_string(strings[n], codes, slot_size, count);
+    }
+    strings_loaded = true;
+}
+
+// Name-index array: the system-string number in the name field of each
+// record of one ROM table, read on the first lookup of that kind.
+struct name_index {
+    int count;
+    std::int64_t offset;
+    int record_size;
+    int name_field;
+    bool loaded;
+    int numbers[spell_count];
+};
+
+name_index monster_names{monster_count, monster_offset, monster_record_size, 40, false, {}};
+name_index item_names{item_count, item_offset, item_record_size, 0, false, {}};
+name_index character_names{character_count, character_offset, character_record_size, 0, false, {}};
+name_index spell_names{spell_count, spell_offset, spell_record_size, 23, false, {}};
+
+const char *lookup(name_index &index, int number) {
+    if (number < 0 || number >= index.count)
+        return "";
+    if (!index.loaded) {
+        static unsigned char records[spell_count * spell_record_size];
+        std::size_t size = static_cast<std::size_t>(index.count) * index.record_size;
+        framework::rom_read(records, index.offset, size);
+        for (int k = 0; k < index.count; ++k) {
+            const unsigned char *field = records + k * index.record_size + index.name_field;
+            index.numbers[k] = field[0] | field[1] << 8;
+        }
+        index.loaded = true;
+    }
+    return system_string(index.numbers[number]);
+}
+
+// System strings of the level-up labels, by level-up table number. 909 is
+// listed twice: tables 16 and 17 share their label.
+constexpr int levelup_labels[levelup_label_count] = {
+    889, 891, 893, 895, 896, 898, 899, 900, 901, 902, 903, 904, 905, 906,
+    907, 908, 909, 909, 910, 911, 912, 913, 914, 915, 916, 917, 918,
+};
+
+}  // namespace
+
+char *decode_string(char *out, const unsigned char *codes, std::size_t capacity, std::size_t count) {
+    if (out == nullptr)
+        return nullptr;
+    if (codes == nullptr || count == 0 || capacity == 0)
+        return out;
+    // Trailing blanks go before the text is cut to the capacity, so find the
+    // length of the text without them first.
+    std::size_t total = 0;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        for (const char *p = charset[codes[i]]; *p != '\0'; ++p) {
+            ++total;
+            if (*p != ' ')
+                kept = total;
+        }
+    }
+    if (kept > capacity - 1)
+        kept = capacity - 1;
+    std::size_t o = 0;
+    for (std::size_t i = 0; i < count && o < kept; ++i) {
+        for (const char *p = charset[codes[i]]; *p != '\0' && o < kept; ++p)
+            out[o++] = *p;
+    }
+    out[o] = '\0';
+    return out;
+}
+
+const char *system_string(int number) {
+    if (number < 0 || number >= system_string_count)
+        return "";
+    if (!strings_loaded)
+        load_strings();
+    return strings[number];
+}
+
+const char *monster_name(int number) { return lookup(monster_names, number); }
+const char *item_name(int number) { return lookup(item_names, number); }
+const char *character_name(int number) { return lookup(character_names, number); }
+const char *spell_name(int number) { return lookup(spell_names, number); }
+
+const char *levelup_label(int number) {
+    if (number < 0 || number >= levelup_label_count)
+        return "";
+    return system_string(levelup_labels[number]);
+}
+
+const char *flag_mark(int flag) { return flag != 0 ? u8"○"_sj : u8"×"_sj; }
+
+void reset_names() {
+    strings_loaded = false;
+    monster_names.loaded = false;
+    item_names.loaded = false;
+    character_names.loaded = false;
+    spell_names.loaded = false;
+}
+
+}  // namespace game6

@@ -1,0 +1,160 @@
+#include "cli.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace framework {
+
+namespace {
+
+char progname[path_size];
+
+void vprint(const char *format, std::va_list args) {
+    // Take the error number before any output call can change it.
+    int err = errno;
+    if (progname[0] != '\0')
+        std::fprintf(stderr, "%s: ", progname);
+    std::vfprintf(stderr, format, args);
+    std::size_t len = std::strlen(format);
+    if (len > 0 && format[len - 1] == ':')
+        std::fprintf(stderr, " %s", std::strerror(err));
+    std::fputc('\n', stderr);
+}
+
+// Copies src into dst with '\' turned into '/'; the caller has checked
+// that it fits.
+void copy_slashed(char *dst, const char *src, std::size_t len) {
+    for (std::size_t i = 0; i < len; ++i)
+        dst[i] = src[i] == '\\' ? '/' : src[i];
+    dst[len] = '\0';
+}
+
+}  // namespace
+
+void set_progname(const char *name) {
+    if (name == nullptr)
+        return;
+    std::size_t len = std::strlen(name);
+    if (len > path_size - 1)
+        len = path_size - 1;
+    std::memcpy(progname, name, len);
+    progname[len] = '\0';
+}
+
+const char *get_progname() { return progname; }
+
+void error_print(const char *format, ...) {
+    if (format == nullptr)
+        return;
+    std::va_list args;
+    va_start(args, format);
+    vprint(format, args);
+    va_end(args);
+}
+
+void error_exit(const char *format, ...) {
+    int err = errno;
+    std::fflush(stdout);
+    errno = err;
+    if (format != nullptr) {
+        std::va_list args;
+        va_start(args, format);
+        vprint(format, args);
+        va_end(args);
+    }
+    std::exit(1);
+}
+
+void error_report(const char *format, ...) {
+    if (format == nullptr)
+        return;
+    std::va_list args;
+    va_start(args, format);
+    vprint(format, args);
+    va_end(args);
+}
+
+char *copy_path(char *dst, const char *src, std::size_t size) {
+    if (dst == nullptr)
+        return nullptr;
+    if (src == nullptr || size == 0)
+        return dst;
+    std::size_t len = std::strlen(src);
+    if (len + 1 >= size)
+        return dst;
+    copy_slashed(dst, src, len);
+    return dst;
+}
+
+char *copy_dirpath(char *dst, const char *src, std::size_t size) {
+    if (dst == nullptr)
+        return nullptr;
+    if (src == nullptr || size == 0)
+        return dst;
+    std::size_t len = std::strlen(src);
+    if (len + 2 >= size)
+        return dst;
+    copy_slashed(dst, src, len);
+    if (len > 0 && dst[len - 1] != '/') {
+        dst[len] = '/';
+        dst[len + 1] = '\0';
+    }
+    return dst;
+}
+
+void *alloc_table(std::size_t count, std::size_t size) {
+    void *block = std::calloc(count, size);
+    if (block == nullptr)
+        error_exit("Fatal error in malloc()");
+    return block;
+}
+
+void scan_analyzer_args(int argc, char **argv, const char *banner, char *src, char *dst) {
+    errno = 0;
+    std::memset(src, 0, path_size);
+    std::memset(dst, 0, path_size);
+    set_progname(argc > 0 ? argv[0] : nullptr);
+
+    bool help = false;
+    bool invalid = false;
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (arg == nullptr)
+            continue;
+        if (arg[0] == '-') {
+            for (const char *p = arg + 1; *p != '\0'; ++p) {
+                char c = *p;
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c - 'A' + 'a');
+                if (c == 'h')
+                    help = true;
+                else
+                    invalid = true;
+            }
+        } else if (src[0] == '\0') {
+            copy_path(src, arg, path_size);
+        } else if (dst[0] == '\0') {
+            copy_dirpath(dst, arg, path_size);
+        }
+    }
+
+    if (help) {
+        const char *name = argc > 0 && argv[0] != nullptr ? argv[0] : "";
+        std::printf("%s\n", banner);
+        std::printf("%s: [option] src-filename [dst-pathname]\n", name);
+        std::printf("\t-h\tdisplay this help and exit\n");
+        std::printf("\n");
+        // Help that could not be written is not a success.
+        bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+        std::exit(failed ? 1 : 0);
+    }
+    if (invalid)
+        error_exit("Invalid option");
+    if (src[0] == '\0')
+        error_exit("Too few arguments");
+}
+
+}  // namespace framework

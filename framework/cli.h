@@ -1,0 +1,39 @@
+// Program name, diagnostics, path arguments and the analysers' command line.
+#pragma once
+
+#include <cstddef>
+
+namespace framework {
+
+// Size of every path and name buffer of the programs.
+constexpr std::size_t path_size = 1024;
+
+void set_progname(const char *name);
+const char *get_progname();
+
+// Prints "<progname>: <message>" to standard error; a format that ends in ':'
+// also gets " <system text of errno>". Then a line end.
+void error_print(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Flushes standard output, prints the message and exits with status 1.
+[[noreturn]] void error_exit(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Prints the message and returns; the caller records the failure.
+void error_report(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// Copies a path argument, turning every '\' into '/'. A source that does not
+// fit (length + 1 >= size) leaves the destination as it was.
+char *copy_path(char *dst, const char *src, std::size_t size);
+// Same for a directory, which is one byte tighter and gets a trailing '/'
+// unless it is empty or already ends in one.
+char *copy_dirpath(char *dst, const char *src, std::size_t size);
+
+// Zero-filled heap block of count elements; no memory is fatal.
+void *alloc_table(std::size_t count, std::size_t size);
+
+// The analysers' command line: [option] src-filename [dst-pathname].
+// Clears errno, remembers the program name, fills src and dst (each
+// path_size bytes) and returns. Prints the help text and exits with 0 when
+// -h was given; exits through error_exit on a bad option or without a
+// source file.
+void scan_analyzer_args(int argc, char **argv, const char *banner, char *src, char *dst);
+
+}  // namespace framework

@@ -1,0 +1,35 @@
+// Opening a cartridge image, finding its internal header and reading at ROM
+// offsets (byte offsets into the cartridge contents, any copier header left
+// out).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace framework {
+
+// Length of the title field of the internal header; the titles searched for.
+constexpr std::size_t title_size = 21;
+
+// Opens the image and sets the rom base from the header that the title
+// marks: 1 when open (title found or not), 0 when it cannot be opened.
+int rom_open(const char *path, const char *title);
+// Reads count bytes at ROM offset offset; returns count, or 0 without
+// reading for a null buffer or a negative offset. A failed seek or a short
+// read is fatal.
+std::size_t rom_read(void *buf, std::int64_t offset, std::size_t count);
+// Like rom_read, but a read that reaches the end of the image only comes up
+// short: returns the number of bytes that were there. Seek and read errors
+// are fatal.
+std::size_t rom_read_upto(void *buf, std::int64_t offset, std::size_t count);
+void rom_close();
+// File offset of ROM offset 0.
+std::int64_t rom_base();
+
+// Searches fp from its position for the first occurrence of the pattern.
+// A hit leaves fp at its first byte and returns true; a miss puts fp back
+// where it was and returns false.
+bool file_find(std::FILE *fp, const unsigned char *pattern, std::size_t length);
+
+}  // namespace framework
