@@ -1,0 +1,122 @@
+#include "support.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iconv.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testing_support {
+
+const char *const vl6analyzer = VL6ANALYZER_PATH;
+
+const std::vector<std::string> game6_reports = {
+    "vl6monparam.txt",  "vl6monregist.txt", "vl6monitem.txt",  "vl6monact.txt",
+    "vl6monmisc.txt",   "vl6monenc.txt",    "vl6monmap.txt",   "vl6chrregist.txt",
+    "vl6chrequip.txt",  "vl6chrlvup.txt",   "vl6itemparam.txt", "vl6spellparam.txt",
+};
+
+run_result run(const std::vector<std::string> &argv, const std::string &cwd) {
+    scratch io;
+    std::string out_path = io / "stdout";
+    std::string err_path = io / "stderr";
+    pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(127);
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+            _exit(127);
+        std::vector<char *> args;
+        for (const std::string &a : argv)
+            args.push_back(const_cast<char *>(a.c_str()));
+        args.push_back(nullptr);
+        execv(argv[0].c_str(), args.data());
+        _exit(127);
+    }
+    int wstatus = 0;
+    while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    run_result r;
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    r.out = read_file(out_path);
+    r.err = read_file(err_path);
+    return r;
+}
+
+scratch::scratch() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vltest-XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    path = buf.data();
+}
+
+scratch::~scratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+}
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool file_exists(const std::string &path) { return std::filesystem::exists(std::filesystem::symlink_status(path)); }
+
+void write_image(const std::string &path, const romgen::bytes &rom) { romgen::write_file(path, rom); }
+
+std::string sj(const std::string &utf8) {
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error("iconv_open failed");
+    std::string out(utf8.size() + 1, '\0');
+    char *in = const_cast<char *>(utf8.data());
+    size_t in_left = utf8.size();
+    char *o = out.data();
+    size_t out_left = out.size();
+    size_t rc = iconv(cd, &in, &in_left, &o, &out_left);
+    iconv_close(cd);
+    if (rc == static_cast<size_t>(-1))
+        throw std::runtime_error("no Shift-JIS for: " + utf8);
+    out.resize(out.size() - out_left);
+    return out;
+}
+
+std::string report(const std::string &utf8) {
+    std::string s = sj(utf8);
+    std::string out;
+    out.reserve(s.size() + s.size() / 40);
+    for (char c : s) {
+        if (c == '\n')
+            out += "\r\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string fmt(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    char buf[4096];
+    int n = std::vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    return std::string(buf, n < 0 ? 0 : static_cast<std::size_t>(n));
+}
+
+}  // namespace testing_support

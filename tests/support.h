@@ -1,0 +1,51 @@
+// Helpers shared by the tests: running the real programs, scratch
+// directories, and expected report text written as readable UTF-8.
+#pragma once
+
+#include "tools/romgen/romgen.h"
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct run_result {
+    int status = -1;  // exit status, or -1 if the program did not exit normally
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+// Runs argv[0] with the arguments argv (argv[0] is passed as given, so it is
+// the program name in diagnostics), in directory cwd if not empty.
+run_result run(const std::vector<std::string> &argv, const std::string &cwd = "");
+
+// A fresh directory, removed with everything in it when the object goes.
+struct scratch {
+    std::string path;
+    scratch();
+    ~scratch();
+    scratch(const scratch &) = delete;
+    scratch &operator=(const scratch &) = delete;
+    std::string operator/(const std::string &name) const { return path + "/" + name; }
+};
+
+std::string read_file(const std::string &path);
+bool file_exists(const std::string &path);
+void write_image(const std::string &path, const romgen::bytes &rom);
+
+// UTF-8 to Shift-JIS (code page 932), converted by the C library's iconv,
+// independently of the programs' own tables.
+std::string sj(const std::string &utf8);
+// Report text: Shift-JIS with every "\n" stored as CR LF.
+std::string report(const std::string &utf8);
+
+// printf into a std::string.
+std::string fmt(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// The game-6 report files in the order the analyser writes them.
+extern const std::vector<std::string> game6_reports;
+
+// Path of vl6analyzer as built.
+extern const char *const vl6analyzer;
+
+}  // namespace testing_support

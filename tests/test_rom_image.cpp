@@ -1,0 +1,195 @@
+// Finding the internal header and reading at ROM offsets.
+#include "framework/rom_image.h"
+#include "framework/cli.h"
+#include "support.h"
+
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+const unsigned char *bytes_of(const std::string &s) { return reinterpret_cast<const unsigned char *>(s.data()); }
+
+// Searches `haystack` (as a file) for `pattern` from offset `start`:
+// returns the file position afterwards and whether it was found.
+std::pair<long, bool> find_in(const std::string &haystack, const std::string &pattern, long start = 0) {
+    scratch dir;
+    std::string path = dir / "hay";
+    romgen::write_file(path, romgen::bytes(haystack.begin(), haystack.end()));
+    std::FILE *fp = std::fopen(path.c_str(), "rb");
+    std::fseek(fp, start, SEEK_SET);
+    bool found = framework::file_find(fp, bytes_of(pattern), pattern.size());
+    long pos = std::ftell(fp);
+    std::fclose(fp);
+    return {pos, found};
+}
+
+std::string noise(std::size_t n, unsigned seed) {
+    std::string s(n, '\0');
+    for (char &c : s) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>('a' + (seed >> 16) % 3);  // few letters: many partial matches
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST(FileFind, FindsTheFirstOccurrenceOrRestoresThePosition) {
+    struct find_case {
+        const char *what;
+        std::string haystack, pattern;
+        long start;
+        long position;
+        bool found;
+    };
+    const find_case cases[] = {
+        {"at the start", "ABCxyz", "ABC", 0, 0, true},
+        {"at the very end", "xyzABC", "ABC", 0, 3, true},
+        {"last byte recurs in the pattern", "xABABAB", "ABA", 0, 1, true},
+        {"pattern of one repeated byte", "xx  x   x", "   ", 0, 5, true},
+        {"recurring last byte after a near miss", "ABCBABCA", "ABCA", 0, 4, true},
+        {"first of two occurrences", "..ab..ab", "ab", 0, 2, true},
+        {"from the current position on", "ab..ab..", "ab", 1, 4, true},
+        {"absent", "abcdefg", "xyz", 2, 2, false},
+        {"pattern longer than the file", "ab", "abc", 0, 0, false},
+        {"cut off by the end", "xxAB", "ABC", 0, 0, false},
+        {"empty file", "", "A", 0, 0, false},
+    };
+    for (const find_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto [pos, found] = find_in(c.haystack, c.pattern, c.start);
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(pos, c.position);
+    }
+}
+
+// The search slides a 1 KiB buffer and compacts it as it goes; a title at
+// any offset, including those that straddle a compaction, is found.
+TEST(FileFind, FindsTheTitleAtEveryOffsetAcrossBufferCompactions) {
+    const std::string title = "VELMORANTIS6         ";
+    const std::string base = noise(6000, 7);
+    for (long at = 0; at + 21 <= 6000; at += 37) {
+        std::string hay = base;
+        hay.replace(static_cast<std::size_t>(at), title.size(), title);
+        auto [pos, found] = find_in(hay, title);
+        ASSERT_TRUE(found) << at;
+        ASSERT_EQ(pos, at);
+    }
+    // A partial title in front of the real one does not hide it.
+    std::string hay = base.substr(0, 3000) + "VELMORANTIS6     " + base.substr(0, 2000) + title;
+    auto [pos, found] = find_in(hay, title);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(pos, 5017);
+}
+
+namespace {
+
+// An image of `size` bytes holding the title at file offset `at` with the
+// given map-mode byte.
+std::string image_with_title(std::size_t size, std::size_t at, unsigned char map_mode) {
+    std::string img(size, '\0');
+    img.replace(at, 21, "VELMORANTIS6         ");
+    img[at + 21] = static_cast<char>(map_mode);
+    return img;
+}
+
+struct opened {
+    int result;
+    std::int64_t base;
+};
+
+opened open_image(const std::string &contents) {
+    scratch dir;
+    romgen::write_file(dir / "img", romgen::bytes(contents.begin(), contents.end()));
+    opened o{framework::rom_open((dir / "img").c_str(), "VELMORANTIS6         "), framework::rom_base()};
+    framework::rom_close();
+    return o;
+}
+
+}  // namespace
+
+TEST(RomOpen, RomBaseFollowsTheHeaderPositionAndMapMode) {
+    struct base_case {
+        const char *what;
+        std::size_t title_at;
+        unsigned char map_mode;
+        std::int64_t base;
+    };
+    const base_case cases[] = {
+        {"plain, header at 0xFFC0", 0xFFC0, 0x21, 0},
+        {"copier header, header at 0xFFC0", 0x101C0, 0x31, 0x200},
+        {"plain, header at 0x7FC0", 0x7FC0, 0x20, 0},
+        {"copier header, header at 0x7FC0", 0x81C0, 0x30, 0x200},
+        {"title too early: negative base", 0x100, 0x01, 0x100 - 0xFFC0},
+    };
+    for (const base_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        opened o = open_image(image_with_title(0x20000, c.title_at, c.map_mode));
+        EXPECT_EQ(o.result, 1);
+        EXPECT_EQ(o.base, c.base);
+    }
+    opened untitled = open_image(std::string(0x20000, 'x'));
+    EXPECT_EQ(untitled.result, 1);
+    EXPECT_EQ(untitled.base, 0);
+    EXPECT_EQ(open_image("").result, 1);
+}
+
+TEST(RomOpen, MissingFileOrEmptyArgumentsFail) {
+    EXPECT_EQ(framework::rom_open("/nonexistent/rom.smc", "VELMORANTIS6"), 0);
+    EXPECT_EQ(framework::rom_open("", "VELMORANTIS6"), 0);
+    EXPECT_EQ(framework::rom_open(nullptr, "VELMORANTIS6"), 0);
+    EXPECT_EQ(framework::rom_open("/dev/null", ""), 0);
+    EXPECT_EQ(framework::rom_base(), 0);
+}
+
+TEST(RomRead, ReadsAtRomBasePlusOffset) {
+    scratch dir;
+    std::string img = image_with_title(0x10200, 0x101C0 - 0x200, 0x31);  // base 0
+    img = std::string(0x200, '\0') + img;                                // now base 0x200
+    img[0x200 + 0x1234] = 'Q';
+    romgen::write_file(dir / "img", romgen::bytes(img.begin(), img.end()));
+    ASSERT_EQ(framework::rom_open((dir / "img").c_str(), "VELMORANTIS6         "), 1);
+    ASSERT_EQ(framework::rom_base(), 0x200);
+    char c = 0;
+    EXPECT_EQ(framework::rom_read(&c, 0x1234, 1), 1u);
+    EXPECT_EQ(c, 'Q');
+    c = 'z';
+    EXPECT_EQ(framework::rom_read(&c, -1, 1), 0u);
+    EXPECT_EQ(framework::rom_read(nullptr, 0, 1), 0u);
+    EXPECT_EQ(c, 'z');
+    framework::rom_close();
+    EXPECT_EQ(framework::rom_base(), 0);
+}
+
+TEST(RomReadDeathTest, ShortReadsAndNegativeFileOffsetsAreFatal) {
+    scratch dir;
+    framework::set_progname("prog");
+    // A read past the end of the image.
+    romgen::write_file(dir / "short", romgen::bytes(100, 0));
+    EXPECT_EXIT(
+        {
+            framework::rom_open((dir / "short").c_str(), "VELMORANTIS6         ");
+            char buf[8];
+            framework::rom_read(buf, 96, 8);
+        },
+        ::testing::ExitedWithCode(1), "^prog: Fatal error in fread\\(\\): .*\n$");
+    // The title ends fewer than 32 bytes before the end of the file.
+    std::string tail = image_with_title(0x10000, 0x10000 - 30, 0x21).substr(0, 0x10000);
+    romgen::write_file(dir / "tail", romgen::bytes(tail.begin(), tail.end()));
+    EXPECT_EXIT(framework::rom_open((dir / "tail").c_str(), "VELMORANTIS6         "), ::testing::ExitedWithCode(1),
+                "^prog: Fatal error in fread\\(\\): .*\n$");
+    // A rom base so low that the file offset would be negative.
+    std::string early = image_with_title(0x400, 0x100, 0x21);
+    romgen::write_file(dir / "early", romgen::bytes(early.begin(), early.end()));
+    EXPECT_EXIT(
+        {
+            framework::rom_open((dir / "early").c_str(), "VELMORANTIS6         ");
+            char buf[1];
+            framework::rom_read(buf, 0x10, 1);
+        },
+        ::testing::ExitedWithCode(1), "^prog: Fatal error in fseek\\(\\): .*\n$");
+}
