@@ -24,12 +24,19 @@ void vprint(const char *format, std::va_list args) {
     std::fputc('\n', stderr);
 }
 
-// Copies src into dst with '\' turned into '/'; the caller has checked
-// that it fits.
-void copy_slashed(char *dst, const char *src, std::size_t len) {
+// Copies src into dst with every '\' turned into '/', provided that it
+// leaves `spare` bytes of the buffer free besides the terminator; returns
+// the length copied, or -1 with dst untouched when it does not fit.
+long copy_slashed(char *dst, const char *src, std::size_t size, std::size_t spare) {
+    if (src == nullptr || size == 0)
+        return -1;
+    std::size_t len = std::strlen(src);
+    if (len + 1 + spare >= size)
+        return -1;
     for (std::size_t i = 0; i < len; ++i)
         dst[i] = src[i] == '\\' ? '/' : src[i];
     dst[len] = '\0';
+    return static_cast<long>(len);
 }
 
 }  // namespace
@@ -78,26 +85,17 @@ void error_report(const char *format, ...) {
 }
 
 char *copy_path(char *dst, const char *src, std::size_t size) {
-    if (dst == nullptr)
-        return nullptr;
-    if (src == nullptr || size == 0)
-        return dst;
-    std::size_t len = std::strlen(src);
-    if (len + 1 >= size)
-        return dst;
-    copy_slashed(dst, src, len);
+    if (dst != nullptr)
+        copy_slashed(dst, src, size, 0);
     return dst;
 }
 
+// A directory keeps one byte spare for the '/' that lets a file name be
+// joined straight after it.
 char *copy_dirpath(char *dst, const char *src, std::size_t size) {
     if (dst == nullptr)
         return nullptr;
-    if (src == nullptr || size == 0)
-        return dst;
-    std::size_t len = std::strlen(src);
-    if (len + 2 >= size)
-        return dst;
-    copy_slashed(dst, src, len);
+    long len = copy_slashed(dst, src, size, 1);
     if (len > 0 && dst[len - 1] != '/') {
         dst[len] = '/';
         dst[len + 1] = '\0';

@@ -107,20 +107,19 @@ int expand_levelup(const unsigned char *b, levelup_block *out) {
 
 party_character *read_characters() {
     auto *table = static_cast<party_character *>(framework::alloc_table(character_count, sizeof(party_character)));
-    unsigned char record[character_record_size];
-    for (int c = 0; c < character_count; ++c) {
-        framework::rom_read(record, character_offset + std::int64_t{character_record_size} * c, sizeof record);
-        unpack_character(record, &table[c]);
-    }
+    unsigned char records[character_count * character_record_size];
+    framework::rom_read(records, character_offset, sizeof records);
+    for (int c = 0; c < character_count; ++c)
+        unpack_character(records + c * character_record_size, &table[c]);
     return table;
 }
 
 levelup_block *read_levelups() {
     auto *table = static_cast<levelup_block *>(framework::alloc_table(levelup_count, sizeof(levelup_block)));
-    unsigned char record[levelup_record_size];
+    unsigned char records[levelup_count * levelup_record_size];
+    framework::rom_read(records, levelup_offset, sizeof records);
     for (int n = 0; n < levelup_count; ++n) {
-        framework::rom_read(record, levelup_offset + std::int64_t{levelup_record_size} * n, sizeof record);
-        if (!expand_levelup(record, &table[n])) {
+        if (!expand_levelup(records + n * levelup_record_size, &table[n])) {
             // A level count above 99: this table and the ones after it stay
             // unexpanded. Later blocks keep no level count of their own.
             break;

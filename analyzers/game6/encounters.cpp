@@ -39,11 +39,10 @@ void unpack_group(const unsigned char *b, encounter_group *g) {
 
 encounter_group *read_encounter_groups() {
     auto *table = static_cast<encounter_group *>(framework::alloc_table(group_count, sizeof(encounter_group)));
-    unsigned char record[group_record_size];
-    for (int g = 0; g < group_count; ++g) {
-        framework::rom_read(record, group_offset + std::int64_t{group_record_size} * g, sizeof record);
-        unpack_group(record, &table[g]);
-    }
+    unsigned char records[group_count * group_record_size];
+    framework::rom_read(records, group_offset, sizeof records);
+    for (int g = 0; g < group_count; ++g)
+        unpack_group(records + g * group_record_size, &table[g]);
     return table;
 }
 

@@ -41,24 +41,25 @@ void unpack_range(const unsigned char *b, spell *s) {
 
 item *read_items() {
     auto *table = static_cast<item *>(framework::alloc_table(item_count, sizeof(item)));
-    unsigned char record[item_record_size];
-    for (int i = 0; i < item_count; ++i) {
-        framework::rom_read(record, item_offset + std::int64_t{item_record_size} * i, sizeof record);
-        unpack_item(record, &table[i]);
-    }
+    unsigned char records[item_count * item_record_size];
+    framework::rom_read(records, item_offset, sizeof records);
+    for (int i = 0; i < item_count; ++i)
+        unpack_item(records + i * item_record_size, &table[i]);
     return table;
 }
 
 spell *read_spells() {
+    unsigned char range_records[range_count * range_record_size];
+    framework::rom_read(range_records, range_offset, sizeof range_records);
     spell ranges[range_count]{};
-    unsigned char record[spell_record_size];
-    for (int r = 0; r < range_count; ++r) {
-        framework::rom_read(record, range_offset + std::int64_t{range_record_size} * r, range_record_size);
-        unpack_range(record, &ranges[r]);
-    }
+    for (int r = 0; r < range_count; ++r)
+        unpack_range(range_records + r * range_record_size, &ranges[r]);
+
+    unsigned char records[spell_count * spell_record_size];
+    framework::rom_read(records, spell_offset, sizeof records);
     auto *table = static_cast<spell *>(framework::alloc_table(spell_count, sizeof(spell)));
     for (int s = 0; s < spell_count; ++s) {
-        framework::rom_read(record, spell_offset + std::int64_t{spell_record_size} * s, sizeof record);
+        const unsigned char *record = records + s * spell_record_size;
         table[s] = ranges[record[11] & 0x3F];
         table[s].mp_cost = record[3] & 0x3F;
     }

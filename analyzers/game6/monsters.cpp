@@ -63,11 +63,11 @@ void unpack_monster(const unsigned char *b, monster *m) {
 
 monster *read_monsters() {
     auto *table = static_cast<monster *>(framework::alloc_table(monster_count, sizeof(monster)));
-    unsigned char record[monster_record_size];
-    for (int k = 0; k < monster_count; ++k) {
-        framework::rom_read(record, monster_offset + std::int64_t{monster_record_size} * k, sizeof record);
-        unpack_monster(record, &table[k]);
-    }
+    // The records lie back to back: one read takes them all.
+    unsigned char records[monster_count * monster_record_size];
+    framework::rom_read(records, monster_offset, sizeof records);
+    for (int k = 0; k < monster_count; ++k)
+        unpack_monster(records + k * monster_record_size, &table[k]);
     return table;
 }
 

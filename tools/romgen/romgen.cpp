@@ -51,7 +51,7 @@ void write_file(const std::string &path, const bytes &data) {
     std::FILE *fp = std::fopen(path.c_str(), "wb");
     if (fp == nullptr)
         throw std::runtime_error("cannot create " + path);
-    bool ok = std::fwrite(data.data(), 1, data.size(), fp) == data.size();
+    bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), fp) == data.size();
     ok = std::fclose(fp) == 0 && ok;
     if (!ok)
         throw std::runtime_error("cannot write " + path);

@@ -1,0 +1,118 @@
+// Measures vl6analyzer against simply reading its input: whole-process wall
+// time and peak memory of `vl6analyzer image dir` and of `cat image` (to
+// /dev/null), on a full-size synthetic image with its title found early and
+// on one without any title (searched to its end). The analyser writes into
+// an empty directory each time; the image is in the page cache for both.
+//
+//   vl6bench vl6launch vl6analyzer [runs]
+#include "tools/romgen/romgen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct sample {
+    double seconds;
+    long max_rss_kib;
+};
+
+std::string launcher;
+
+// One measured run through the launcher, which reports time and memory.
+sample run_once(const std::vector<std::string> &command) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        std::exit(1);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char *> args{const_cast<char *>(launcher.c_str())};
+        for (const std::string &a : command)
+            args.push_back(const_cast<char *>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    char buf[128] = {};
+    ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    sample s{};
+    if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        std::sscanf(buf, "%lf %ld", &s.seconds, &s.max_rss_kib) != 2) {
+        std::fprintf(stderr, "vl6bench: %s failed\n", command[0].c_str());
+        std::exit(1);
+    }
+    return s;
+}
+
+struct summary {
+    double median_seconds;
+    long max_rss_kib;
+};
+
+summary summarise(std::vector<sample> samples) {
+    std::sort(samples.begin(), samples.end(), [](const sample &a, const sample &b) { return a.seconds < b.seconds; });
+    long rss = 0;
+    for (const sample &s : samples)
+        rss = std::max(rss, s.max_rss_kib);
+    return {samples[samples.size() / 2].seconds, rss};
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: vl6bench vl6launch vl6analyzer [runs]\n");
+        return 1;
+    }
+    launcher = argv[1];
+    std::string analyzer = argv[2];
+    int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 21;
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("vl6bench-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::string image = (dir / "image.smc").string();
+    std::string out = (dir / "out").string();
+
+    struct image_case {
+        const char *what;
+        romgen::header_at where;
+    };
+    const image_case cases[] = {
+        {"title found early", romgen::header_at::ffc0},
+        {"no title (whole image searched)", romgen::header_at::none},
+    };
+    std::printf("4 MiB image, %d runs each: median wall time, peak resident memory\n\n", runs);
+    std::printf("%-32s %9s %9s %6s %9s %9s %6s\n", "image", "vl6 ms", "cat ms", "ratio", "vl6 KiB", "cat KiB", "ratio");
+    for (const image_case &c : cases) {
+        romgen::write_file(image, romgen::game6::demo_image(c.where));
+        run_once({"/bin/cat", image});  // into the page cache
+        // Alternate the two commands so that both see the same machine.
+        std::vector<sample> cat, tool;
+        for (int i = 0; i < runs; ++i) {
+            cat.push_back(run_once({"/bin/cat", image}));
+            fs::remove_all(out);
+            fs::create_directories(out);
+            tool.push_back(run_once({analyzer, image, out}));
+        }
+        summary sc = summarise(cat);
+        summary st = summarise(tool);
+        std::printf("%-32s %9.2f %9.2f %6.2f %9ld %9ld %6.2f\n", c.what, st.median_seconds * 1e3,
+                    sc.median_seconds * 1e3, st.median_seconds / sc.median_seconds, st.max_rss_kib, sc.max_rss_kib,
+                    static_cast<double>(st.max_rss_kib) / static_cast<double>(sc.max_rss_kib));
+    }
+    fs::remove_all(dir);
+    return 0;
+}
