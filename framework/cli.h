@@ -3,6 +3,13 @@
 
 #include <cstddef>
 
+// printf-style format checking where the compiler offers it.
+#if defined(__GNUC__) || defined(__clang__)
+#define VL_PRINTF_FORMAT(format_index, first_arg) __attribute__((format(printf, format_index, first_arg)))
+#else
+#define VL_PRINTF_FORMAT(format_index, first_arg)
+#endif
+
 namespace framework {
 
 // Size of every path and name buffer of the programs.
@@ -13,11 +20,11 @@ const char *get_progname();
 
 // Prints "<progname>: <message>" to standard error; a format that ends in ':'
 // also gets " <system text of errno>". Then a line end.
-void error_print(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void error_print(const char *format, ...) VL_PRINTF_FORMAT(1, 2);
 // Flushes standard output, prints the message and exits with status 1.
-[[noreturn]] void error_exit(const char *format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void error_exit(const char *format, ...) VL_PRINTF_FORMAT(1, 2);
 // Prints the message and returns; the caller records the failure.
-void error_report(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void error_report(const char *format, ...) VL_PRINTF_FORMAT(1, 2);
 
 // Copies a path argument, turning every '\' into '/'. A source that does not
 // fit (length + 1 >= size) leaves the destination as it was.

@@ -11,7 +11,7 @@ namespace framework {
 // Creates (or replaces) the report file; null when it cannot be created.
 std::FILE *report_create(const char *path);
 // printf into the report; every "\n" of the result is stored as CR LF.
-void report_print(std::FILE *fp, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void report_print(std::FILE *fp, const char *format, ...) VL_PRINTF_FORMAT(2, 3);
 // Closes the report: 1 when everything reached the file, 0 when a write or
 // the close failed (errno then tells why).
 int report_close(std::FILE *fp);

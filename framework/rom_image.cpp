@@ -2,6 +2,7 @@
 
 #include "cli.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,6 +39,9 @@ void seek_or_die(std::FILE *fp, std::int64_t offset, int whence) {
 // A short read is an error only when the stream says so; at the end of the
 // file it just comes up short.
 std::size_t read_or_die(void *buf, std::size_t count, std::FILE *fp) {
+    // Cleared first, so that the text of a later "Fatal error in fread():"
+    // tells this read's outcome rather than some earlier failure.
+    errno = 0;
     std::size_t got = std::fread(buf, 1, count, fp);
     if (got < count && std::ferror(fp))
         error_exit("Fatal error in fread():");
