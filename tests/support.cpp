@@ -80,6 +80,16 @@ bool file_exists(const std::string &path) { return std::filesystem::exists(std::
 
 void write_image(const std::string &path, const romgen::bytes &rom) { romgen::write_file(path, rom); }
 
+run_result analyse(const scratch &dir, const romgen::bytes &rom) {
+    write_image(dir / "rom.smc", rom);
+    return run({vl6analyzer, dir / "rom.smc", dir.path});
+}
+
+std::string name_field(const std::string &utf8, std::size_t width) {
+    std::size_t bytes = sj(utf8).size();
+    return utf8 + std::string(width > bytes ? width - bytes : 0, ' ');
+}
+
 std::string sj(const std::string &utf8) {
     iconv_t cd = iconv_open("CP932", "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(-1))

@@ -42,6 +42,14 @@ std::string report(const std::string &utf8);
 // printf into a std::string.
 std::string fmt(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
+// Writes rom as dir/rom.smc and runs vl6analyzer on it with dir as the
+// destination.
+run_result analyse(const scratch &dir, const romgen::bytes &rom);
+
+// A name left-aligned in a name column of `width` bytes (counted in
+// Shift-JIS), as UTF-8 for the expected report text.
+std::string name_field(const std::string &utf8, std::size_t width);
+
 // The game-6 report files in the order the analyser writes them.
 extern const std::vector<std::string> game6_reports;
 

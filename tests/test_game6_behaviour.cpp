@@ -102,15 +102,13 @@ std::string act_block(int k, const std::string &name, const std::string &count, 
     return s;
 }
 
-// A name left-aligned in the 18-byte column (bytes counted in Shift-JIS).
-std::string name18(const std::string &utf8) { return utf8 + std::string(18 - sj(utf8).size(), ' '); }
+std::string name18(const std::string &utf8) { return name_field(utf8, 18); }
 
 // Each test analyses the image afresh into its own directory.
 class Game6Behaviour : public ::testing::Test {
 protected:
     void SetUp() override {
-        write_image(dir / "rom.smc", behaviour_image());
-        run_result r = run({vl6analyzer, dir / "rom.smc", dir.path});
+        run_result r = analyse(dir, behaviour_image());
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(r.err, "");
         ASSERT_EQ(r.out, "");

@@ -221,8 +221,7 @@ std::string expected_lvup(bool cut_at_5) {
 
 TEST(Game6Characters, ResistanceAndEquipmentReportsMatchTheirFormats) {
     scratch dir;
-    write_image(dir / "rom.smc", character_image());
-    run_result r = run({vl6analyzer, dir / "rom.smc", dir.path});
+    run_result r = analyse(dir, character_image());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
 
@@ -263,8 +262,7 @@ TEST(Game6Characters, ResistanceAndEquipmentReportsMatchTheirFormats) {
 
 TEST(Game6Characters, LevelUpReportMatchesItsFormat) {
     scratch dir;
-    write_image(dir / "rom.smc", character_image());
-    run_result r = run({vl6analyzer, dir / "rom.smc", dir.path});
+    run_result r = analyse(dir, character_image());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(dir / "vl6chrlvup.txt"), report(expected_lvup(false)));
 }
@@ -280,8 +278,7 @@ TEST(Game6Characters, LevelCountAbove99LeavesThatTableAndLaterOnesWithoutRows) {
     romgen::put(rom, levelup_at(6), short_table().b);
 
     scratch dir;
-    write_image(dir / "rom.smc", rom);
-    run_result r = run({vl6analyzer, dir / "rom.smc", dir.path});
+    run_result r = analyse(dir, rom);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(dir / "vl6chrlvup.txt"), report(expected_lvup(true)));
 }

@@ -123,8 +123,7 @@ TEST(Game6Driver, TruncatedImagesFailBeforeAnyReport) {
         bool copier = cut > 0x3FC96D;
         romgen::bytes rom = copier ? romgen::with_copier_header(full) : full;
         rom.resize(copier ? cut - 1 : cut);
-        write_image(dir / "rom.smc", rom);
-        run_result r = run({vl6analyzer, dir / "rom.smc", dir.path});
+        run_result r = analyse(dir, rom);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err.rfind(std::string(vl6analyzer) + ": Fatal error in fread(): ", 0), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
@@ -195,8 +194,7 @@ TEST(Game6Driver, UnterminatedStringListFailsWhileWriting) {
     scratch dir;
     romgen::bytes rom(g6::image_size, 0x01);
     romgen::put_title(rom, "VELMORANTIS6", romgen::header_at::ffc0);
-    write_image(dir / "rom.smc", rom);
-    run_result r = run({vl6analyzer, dir / "rom.smc", dir.path});
+    run_result r = analyse(dir, rom);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind(std::string(vl6analyzer) + ": Fatal error in fread(): ", 0), 0u) << r.err;
     EXPECT_TRUE(file_exists(dir / "vl6monparam.txt"));

@@ -66,7 +66,7 @@ romgen::bytes encounter_image() {
     return rom;
 }
 
-std::string name18(const std::string &utf8) { return utf8 + std::string(18 - sj(utf8).size(), ' '); }
+std::string name18(const std::string &utf8) { return name_field(utf8, 18); }
 
 const std::string none = "------------------";
 
@@ -81,8 +81,7 @@ std::string group_block(int g, int level, const std::string (&slots)[10]) {
 class Game6Encounters : public ::testing::Test {
 protected:
     void SetUp() override {
-        write_image(dir / "rom.smc", encounter_image());
-        run_result r = run({vl6analyzer, dir / "rom.smc", dir.path});
+        run_result r = analyse(dir, encounter_image());
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(r.err, "");
         ASSERT_EQ(r.out, "");

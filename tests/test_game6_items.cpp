@@ -85,8 +85,7 @@ romgen::bytes item_image() {
 
 TEST(Game6Items, ItemAndSpellReportsMatchTheirFormats) {
     scratch dir;
-    write_image(dir / "rom.smc", item_image());
-    run_result r = run({vl6analyzer, dir / "rom.smc", dir.path});
+    run_result r = analyse(dir, item_image());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
 

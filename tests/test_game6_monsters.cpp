@@ -59,8 +59,7 @@ std::string zero_resists() {
 
 TEST(Game6Monsters, ReportsMatchTheirFormatsByteForByte) {
     scratch dir;
-    write_image(dir / "rom.smc", monster_image());
-    run_result r = run({vl6analyzer, dir / "rom.smc", dir.path});
+    run_result r = analyse(dir, monster_image());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "");
@@ -145,8 +144,7 @@ TEST(Game6Monsters, HeaderPlacementAndCopierHeaderGiveIdenticalReports) {
     for (const variant &v : variants) {
         SCOPED_TRACE(v.what);
         scratch dir;
-        write_image(dir / "rom.smc", v.image);
-        run_result r = run({vl6analyzer, dir / "rom.smc", dir.path});
+        run_result r = analyse(dir, v.image);
         ASSERT_EQ(r.status, 0) << r.err;
         for (const std::string &name : game6_reports)
             EXPECT_EQ(read_file(dir / name), read_file(base_dir / name)) << name;
