@@ -487,3 +487,22 @@ TEST(Game6CharactersLevelup, ZeroLengthSegmentEndsTheTableBeforeIt) {
     EXPECT_EQ(block.rows[1].stats[0], 20);
     EXPECT_EQ(block.rows[1].experience, 7);
 }
+
+// A segment that runs backward (a later key level below an earlier one) has
+// a length below 0, not 0: the interpolation goes on over it as the formula
+// gives, without stopping the table.
+TEST(Game6CharactersLevelup, BackwardSegmentIsInterpolatedAsStored) {
+    levelup_record r;
+    r.first_step(7).key_levels({5, 3, 10, 10, 10, 10}).growth({32, 32, 32, 32, 32, 32, 32}).max_level(10);
+    r.points(hp, {10, 50, 30, 100, 100, 100, 100, 100});
+    game6::levelup_block block{};
+    ASSERT_EQ(game6::expand_levelup(r.b.data(), &block), 1);
+    ASSERT_EQ(block.row_count, 10);
+    // Levels 3 and 4 count key points 0 and 2 (p = 2): 50 + (30 - 50) x t / (3 - 5)
+    // with t = -2 and -1; from level 5 on, key point 2 (level 3) to key point 3.
+    const std::int32_t expected_hp[10] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+    for (int L = 0; L < 10; ++L) {
+        EXPECT_EQ(block.rows[L].stats[0], expected_hp[L]) << "level " << L + 1;
+        EXPECT_EQ(block.rows[L].experience, 7 * L) << "level " << L + 1;
+    }
+}
