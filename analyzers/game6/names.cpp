@@ -10,6 +10,7 @@
 #include "framework/rom_image.h"
 #include "framework/sjis.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace game6 {
@@ -46,10 +47,8 @@ unsigned char next_code(code_reader &r) {
     return r.chunk[r.at++];
 }
 
-code_reader reader;
-
 void load_strings() {
-    reader = code_reader{};
+    code_reader reader;
     unsigned char codes[max_codes];
     for (int n = 0; n < system_string_count; ++n) {
         std::size_t count = 0;
@@ -81,26 +80,17 @@ name_index character_names{character_count, character_offset, character_record_s
 name_index spell_names{spell_count, spell_offset, spell_record_size, 23, false, {}};
 
 // Room for the records of the largest of the four tables.
-constexpr std::size_t largest_index_table = [] {
-    std::size_t sizes[] = {std::size_t{monster_count} * monster_record_size, std::size_t{item_count} * item_record_size,
-                           std::size_t{character_count} * character_record_size,
-                           std::size_t{spell_count} * spell_record_size};
-    std::size_t largest = 0;
-    for (std::size_t s : sizes)
-        largest = s > largest ? s : largest;
-    return largest;
-}();
-unsigned char index_records[largest_index_table];
+unsigned char index_records[std::max({monster_count * monster_record_size, item_count * item_record_size,
+                                      character_count * character_record_size, spell_count * spell_record_size})];
 
 const char *lookup(name_index &index, int number) {
     if (number < 0 || number >= index.count)
         return "";
     if (!index.loaded) {
         std::size_t size = static_cast<std::size_t>(index.count) * index.record_size;
-        unsigned char *records = index_records;
-        framework::rom_read(records, index.offset, size);
+        framework::rom_read(index_records, index.offset, size);
         for (int k = 0; k < index.count; ++k) {
-            const unsigned char *field = records + k * index.record_size + index.name_field;
+            const unsigned char *field = index_records + k * index.record_size + index.name_field;
             index.numbers[k] = field[0] | field[1] << 8;
         }
         index.loaded = true;
