@@ -1,11 +1,12 @@
-// Measures vl6analyzer against simply reading its input: whole-process wall
-// time and peak memory of `vl6analyzer image dir` and of `cat image` (to
-// /dev/null), on a full-size synthetic image with its title found early and
-// on one without any title (searched to its end). The analyser writes into
-// an empty directory each time; the image is in the page cache for both.
+// Measures every analyser against simply reading its input: whole-process
+// wall time and peak memory of `analyzer image dir` and of `cat image` (to
+// /dev/null), on each game's full-size demo image with its title found
+// early and on one without any title (searched to its end). The analyser
+// writes into an empty directory each time; the image is in the page cache
+// for both, and the runs of the two commands alternate.
 //
-//   vl6bench vl6launch vl6analyzer [runs]
-#include "tools/romgen/romgen.h"
+//   vlbench vllaunch bin-dir [runs]
+#include "tools/romgen/demos.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -51,7 +52,7 @@ sample run_once(const std::vector<std::string> &command) {
     sample s{};
     if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
         std::sscanf(buf, "%lf %ld", &s.seconds, &s.max_rss_kib) != 2) {
-        std::fprintf(stderr, "vl6bench: %s failed\n", command[0].c_str());
+        std::fprintf(stderr, "vlbench: %s failed\n", command[0].c_str());
         std::exit(1);
     }
     return s;
@@ -74,14 +75,14 @@ summary summarise(std::vector<sample> samples) {
 
 int main(int argc, char **argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: vl6bench vl6launch vl6analyzer [runs]\n");
+        std::fprintf(stderr, "usage: vlbench vllaunch bin-dir [runs]\n");
         return 1;
     }
     launcher = argv[1];
-    std::string analyzer = argv[2];
+    std::string bin = argv[2];
     int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 21;
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("vl6bench-" + std::to_string(getpid()));
+    fs::path dir = fs::temp_directory_path() / ("vlbench-" + std::to_string(getpid()));
     fs::create_directories(dir);
     std::string image = (dir / "image.smc").string();
     std::string out = (dir / "out").string();
@@ -92,26 +93,35 @@ int main(int argc, char **argv) {
     };
     const image_case cases[] = {
         {"title found early", romgen::header_at::ffc0},
-        {"no title (whole image searched)", romgen::header_at::none},
+        {"no title", romgen::header_at::none},
     };
-    std::printf("4 MiB image, %d runs each: median wall time, peak resident memory\n\n", runs);
-    std::printf("%-32s %9s %9s %6s %9s %9s %6s\n", "image", "vl6 ms", "cat ms", "ratio", "vl6 KiB", "cat KiB", "ratio");
-    for (const image_case &c : cases) {
-        romgen::write_file(image, romgen::game6::demo_image(c.where));
-        run_once({"/bin/cat", image});  // into the page cache
-        // Alternate the two commands so that both see the same machine.
-        std::vector<sample> cat, tool;
-        for (int i = 0; i < runs; ++i) {
-            cat.push_back(run_once({"/bin/cat", image}));
-            fs::remove_all(out);
-            fs::create_directories(out);
-            tool.push_back(run_once({analyzer, image, out}));
+    std::printf("Demo images, %d runs each: median wall time, peak resident memory\n\n", runs);
+    std::printf("%-12s %-18s %9s %9s %6s %9s %9s %6s\n", "program", "image", "ms", "cat ms", "ratio", "KiB",
+                "cat KiB", "ratio");
+    for (const romgen::demo &d : romgen::demos) {
+        for (const image_case &c : cases) {
+            romgen::bytes rom = d.image(c.where);
+            romgen::write_file(image, rom);
+            for (const char *analyzer : d.analyzers) {
+                if (analyzer == nullptr)
+                    continue;
+                std::string program = bin + "/" + analyzer;
+                run_once({"/bin/cat", image});  // into the page cache
+                std::vector<sample> cat, tool;
+                for (int i = 0; i < runs; ++i) {
+                    cat.push_back(run_once({"/bin/cat", image}));
+                    fs::remove_all(out);
+                    fs::create_directories(out);
+                    tool.push_back(run_once({program, image, out}));
+                }
+                summary sc = summarise(cat);
+                summary st = summarise(tool);
+                std::printf("%-12s %-18s %9.2f %9.2f %6.2f %9ld %9ld %6.2f\n", analyzer, c.what,
+                            st.median_seconds * 1e3, sc.median_seconds * 1e3, st.median_seconds / sc.median_seconds,
+                            st.max_rss_kib, sc.max_rss_kib,
+                            static_cast<double>(st.max_rss_kib) / static_cast<double>(sc.max_rss_kib));
+            }
         }
-        summary sc = summarise(cat);
-        summary st = summarise(tool);
-        std::printf("%-32s %9.2f %9.2f %6.2f %9ld %9ld %6.2f\n", c.what, st.median_seconds * 1e3,
-                    sc.median_seconds * 1e3, st.median_seconds / sc.median_seconds, st.max_rss_kib, sc.max_rss_kib,
-                    static_cast<double>(st.max_rss_kib) / static_cast<double>(sc.max_rss_kib));
     }
     fs::remove_all(dir);
     return 0;

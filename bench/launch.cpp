@@ -1,5 +1,5 @@
 // Runs one command and prints its wall time in seconds and its peak
-// resident memory in KiB: "vl6launch command [args...]".
+// resident memory in KiB: "vllaunch command [args...]".
 //
 // Peak memory of a child counts what the forked process held before its
 // exec, so the process that forks must be small: this launcher uses the C

@@ -1,20 +1,190 @@
 // Report files: Shift-JIS text tables with CR LF line ends on every platform.
+//
+// A report collects its text in memory and goes to the file in large
+// writes. Rows are printed with printf-style formats that are parsed while
+// compiling, so the format stays readable next to the values it prints:
+//
+//     framework::report_print<"%03d(%02X): %-18s :  %3d\n">(r, k, k, name, level);
+//
+// Conversions: %d and %ld (signed), %u, %X and %x (unsigned), %s and %c,
+// each with the flags '-' and '0' and a field width; "%%" is a percent sign.
+// Widths count bytes. Every "\n" of the format or of a %s argument is stored
+// as CR LF. A conversion outside this set, or a count of values that does not
+// match the format, stops the build.
 #pragma once
 
 #include "cli.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <type_traits>
+#include <utility>
 
 namespace framework {
 
-// Creates (or replaces) the report file; null when it cannot be created.
-std::FILE *report_create(const char *path);
-// printf into the report; every "\n" of the result is stored as CR LF.
-void report_print(std::FILE *fp, const char *format, ...) VL_PRINTF_FORMAT(2, 3);
-// Closes the report: 1 when everything reached the file, 0 when a write or
-// the close failed (errno then tells why).
-int report_close(std::FILE *fp);
+constexpr std::size_t report_buffer_size = 64 * 1024;
+
+struct report {
+    std::FILE *fp;
+    int error;  // errno of the first failed write; 0 while all went well
+    std::size_t used;
+    char data[report_buffer_size];
+};
+
+// Creates (or replaces) the file; null when it cannot be created (errno
+// tells why).
+report *report_create(const char *path);
+// Writes the collected text, closes the file and frees the report: 1 when
+// every byte reached the file, 0 when a write or the close failed (errno
+// then tells why).
+int report_close(report *r);
+
+// Sends the collected text to the file; report_write calls it when the
+// buffer is full.
+void report_flush(report *r);
+
+// Raw bytes, no line-end translation.
+inline void report_write(report *r, const char *bytes, std::size_t n) {
+    if (n > report_buffer_size - r->used) {
+        report_flush(r);
+        if (n > report_buffer_size) {
+            if (r->error == 0 && std::fwrite(bytes, 1, n, r->fp) != n)
+                r->error = errno != 0 ? errno : EIO;
+            return;
+        }
+    }
+    std::memcpy(r->data + r->used, bytes, n);
+    r->used += n;
+}
+
+// Text with every "\n" stored as CR LF.
+void report_text(report *r, const char *text, std::size_t n);
+inline void report_text(report *r, const char *text) { report_text(r, text, std::strlen(text)); }
+
+namespace format_detail {
+
+struct conversion {
+    char type;  // 'd', 'u', 'X', 'x', 's' or 'c'
+    bool left;
+    bool zero;
+    std::size_t width;
+};
+
+void put_signed(report *r, long long value, const conversion &c);
+void put_unsigned(report *r, unsigned long long value, const conversion &c);
+void put_string(report *r, const char *text, const conversion &c);
+
+// A format as a template argument: the literal's characters.
+template <std::size_t N>
+struct literal {
+    char text[N];
+    consteval literal(const char (&s)[N]) {
+        for (std::size_t i = 0; i < N; ++i)
+            text[i] = s[i];
+    }
+};
+
+// Not defined: reaching it while compiling a format stops the build.
+[[noreturn]] void unsupported_conversion_in_report_format();
+
+// The parsed format: the literal text between conversions with its line
+// ends already CR LF, and the conversions.
+template <std::size_t N>
+struct compiled {
+    char text[2 * N] = {};
+    std::size_t begin[N] = {};  // literal before conversion i (i == count: the tail)
+    std::size_t end[N] = {};
+    conversion conv[N] = {};
+    std::size_t count = 0;
+};
+
+template <std::size_t N>
+consteval compiled<N> compile(const char (&s)[N]) {
+    compiled<N> f{};
+    std::size_t o = 0;
+    std::size_t i = 0;
+    while (i + 1 < N && s[i] != '\0') {
+        char ch = s[i++];
+        if (ch == '\n') {
+            f.text[o++] = '\r';
+            f.text[o++] = '\n';
+            continue;
+        }
+        if (ch != '%') {
+            f.text[o++] = ch;
+            continue;
+        }
+        if (s[i] == '%') {
+            f.text[o++] = '%';
+            ++i;
+            continue;
+        }
+        conversion c{0, false, false, 0};
+        for (;; ++i) {
+            if (s[i] == '-')
+                c.left = true;
+            else if (s[i] == '0')
+                c.zero = true;
+            else
+                break;
+        }
+        while (s[i] >= '0' && s[i] <= '9')
+            c.width = c.width * 10 + static_cast<std::size_t>(s[i++] - '0');
+        if (s[i] == 'l')
+            ++i;
+        c.type = s[i++];
+        if (c.type != 'd' && c.type != 'u' && c.type != 'X' && c.type != 'x' && c.type != 's' && c.type != 'c')
+            unsupported_conversion_in_report_format();
+        if (c.left)
+            c.zero = false;
+        f.end[f.count] = o;
+        f.conv[f.count] = c;
+        ++f.count;
+        f.begin[f.count] = o;
+    }
+    f.end[f.count] = o;
+    return f;
+}
+
+template <literal F>
+inline constexpr compiled<sizeof(F.text)> format_of = compile(F.text);
+
+template <conversion C, typename T>
+inline void put_value(report *r, const T &value) {
+    if constexpr (C.type == 's') {
+        static_assert(std::is_convertible_v<const T &, const char *>, "%s takes a text");
+        put_string(r, value, C);
+    } else if constexpr (C.type == 'c') {
+        static_assert(std::is_integral_v<T>, "%c takes a character");
+        char ch = static_cast<char>(value);
+        char text[2] = {ch, '\0'};
+        put_string(r, text, C);
+    } else {
+        static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>, "numeric conversions take integers");
+        if constexpr (C.type == 'd')
+            put_signed(r, static_cast<long long>(value), C);
+        else
+            put_unsigned(r, static_cast<unsigned long long>(static_cast<std::make_unsigned_t<T>>(value)), C);
+    }
+}
+
+template <literal F, std::size_t... I, typename... A>
+inline void print(report *r, std::index_sequence<I...>, const A &...args) {
+    constexpr const auto &f = format_of<F>;
+    ((report_write(r, f.text + f.begin[I], f.end[I] - f.begin[I]), put_value<f.conv[I]>(r, args)), ...);
+    report_write(r, f.text + f.begin[f.count], f.end[f.count] - f.begin[f.count]);
+}
+
+}  // namespace format_detail
+
+// printf into the report, the format parsed while compiling.
+template <format_detail::literal F, typename... A>
+inline void report_print(report *r, const A &...args) {
+    static_assert(format_detail::format_of<F>.count == sizeof...(A), "the format and the values do not match");
+    format_detail::print<F>(r, std::index_sequence_for<A...>{}, args...);
+}
 
 // The run of '-' that stands for an absent reference in a name column.
 const char *absent_name(std::size_t width);

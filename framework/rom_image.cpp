@@ -51,6 +51,9 @@ std::size_t read_or_die(void *buf, std::size_t count, std::FILE *fp) {
 // Map-mode byte of the header block: a low nibble of 0 puts the header at
 // 0x7FC0 (the 32 KiB bank layout), anything else at 0xFFC0.
 constexpr std::size_t header_block_size = 32;
+
+// The title search reads this much of the image at a time.
+constexpr std::size_t read_ahead_size = 64 * 1024;
 constexpr std::size_t map_mode_byte = 21;
 
 }  // namespace
@@ -59,7 +62,6 @@ bool file_find(std::FILE *fp, const unsigned char *pattern, std::size_t length) 
     if (fp == nullptr || pattern == nullptr || length == 0)
         return false;
     const std::size_t L = length;
-    const std::size_t B = 16 * L < 1024 ? 1024 : 16 * L;
 
     std::int64_t start = tell(fp);
     if (start < 0)
@@ -78,33 +80,41 @@ bool file_find(std::FILE *fp, const unsigned char *pattern, std::size_t length) 
     for (std::size_t i = 0; i + 1 < L; ++i)
         skip[pattern[i]] = L - 1 - i;
 
+    // The file is read ahead in large blocks; the window moves through the
+    // buffer, and the bytes from the window on are kept when it is refilled.
+    const std::size_t B = 16 * L < read_ahead_size ? read_ahead_size : 16 * L;
     unsigned char *buf = static_cast<unsigned char *>(std::malloc(B));
     if (buf == nullptr)
         error_exit("Fatal error in malloc()");
 
-    // The window is the L bytes before buf[wend]; wpos is its file offset.
-    std::size_t wend = read_or_die(buf, L, fp);
-    std::int64_t wpos = start;
+    std::int64_t bpos = start;  // file offset of buf[0]
+    std::size_t blen = 0;       // bytes in buf
+    std::int64_t wpos = start;  // file offset of the window
     bool found = false;
-    // A read that comes up short means the window has run off the end of
-    // the file (which may also have shrunk since its length was taken).
-    bool complete = wend == L;
-    while (complete && wpos <= end - static_cast<std::int64_t>(L)) {
-        const unsigned char *window = buf + wend - L;
+    while (wpos <= end - static_cast<std::int64_t>(L)) {
+        std::size_t w = static_cast<std::size_t>(wpos - bpos);
+        if (w + L > blen) {
+            // Keep what is left from the window on, then fill up the rest.
+            std::size_t keep = w < blen ? blen - w : 0;
+            if (keep > 0)
+                std::memmove(buf, buf + w, keep);
+            if (w > blen)
+                seek_or_die(fp, wpos, SEEK_SET);
+            blen = keep + read_or_die(buf + keep, B - keep, fp);
+            bpos = wpos;
+            w = 0;
+            // The file may have shrunk since its length was taken.
+            if (blen < L)
+                break;
+        }
+        const unsigned char *window = buf + w;
         unsigned char c = window[L - 1];
         if (c == pattern[L - 1] && std::memcmp(window, pattern, L) == 0) {
-            seek_or_die(fp, -static_cast<std::int64_t>(L), SEEK_CUR);
+            seek_or_die(fp, wpos, SEEK_SET);
             found = true;
             break;
         }
-        std::size_t s = skip[c];
-        if (wend + s >= B - 8) {
-            std::memmove(buf, window, L);
-            wend = L;
-        }
-        complete = read_or_die(buf + wend, s, fp) == s;
-        wend += s;
-        wpos += static_cast<std::int64_t>(s);
+        wpos += static_cast<std::int64_t>(skip[c]);
     }
     std::free(buf);
     if (!found)
@@ -131,7 +141,7 @@ int rom_open(const char *path, const char *title) {
             error_exit("Fatal error in fseek():");
         unsigned char header[header_block_size];
         if (read_or_die(header, header_block_size, fp) < header_block_size)
-            error_exit("Fatal error in fread():");
+            read_failed(fp);
         base = (header[map_mode_byte] & 0x0F) != 0 ? at - 0xFFC0 : at - 0x7FC0;
     }
     seek_or_die(fp, 0, SEEK_SET);
@@ -149,8 +159,28 @@ std::size_t rom_read(void *buf, std::int64_t offset, std::size_t count) {
     if (buf == nullptr || offset < 0 || image == nullptr)
         return 0;
     if (rom_read_upto(buf, offset, count) < count)
-        error_exit("Fatal error in fread():");
+        read_failed(image);
     return count;
+}
+
+void read_failed(std::FILE *fp) {
+    if (fp != nullptr && std::ferror(fp))
+        error_exit("Fatal error in fread():");
+    error_exit("Fatal error in fread(): Unexpected end of file");
+}
+
+void rom_stream_start(rom_stream &s, std::int64_t offset) {
+    s.next = offset;
+    s.have = 0;
+    s.at = 0;
+}
+
+void rom_stream_refill(rom_stream &s) {
+    s.have = rom_read_upto(s.chunk, s.next, sizeof s.chunk);
+    if (s.have == 0)
+        read_failed(image);
+    s.next += static_cast<std::int64_t>(s.have);
+    s.at = 0;
 }
 
 void rom_close() {

@@ -24,6 +24,27 @@ std::size_t rom_read(void *buf, std::int64_t offset, std::size_t count);
 // are fatal.
 std::size_t rom_read_upto(void *buf, std::int64_t offset, std::size_t count);
 void rom_close();
+
+// Ends the process for a read of fp that came up short: "Fatal error in
+// fread():" with the system's text after a read error, "Fatal error in
+// fread(): Unexpected end of file" when the file simply ended.
+[[noreturn]] void read_failed(std::FILE *fp);
+
+// Reads the image front to back from a ROM offset, a byte at a time, in
+// chunks. A byte past the end of the image is fatal, as for rom_read.
+struct rom_stream {
+    std::int64_t next;  // ROM offset of the byte after the chunk
+    std::size_t have;
+    std::size_t at;
+    unsigned char chunk[4096];
+};
+void rom_stream_start(rom_stream &s, std::int64_t offset);
+void rom_stream_refill(rom_stream &s);
+inline unsigned char rom_stream_get(rom_stream &s) {
+    if (s.at == s.have)
+        rom_stream_refill(s);
+    return s.chunk[s.at++];
+}
 // File offset of ROM offset 0.
 std::int64_t rom_base();
 

@@ -16,7 +16,9 @@
 
 namespace testing_support {
 
-const char *const vl6analyzer = VL6ANALYZER_PATH;
+std::string program_path(const std::string &name) { return std::string(VL_BIN_DIR) + "/" + name; }
+
+const std::string vl6analyzer = program_path("vl6analyzer");
 
 const std::vector<std::string> game6_reports = {
     "vl6monparam.txt",  "vl6monregist.txt", "vl6monitem.txt",  "vl6monact.txt",
@@ -80,9 +82,11 @@ bool file_exists(const std::string &path) { return std::filesystem::exists(std::
 
 void write_image(const std::string &path, const romgen::bytes &rom) { romgen::write_file(path, rom); }
 
-run_result analyse(const scratch &dir, const romgen::bytes &rom) {
+run_result analyse(const scratch &dir, const romgen::bytes &rom) { return analyse_with(vl6analyzer, dir, rom); }
+
+run_result analyse_with(const std::string &analyzer, const scratch &dir, const romgen::bytes &rom) {
     write_image(dir / "rom.smc", rom);
-    return run({vl6analyzer, dir / "rom.smc", dir.path});
+    return run({analyzer, dir / "rom.smc", dir.path});
 }
 
 std::string name_field(const std::string &utf8, std::size_t width) {

@@ -2,7 +2,7 @@
 // directories, and expected report text written as readable UTF-8.
 #pragma once
 
-#include "tools/romgen/romgen.h"
+#include "tools/romgen/game6.h"
 
 #include <string>
 #include <vector>
@@ -42,9 +42,10 @@ std::string report(const std::string &utf8);
 // printf into a std::string.
 std::string fmt(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
-// Writes rom as dir/rom.smc and runs vl6analyzer on it with dir as the
-// destination.
+// Writes rom as dir/rom.smc and runs the analyser on it with dir as the
+// destination (vl6analyzer when none is named).
 run_result analyse(const scratch &dir, const romgen::bytes &rom);
+run_result analyse_with(const std::string &analyzer, const scratch &dir, const romgen::bytes &rom);
 
 // A name left-aligned in a name column of `width` bytes (counted in
 // Shift-JIS), as UTF-8 for the expected report text.
@@ -53,7 +54,8 @@ std::string name_field(const std::string &utf8, std::size_t width);
 // The game-6 report files in the order the analyser writes them.
 extern const std::vector<std::string> game6_reports;
 
-// Path of vl6analyzer as built.
-extern const char *const vl6analyzer;
+// Path of a program of the suite as built ("vl6analyzer", ...).
+std::string program_path(const std::string &name);
+extern const std::string vl6analyzer;
 
 }  // namespace testing_support

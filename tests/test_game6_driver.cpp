@@ -125,8 +125,7 @@ TEST(Game6Driver, TruncatedImagesFailBeforeAnyReport) {
         rom.resize(copier ? cut - 1 : cut);
         run_result r = analyse(dir, rom);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err.rfind(std::string(vl6analyzer) + ": Fatal error in fread(): ", 0), 0u) << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+        EXPECT_EQ(r.err, std::string(vl6analyzer) + ": Fatal error in fread(): Unexpected end of file\n");
         expect_no_reports(dir.path);
     }
 }
@@ -183,7 +182,7 @@ TEST(Game6Driver, NoiseIsReadAsAnUntitledImage) {
             for (const std::string &name : game6_reports)
                 EXPECT_TRUE(file_exists(dir / name)) << name;
         } else {
-            EXPECT_EQ(r.err, std::string(vl6analyzer) + ": Fatal error in fread(): " + system_text(0) + "\n");
+            EXPECT_EQ(r.err, std::string(vl6analyzer) + ": Fatal error in fread(): Unexpected end of file\n");
         }
     }
 }
@@ -196,7 +195,7 @@ TEST(Game6Driver, UnterminatedStringListFailsWhileWriting) {
     romgen::put_title(rom, "VELMORANTIS6", romgen::header_at::ffc0);
     run_result r = analyse(dir, rom);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.rfind(std::string(vl6analyzer) + ": Fatal error in fread(): ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err, std::string(vl6analyzer) + ": Fatal error in fread(): Unexpected end of file\n");
     EXPECT_TRUE(file_exists(dir / "vl6monparam.txt"));
     EXPECT_FALSE(file_exists(dir / "vl6monregist.txt"));
 }

@@ -53,7 +53,7 @@ TEST(Game6Charset, OnlyTheListedCellsAreOneByteText) {
         EXPECT_STREQ(game6::charset[s[0]], game6::charset[s[1]]) << std::hex << s[0];
 }
 
-TEST(Game6DecodeString, TrimsTrailingBlanksAndCutsAt255Bytes) {
+TEST(Game6DecodeString, TrimsTrailingBlanksAndCutsOnAWholeCharacter) {
     std::string a127;
     for (int i = 0; i < 127; ++i)
         a127 += "\x82\xA0";  // あ
@@ -68,9 +68,9 @@ TEST(Game6DecodeString, TrimsTrailingBlanksAndCutsAt255Bytes) {
         {"two-letter cell", {0x86}, "Ex"},
         {"kanji cell", {0xBA}, "\x8D\x55"},
         {"only blanks", {0x00, 0xB9, 0x01}, ""},
-        // 128 two-byte characters are 256 bytes: cut after byte 255, in the
-        // middle of the last character.
-        {"cut to 255 bytes", romgen::bytes(128, 0x10), a127 + "\x82"},
+        // 128 two-byte characters are 256 bytes: the last one does not fit
+        // whole into 255 and goes.
+        {"cut before a character that does not fit", romgen::bytes(128, 0x10), a127},
     };
     for (const decode_case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -177,5 +177,5 @@ TEST(Game6NamesDeathTest, StringListRunningOffTheImageIsFatal) {
             framework::rom_open((dir / "rom.smc").c_str(), game6::title);
             game6::system_string(0);
         },
-        ::testing::ExitedWithCode(1), "^prog: Fatal error in fread\\(\\): .*\n$");
+        ::testing::ExitedWithCode(1), "^prog: Fatal error in fread\\(\\): Unexpected end of file\n$");
 }

@@ -5,6 +5,7 @@
 #include "support.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <climits>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -12,21 +13,15 @@
 
 using namespace testing_support;
 
-// The tests pass their formats through helpers, as variables.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#pragma GCC diagnostic ignored "-Wformat-security"
-
-
 namespace {
 
 // What report_print wrote into a fresh file for one call.
-template <typename... Args>
-std::string printed(const char *format, Args... args) {
+template <framework::format_detail::literal F, typename... Args>
+std::string printed(Args... args) {
     scratch dir;
-    std::FILE *fp = framework::report_create((dir / "r.txt").c_str());
-    framework::report_print(fp, format, args...);
-    EXPECT_EQ(framework::report_close(fp), 1);
+    framework::report *r = framework::report_create((dir / "r.txt").c_str());
+    framework::report_print<F>(r, args...);
+    EXPECT_EQ(framework::report_close(r), 1);
     return read_file(dir / "r.txt");
 }
 
@@ -38,63 +33,106 @@ std::string crlf(const std::string &s) {
 }
 
 // printf's own text, with CR LF line ends.
-template <typename... Args>
-std::string expected(const char *format, Args... args) {
-    int n = std::snprintf(nullptr, 0, format, args...);
+std::string expected(const char *format, ...) {
+    std::va_list args, again;
+    va_start(args, format);
+    va_copy(again, args);
+    int n = std::vsnprintf(nullptr, 0, format, args);
     std::string text(static_cast<std::size_t>(n) + 1, '\0');
-    std::snprintf(text.data(), text.size(), format, args...);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    va_end(again);
+    va_end(args);
     text.resize(static_cast<std::size_t>(n));
     return crlf(text);
 }
 
 }  // namespace
 
+// The same literal format through report_print and through printf.
+#define EXPECT_AS_PRINTF(format, ...) \
+    EXPECT_EQ(printed<format>(__VA_ARGS__), expected(format, __VA_ARGS__)) << format
+
 TEST(ReportPrint, IntegersMatchPrintf) {
-    const char *formats[] = {"%d", "%3d", "%5d", "%03d", "%02d", "%-5d|", "%-05d|", "%1d", "%2d:"};
     const int values[] = {0, 7, -1, 42, -42, 999, 1000, 65535, -32768, 16777215, INT_MAX, INT_MIN};
-    for (const char *f : formats)
-        for (int v : values)
-            EXPECT_EQ(printed(f, v), expected(f, v)) << f << " " << v;
+    for (int v : values) {
+        EXPECT_AS_PRINTF("%d", v);
+        EXPECT_AS_PRINTF("%3d", v);
+        EXPECT_AS_PRINTF("%5d", v);
+        EXPECT_AS_PRINTF("%03d", v);
+        EXPECT_AS_PRINTF("%02d", v);
+        EXPECT_AS_PRINTF("%-5d|", v);
+        EXPECT_AS_PRINTF("%-05d|", v);
+        EXPECT_AS_PRINTF("%1d", v);
+        EXPECT_AS_PRINTF("%2d:", v);
+        EXPECT_AS_PRINTF("%u", static_cast<unsigned>(v));
+        EXPECT_AS_PRINTF("%X", v);  // a negative int prints as its unsigned bits
+    }
 }
 
 TEST(ReportPrint, LongsAndHexMatchPrintf) {
     const long longs[] = {0L, 5L, -5L, 999999L, 1000000L, 16777215L, LONG_MAX, LONG_MIN};
-    for (const char *f : {"%6ld", "%8ld", "%ld", "%-8ld|", "%08ld"})
-        for (long v : longs)
-            EXPECT_EQ(printed(f, v), expected(f, v)) << f << " " << v;
+    for (long v : longs) {
+        EXPECT_AS_PRINTF("%6ld", v);
+        EXPECT_AS_PRINTF("%8ld", v);
+        EXPECT_AS_PRINTF("%ld", v);
+        EXPECT_AS_PRINTF("%-8ld|", v);
+        EXPECT_AS_PRINTF("%08ld", v);
+    }
     const unsigned hexes[] = {0u, 9u, 10u, 0xFFu, 0x100u, 0x199u, 0xABCDEFu, UINT_MAX};
-    for (const char *f : {"%02X", "%03X", "%X", "%5X", "%-4X|"})
-        for (unsigned v : hexes)
-            EXPECT_EQ(printed(f, v), expected(f, v)) << f << " " << v;
+    for (unsigned v : hexes) {
+        EXPECT_AS_PRINTF("%02X", v);
+        EXPECT_AS_PRINTF("%03X", v);
+        EXPECT_AS_PRINTF("%X", v);
+        EXPECT_AS_PRINTF("%5X", v);
+        EXPECT_AS_PRINTF("%-4X|", v);
+        EXPECT_AS_PRINTF("%04x", v);
+    }
 }
 
 TEST(ReportPrint, StringsAndLiteralsMatchPrintf) {
     const std::string sjis_name = sj("モンスター");
     const std::string long_name(300, 'n');
-    for (const char *f : {"%s", "%-18s|", "%18s|", "%-8s : ", "%2s", "[%s]\n", "100%% %s"})
-        for (const std::string &s : {std::string(), sjis_name, long_name})
-            EXPECT_EQ(printed(f, s.c_str()), expected(f, s.c_str())) << f << " " << s.size();
-    // A whole row and a text too long for one pass.
-    const char *row = "%03d(%02X): %-18s :  %3d, %5d\n";
-    EXPECT_EQ(printed(row, 255, 255, sjis_name.c_str(), -1, 65535), expected(row, 255, 255, sjis_name.c_str(), -1, 65535));
-    std::string huge(5000, 'h');
-    EXPECT_EQ(printed("%s\n%s\n", huge.c_str(), huge.c_str()), expected("%s\n%s\n", huge.c_str(), huge.c_str()));
-    // Conversions outside the common set still print as printf prints them.
-    EXPECT_EQ(printed("%+d %u %c %.2s|%5.1s\n", 3, 4u, 'c', "abc", "xyz"),
-              expected("%+d %u %c %.2s|%5.1s\n", 3, 4u, 'c', "abc", "xyz"));
-    EXPECT_EQ(printed("\n\n"), "\r\n\r\n");
+    for (const std::string &str : {std::string(), sjis_name, long_name}) {
+        const char *s = str.c_str();
+        EXPECT_AS_PRINTF("%s", s);
+        EXPECT_AS_PRINTF("%-18s|", s);
+        EXPECT_AS_PRINTF("%18s|", s);
+        EXPECT_AS_PRINTF("%-8s : ", s);
+        EXPECT_AS_PRINTF("%2s", s);
+        EXPECT_AS_PRINTF("[%s]\n", s);
+        EXPECT_AS_PRINTF("100%% %s", s);
+    }
+    EXPECT_AS_PRINTF("%c|%3c|%-3c|", 'a', 'b', 'c');
+    // A whole row, and texts larger than the report's buffer.
+    EXPECT_AS_PRINTF("%03d(%02X): %-18s :  %3d, %5d\n", 255, 255, sjis_name.c_str(), -1, 65535);
+    std::string huge(framework::report_buffer_size + 5000, 'h');
+    EXPECT_AS_PRINTF("%s\n%s\n", huge.c_str(), huge.c_str());
+    EXPECT_AS_PRINTF("%-70000s|", "padded beyond the buffer");
+    EXPECT_EQ(printed<"\n\n">(), "\r\n\r\n");
 }
 
-#pragma GCC diagnostic pop
+TEST(ReportPrint, ManyRowsAcrossBufferFlushes) {
+    scratch dir;
+    framework::report *r = framework::report_create((dir / "r.txt").c_str());
+    std::string want;
+    for (int k = 0; k < 20000; ++k) {
+        framework::report_print<"%03d(%02X): %-8s\n">(r, k, k, "name");
+        want += expected("%03d(%02X): %-8s\n", k, k, "name");
+    }
+    framework::report_text(r, "tail\nend");
+    want += "tail\r\nend";
+    ASSERT_EQ(framework::report_close(r), 1);
+    EXPECT_EQ(read_file(dir / "r.txt"), want);
+}
 
 TEST(ReportFile, WriteFailuresAreReportedAtClose) {
     scratch dir;
     ASSERT_EQ(symlink("/dev/full", (dir / "full").c_str()), 0);
-    std::FILE *fp = framework::report_create((dir / "full").c_str());
-    ASSERT_NE(fp, nullptr);
-    framework::report_print(fp, "%s\n", "a line that never reaches the disk");
+    framework::report *r = framework::report_create((dir / "full").c_str());
+    ASSERT_NE(r, nullptr);
+    framework::report_print<"%s\n">(r, "a line that never reaches the disk");
     errno = 0;
-    EXPECT_EQ(framework::report_close(fp), 0);
+    EXPECT_EQ(framework::report_close(r), 0);
     EXPECT_EQ(errno, ENOSPC);
     EXPECT_EQ(framework::report_create((dir / "missing/r.txt").c_str()), nullptr);
 }

@@ -176,12 +176,12 @@ TEST(RomReadDeathTest, ShortReadsAndNegativeFileOffsetsAreFatal) {
             char buf[8];
             framework::rom_read(buf, 96, 8);
         },
-        ::testing::ExitedWithCode(1), "^prog: Fatal error in fread\\(\\): .*\n$");
+        ::testing::ExitedWithCode(1), "^prog: Fatal error in fread\\(\\): Unexpected end of file\n$");
     // The title ends fewer than 32 bytes before the end of the file.
     std::string tail = image_with_title(0x10000, 0x10000 - 30, 0x21).substr(0, 0x10000);
     romgen::write_file(dir / "tail", romgen::bytes(tail.begin(), tail.end()));
     EXPECT_EXIT(framework::rom_open((dir / "tail").c_str(), "VELMORANTIS6         "), ::testing::ExitedWithCode(1),
-                "^prog: Fatal error in fread\\(\\): .*\n$");
+                "^prog: Fatal error in fread\\(\\): Unexpected end of file\n$");
     // A rom base so low that the file offset would be negative.
     std::string early = image_with_title(0x400, 0x100, 0x21);
     romgen::write_file(dir / "early", romgen::bytes(early.begin(), early.end()));

@@ -51,50 +51,47 @@ const char *action_note(int code) {
 }
 
 int write_monact(const char *path, const monster *table) {
-    std::FILE *fp = framework::report_create(path);
-    if (fp == nullptr)
+    framework::report *out = framework::report_create(path);
+    if (out == nullptr)
         return 0;
     for (int k = 0; k < monster_count; ++k) {
         const monster &m = table[k];
         if (k > 0)
-            framework::report_print(fp, "\n");
-        framework::report_print(fp, "[No.%03d(%02X): %s]\n", k, k, monster_name(k));
-        framework::report_print(fp, "%s%s\n", u8"行動回数:   "_sj, action_count_labels[m.action_count & 3]);
-        framework::report_print(fp, "%s", u8"No. 行動\n"_sj);
+            framework::report_print<"\n">(out);
+        framework::report_print<"[No.%03d(%02X): %s]\n">(out, k, k, monster_name(k));
+        framework::report_print<"%s%s\n">(out, u8"行動回数:   "_sj, action_count_labels[m.action_count & 3]);
+        framework::report_text(out, u8"No. 行動\n"_sj);
         for (int slot = 0; slot < action_slots; ++slot) {
             int code = m.actions[slot];
-            framework::report_print(fp, "%02d:", slot + 1);
+            framework::report_print<"%02d:">(out, slot + 1);
             const char *name = spell_name(code);
             if (name[0] != '\0')
-                framework::report_print(fp, " %s", name);
+                framework::report_print<" %s">(out, name);
             const char *note = action_note(code);
             if (note[0] != '\0')
-                framework::report_print(fp, " (%s)", note);
-            framework::report_print(fp, "\n");
+                framework::report_print<" (%s)">(out, note);
+            framework::report_print<"\n">(out);
         }
     }
-    return framework::report_close(fp);
+    return framework::report_close(out);
 }
 
 int write_monmisc(const char *path, const monster *table) {
-    std::FILE *fp = framework::report_create(path);
-    if (fp == nullptr)
+    framework::report *out = framework::report_create(path);
+    if (out == nullptr)
         return 0;
-    framework::report_print(
-        fp, "%s",
-        u8"No.      名前                  竜  不死 金属 軟体 空中 集中 仲間 回避 回復 判断 初期状態変化\n"_sj);
+    framework::report_text(out, u8"No.      名前                  竜  不死 金属 軟体 空中 集中 仲間 回避 回復 判断 初期状態変化\n"_sj);
     for (int k = 0; k < monster_count; ++k) {
         const monster &m = table[k];
-        framework::report_print(fp, "%03d(%02X): %-18s :  %2s   %2s   %2s   %2s   %2s   %2s   %3d, %3d, %3d, %3d, %3d",
-                                k, k, monster_name(k), flag_mark(m.dragon), flag_mark(m.undead),
+        framework::report_print<"%03d(%02X): %-18s :  %2s   %2s   %2s   %2s   %2s   %2s   %3d, %3d, %3d, %3d, %3d">(out, k, k, monster_name(k), flag_mark(m.dragon), flag_mark(m.undead),
                                 flag_mark(m.metal), flag_mark(m.soft_body), flag_mark(m.airborne),
                                 flag_mark(m.focus), m.companion, m.evasion, m.recovery, m.judgement,
                                 m.initial_state);
         if (m.initial_state > 0)
-            framework::report_print(fp, ", %s", status_labels[m.status_label & 1]);
-        framework::report_print(fp, "\n");
+            framework::report_print<", %s">(out, status_labels[m.status_label & 1]);
+        framework::report_print<"\n">(out);
     }
-    return framework::report_close(fp);
+    return framework::report_close(out);
 }
 
 }  // namespace game6

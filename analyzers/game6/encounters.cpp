@@ -58,54 +58,47 @@ encounter_map *read_encounter_map() {
 }
 
 int write_monenc(const char *path, const encounter_group *table) {
-    std::FILE *fp = framework::report_create(path);
-    if (fp == nullptr)
+    framework::report *out = framework::report_create(path);
+    if (out == nullptr)
         return 0;
     for (int g = 0; g < group_count; ++g) {
         if (g > 0)
-            framework::report_print(fp, "\n");
-        framework::report_print(fp, "[%03d(%02X)]\n", g, g);
-        framework::report_print(fp, "%s%3d\n", u8"レベル: "_sj, table[g].level);
-        framework::report_print(fp, "%s", u8"No. モンスター\n"_sj);
+            framework::report_print<"\n">(out);
+        framework::report_print<"[%03d(%02X)]\n">(out, g, g);
+        framework::report_print<"%s%3d\n">(out, u8"レベル: "_sj, table[g].level);
+        framework::report_text(out, u8"No. モンスター\n"_sj);
         for (int k = 0; k < group_slots; ++k) {
             int number = table[g].monsters[k];
             const char *name = number == 0 ? framework::absent_name(18) : monster_name(number);
-            framework::report_print(fp, "%02d: %-18s\n", k, name);
+            framework::report_print<"%02d: %-18s\n">(out, k, name);
         }
     }
-    return framework::report_close(fp);
+    return framework::report_close(out);
 }
 
 int write_monmap(const char *path, const encounter_map *map) {
-    std::FILE *fp = framework::report_create(path);
-    if (fp == nullptr)
+    framework::report *out = framework::report_create(path);
+    if (out == nullptr)
         return 0;
     for (int m = 0; m < map_count; ++m) {
         if (m > 0)
-            framework::report_print(fp, "\n");
-        framework::report_print(fp, "[No.%1d: %s]\n", m, map_labels[m]);
+            framework::report_print<"\n">(out);
+        framework::report_print<"[No.%1d: %s]\n">(out, m, map_labels[m]);
         for (int line = 0; line < map_side; ++line) {
-            // 16 cells of "%03d" or "---", one blank between them: 63 bytes
-            // for map bytes (the buffer would hold any int32).
-            char text[map_side * 12];
-            int at = 0;
+            // 16 cells of "%03d" or "---", one blank between them.
             for (int cell = 0; cell < map_side; ++cell) {
                 int value = map->cells[m][line][cell];
                 if (cell > 0)
-                    text[at++] = ' ';
-                if (value == 0) {
-                    text[at++] = '-';
-                    text[at++] = '-';
-                    text[at++] = '-';
-                } else {
-                    at += std::snprintf(text + at, sizeof text - at, "%03d", value);
-                }
+                    framework::report_write(out, " ", 1);
+                if (value == 0)
+                    framework::report_write(out, "---", 3);
+                else
+                    framework::report_print<"%03d">(out, value);
             }
-            text[at] = '\0';
-            framework::report_print(fp, "%s\n", text);
+            framework::report_print<"\n">(out);
         }
     }
-    return framework::report_close(fp);
+    return framework::report_close(out);
 }
 
 }  // namespace game6

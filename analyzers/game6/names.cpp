@@ -7,6 +7,7 @@
 #include "game6.h"
 
 #include "framework/cli.h"
+#include "framework/names.h"
 #include "framework/rom_image.h"
 #include "framework/sjis.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 constexpr std::int64_t string_list_offset = 0x3B8703;
 constexpr unsigned char string_end = 0xAC;
-constexpr std::size_t slot_size = 256;
+constexpr std::size_t slot_size = framework::name_slot_size;
 // Codes kept per string; a longer run is skipped up to its terminator so
 // that the strings after it keep their numbers.
 constexpr std::size_t max_codes = 256;
@@ -27,32 +28,14 @@ constexpr std::size_t max_codes = 256;
 char strings[system_string_count][slot_size];
 bool strings_loaded = false;
 
-// Reads the string list front to back in chunks. A list that runs past the
-// end of the image is a short read, as it would be one code at a time.
-struct code_reader {
-    unsigned char chunk[4096];
-    std::size_t have = 0;
-    std::size_t at = 0;
-    std::int64_t next = string_list_offset;
-};
-
-unsigned char next_code(code_reader &r) {
-    if (r.at == r.have) {
-        r.have = framework::rom_read_upto(r.chunk, r.next, sizeof r.chunk);
-        if (r.have == 0)
-            framework::error_exit("Fatal error in fread():");
-        r.next += static_cast<std::int64_t>(r.have);
-        r.at = 0;
-    }
-    return r.chunk[r.at++];
-}
-
 void load_strings() {
-    code_reader reader;
+    framework::rom_stream reader;
+    framework::rom_stream_start(reader, string_list_offset);
     unsigned char codes[max_codes];
     for (int n = 0; n < system_string_count; ++n) {
         std::size_t count = 0;
-        for (unsigned char c = next_code(reader); c != string_end; c = next_code(reader)) {
+        for (unsigned char c = framework::rom_stream_get(reader); c != string_end;
+             c = framework::rom_stream_get(reader)) {
             if (count < max_codes)
                 codes[count++] = c;
         }
@@ -108,30 +91,7 @@ constexpr int levelup_labels[levelup_label_count] = {
 }  // namespace
 
 char *decode_string(char *out, const unsigned char *codes, std::size_t capacity, std::size_t count) {
-    if (out == nullptr)
-        return nullptr;
-    if (codes == nullptr || count == 0 || capacity == 0)
-        return out;
-    // Trailing blanks go before the text is cut to the capacity, so find the
-    // length of the text without them first.
-    std::size_t total = 0;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        for (const char *p = charset[codes[i]]; *p != '\0'; ++p) {
-            ++total;
-            if (*p != ' ')
-                kept = total;
-        }
-    }
-    if (kept > capacity - 1)
-        kept = capacity - 1;
-    std::size_t o = 0;
-    for (std::size_t i = 0; i < count && o < kept; ++i) {
-        for (const char *p = charset[codes[i]]; *p != '\0' && o < kept; ++p)
-            out[o++] = *p;
-    }
-    out[o] = '\0';
-    return out;
+    return framework::decode_codes(out, capacity, codes, count, charset);
 }
 
 const char *system_string(int number) {

@@ -1,6 +1,5 @@
 #include "romgen.h"
 
-#include "analyzers/game6/game6.h"
 #include "framework/sjis.h"
 
 #include <cstdio>
@@ -57,29 +56,12 @@ void write_file(const std::string &path, const bytes &data) {
         throw std::runtime_error("cannot write " + path);
 }
 
-namespace game6 {
-
-namespace g6 = ::game6;
-
-bytes blank_image(header_at where) {
-    bytes rom(image_size, 0);
-    put_title(rom, g6::title, where);
-    put_strings(rom, {});
-    return rom;
+void put_bits(bytes &rom, std::size_t offset, int shift, int width, unsigned value) {
+    unsigned mask = ((1u << width) - 1) << shift;
+    rom[offset] = static_cast<unsigned char>((rom[offset] & ~mask) | ((value << shift) & mask));
 }
 
-void put_strings(bytes &rom, const std::vector<bytes> &strings) {
-    std::size_t at = string_list;
-    for (int n = 0; n < string_count; ++n) {
-        if (static_cast<std::size_t>(n) < strings.size()) {
-            put(rom, at, strings[n]);
-            at += strings[n].size();
-        }
-        put8(rom, at++, 0xAC);
-    }
-}
-
-bytes codes(const std::string &utf8) {
+bytes codes_in(const char *const (&table)[256], const std::string &utf8, int never) {
     bytes out;
     std::size_t i = 0;
     while (i < utf8.size()) {
@@ -102,277 +84,25 @@ bytes codes(const std::string &utf8) {
         }
         int found = -1;
         for (int c = 0; c < 256 && found < 0; ++c)
-            if (c != 0xAC && std::strcmp(g6::charset[c], sj) == 0)
+            if (c != never && std::strcmp(table[c], sj) == 0)
                 found = c;
         if (found < 0)
-            throw std::invalid_argument("not in the game-6 table: " + utf8.substr(i, len));
+            throw std::invalid_argument("not in the character table: " + utf8.substr(i, len));
         out.push_back(static_cast<unsigned char>(found));
         i += len;
     }
     return out;
 }
 
-void name_monster(bytes &rom, int monster, unsigned string) {
-    put16(rom, g6::monster_offset + 42 * monster + 40, string);
+unsigned lcg::next(unsigned bound) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % bound;
 }
-void name_item(bytes &rom, int item, unsigned string) { put16(rom, g6::item_offset + 26 * item, string); }
-void name_character(bytes &rom, int character, unsigned string) {
-    put16(rom, g6::character_offset + 27 * character, string);
-}
-void name_spell(bytes &rom, int spell, unsigned string) { put16(rom, g6::spell_offset + 25 * spell + 23, string); }
-
-namespace {
-
-// Sets `width` bits of value at bit `shift` of the byte, leaving the others.
-void put_bits(bytes &rom, std::size_t offset, int shift, int width, unsigned value) {
-    unsigned mask = ((1u << width) - 1) << shift;
-    rom[offset] = static_cast<unsigned char>((rom[offset] & ~mask) | ((value << shift) & mask));
-}
-
-// Byte and low bit of each monster resistance, in report column order.
-constexpr int monster_resist[22][2] = {
-    {1, 2},  {3, 2},  {5, 2},  {7, 2},  {9, 2},  {11, 2}, {18, 0}, {18, 2}, {21, 1}, {21, 3}, {21, 5},
-    {23, 1}, {23, 3}, {23, 5}, {24, 2}, {24, 4}, {24, 6}, {25, 0}, {25, 2}, {25, 4}, {25, 6}, {26, 0},
-};
-
-}  // namespace
-
-void put_monster(bytes &rom, int monster, const monster_fields &m) {
-    std::size_t r = g6::monster_offset + 42 * monster;
-    if (rom.size() < r + 42)
-        rom.resize(r + 42);
-    for (int k = 0; k < 6; ++k) {
-        put8(rom, r + 2 * k, m.actions[k] & 0xFF);
-        put_bits(rom, r + 2 * k + 1, 0, 1, m.actions[k] >> 8);
-    }
-    for (int i = 0; i < 22; ++i)
-        put_bits(rom, r + monster_resist[i][0], monster_resist[i][1], 2, m.resist[i]);
-    put8(rom, r + 12, m.agility & 0xFF);
-    put_bits(rom, r + 13, 0, 1, m.agility >> 8);
-    put_bits(rom, r + 13, 1, 7, m.level);
-    put8(rom, r + 14, m.attack & 0xFF);
-    put_bits(rom, r + 15, 0, 2, m.attack >> 8);
-    put_bits(rom, r + 15, 2, 3, m.drop_difficulty);
-    put8(rom, r + 16, m.defence & 0xFF);
-    put_bits(rom, r + 17, 0, 2, m.defence >> 8);
-    put_bits(rom, r + 17, 2, 3, m.evasion);
-    put_bits(rom, r + 17, 5, 3, m.companion);
-    put_bits(rom, r + 18, 4, 4, m.gold & 0x0F);
-    put8(rom, r + 19, m.gold >> 4);
-    put_bits(rom, r + 21, 7, 1, m.metal);
-    put_bits(rom, r + 23, 7, 1, m.dragon);
-    put_bits(rom, r + 28, 6, 1, m.soft_body);
-    put_bits(rom, r + 28, 5, 1, m.airborne);
-    put_bits(rom, r + 28, 4, 1, m.undead);
-    put_bits(rom, r + 28, 2, 2, m.initial_state);
-    put_bits(rom, r + 29, 7, 1, m.focus);
-    put_bits(rom, r + 29, 4, 2, m.recovery);
-    put_bits(rom, r + 29, 2, 2, m.action_count);
-    put_bits(rom, r + 29, 0, 2, m.judgement);
-    put8(rom, r + 31, m.mp);
-    put8(rom, r + 32, m.drop_item);
-    put_bits(rom, r + 34, 2, 1, m.status_label);
-    put16(rom, r + 36, m.hp);
-    put16(rom, r + 38, m.experience);
-}
-
-void put_group(bytes &rom, int group, unsigned level, const unsigned (&monsters)[10]) {
-    std::size_t r = g6::group_offset + 22 * group;
-    if (rom.size() < r + 22)
-        rom.resize(r + 22);
-    put8(rom, r, level);
-    for (int k = 0; k < 10; ++k) {
-        // Slot k: the 14 bits from record bit 29 + 14k; the monster number
-        // is the low 8 of them.
-        for (int bit = 0; bit < 8; ++bit) {
-            int b = 29 + 14 * k + bit;
-            put_bits(rom, r + b / 8, b % 8, 1, monsters[k] >> bit);
-        }
-    }
-}
-
-void put_map_cell(bytes &rom, int map, int line, int column, unsigned group) {
-    put8(rom, g6::map_offset + 256 * map + 16 * line + column, group);
-}
-
-void put_character(bytes &rom, int character, const unsigned (&resist)[22], const unsigned (&equipment)[5]) {
-    std::size_t r = g6::character_offset + 27 * character;
-    if (rom.size() < r + 27)
-        rom.resize(r + 27);
-    // Two bits each from byte 7 bit 2 upward, byte 10 bits 7-6 left out.
-    int bit = 58;
-    for (int i = 0; i < 22; ++i) {
-        if (bit == 86)
-            bit = 88;
-        put_bits(rom, r + bit / 8, bit % 8, 2, resist[i]);
-        bit += 2;
-    }
-    for (int e = 0; e < 5; ++e)
-        put8(rom, r + 16 + e, equipment[e]);
-}
-
-void put_levelup(bytes &rom, int table, const levelup_fields &l) {
-    std::size_t r = g6::levelup_offset + 177 * table;
-    put24(rom, r, l.first_step);
-    for (int j = 0; j < 6; ++j)
-        put8(rom, r + 3 + j, l.key_levels[j]);
-    for (int j = 0; j < 7; ++j)
-        put8(rom, r + 9 + j, l.growth[j]);
-    for (int s = 0; s < 7; ++s)
-        for (int j = 0; j < 8; ++j)
-            put16(rom, r + 16 + 16 * s + 2 * j, l.stats[s][j]);
-    put8(rom, r + 176, l.max_level);
-}
-
-void put_item(bytes &rom, int item, unsigned price, unsigned bonus_kind, unsigned bonus, int style, unsigned value) {
-    std::size_t r = g6::item_offset + 26 * item;
-    put24(rom, r + 2, price);
-    put8(rom, r + 6, bonus_kind);
-    put16(rom, r + 7, bonus);
-    put16(rom, r + 9, static_cast<unsigned>(style) & 0xFFFF);
-    put24(rom, r + 23, value);
-}
-
-void put_spell(bytes &rom, int spell, unsigned mp_cost, unsigned range) {
-    std::size_t r = g6::spell_offset + 25 * spell;
-    if (rom.size() < r + 25)
-        rom.resize(r + 25);
-    put_bits(rom, r + 3, 0, 6, mp_cost);
-    put_bits(rom, r + 11, 0, 6, range);
-}
-
-void put_range(bytes &rom, int range, unsigned enemy_min, unsigned ally_min, unsigned enemy_max, unsigned ally_max) {
-    std::uint64_t v = (enemy_min & 0x3FFull) | (ally_min & 0x3FFull) << 10 | (enemy_max & 0x3FFull) << 20 |
-                      (ally_max & 0x3FFull) << 30;
-    for (int k = 0; k < 5; ++k)
-        put8(rom, g6::range_offset + 5 * range + k, static_cast<unsigned>(v >> (8 * k)));
-}
-
-namespace {
-
-// Small deterministic generator, so that the demo is the same every time.
-struct lcg {
-    std::uint32_t state;
-    unsigned next(unsigned bound) {
-        state = state * 1103515245u + 12345u;
-        return (state >> 8) % bound;
-    }
-};
 
 std::string digits(int n, int width) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%0*d", width, n);
     return buf;
 }
-
-}  // namespace
-
-bytes demo_image(header_at where) {
-    bytes rom(image_size, 0);
-    put_title(rom, g6::title, where);
-    lcg rng{20261218u};
-
-    // Invented names: a kind word and a serial number. String numbers:
-    // monsters from 1000, items from 1300, spells from 1600, party
-    // characters from 2100, level-up labels at 889..918 as the game uses.
-    std::vector<bytes> strings(string_count);
-    for (int k = 1; k < 256; ++k) {
-        strings[1000 + k] = codes("モンスター" + digits(k, 3));
-        name_monster(rom, k, 1000 + k);
-        strings[1300 + k] = codes("アイテム" + digits(k, 3));
-        name_item(rom, k, 1300 + k);
-    }
-    for (int s = 0; s < 410; ++s) {
-        strings[1600 + s] = codes("ジュモン" + digits(s, 3));
-        name_spell(rom, s, 1600 + s);
-    }
-    for (int c = 0; c < 82; ++c) {
-        strings[2100 + c] = codes("ナカマ" + digits(c, 2));
-        name_character(rom, c, 2100 + c);
-    }
-    for (int n = 889; n <= 918; ++n)
-        strings[n] = codes("ラベル" + digits(n - 888, 2));
-    put_strings(rom, strings);
-
-    for (int k = 1; k < 256; ++k) {
-        monster_fields m;
-        m.level = 1 + k / 3;
-        m.hp = 8 + k * 37 % 3000;
-        m.mp = rng.next(256);
-        m.experience = k * k % 60000;
-        m.gold = rng.next(4096);
-        m.attack = rng.next(1024);
-        m.defence = rng.next(1024);
-        m.agility = rng.next(512);
-        for (unsigned &r : m.resist)
-            r = rng.next(4);
-        m.dragon = rng.next(2);
-        m.undead = rng.next(2);
-        m.metal = rng.next(2);
-        m.soft_body = rng.next(2);
-        m.airborne = rng.next(2);
-        m.focus = rng.next(2);
-        m.companion = rng.next(8);
-        m.drop_item = rng.next(4) == 0 ? 0 : 1 + rng.next(255);
-        m.drop_difficulty = rng.next(8);
-        m.evasion = rng.next(8);
-        m.recovery = rng.next(4);
-        m.action_count = rng.next(4);
-        m.status_label = rng.next(2);
-        m.initial_state = rng.next(4);
-        m.judgement = rng.next(4);
-        for (unsigned &a : m.actions)
-            a = rng.next(300);
-        put_monster(rom, k, m);
-    }
-    for (int g = 0; g < 117; ++g) {
-        unsigned slots[10] = {};
-        for (unsigned &s : slots)
-            s = rng.next(3) == 0 ? 0 : 1 + rng.next(255);
-        put_group(rom, g, 1 + g % 99, slots);
-    }
-    for (int m = 0; m < 6; ++m)
-        for (int line = 0; line < 16; ++line)
-            for (int col = 0; col < 16; ++col)
-                put_map_cell(rom, m, line, col, rng.next(4) == 0 ? 0 : 1 + rng.next(116));
-    for (int c = 0; c < 82; ++c) {
-        unsigned resist[22];
-        for (unsigned &r : resist)
-            r = rng.next(4);
-        unsigned equipment[5];
-        for (unsigned &e : equipment)
-            e = rng.next(2) == 0 ? 0 : 1 + rng.next(255);
-        put_character(rom, c, resist, equipment);
-    }
-    for (int n = 0; n < 27; ++n) {
-        levelup_fields l;
-        l.max_level = 40 + rng.next(60);
-        l.first_step = 5 + rng.next(20);
-        for (int j = 0; j < 6; ++j)
-            l.key_levels[j] = 1 + (j + 1) * l.max_level / 7;
-        for (unsigned &g : l.growth)
-            g = 36 + rng.next(8);
-        for (auto &stat : l.stats) {
-            unsigned v = 5 + rng.next(20);
-            for (unsigned &point : stat) {
-                point = v;
-                v += rng.next(40);
-            }
-        }
-        put_levelup(rom, n, l);
-    }
-    for (int i = 1; i < 256; ++i)
-        put_item(rom, i, 10 * rng.next(5000), rng.next(5), rng.next(100), static_cast<int>(rng.next(64)) - 8,
-                 rng.next(30000));
-    for (int r = 0; r < 64; ++r) {
-        unsigned lo = rng.next(200);
-        put_range(rom, r, lo, rng.next(200), lo + rng.next(400), rng.next(400));
-    }
-    for (int s = 0; s < 410; ++s)
-        put_spell(rom, s, rng.next(64), rng.next(64));
-    return rom;
-}
-
-}  // namespace game6
 
 }  // namespace romgen

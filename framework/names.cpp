@@ -1,0 +1,61 @@
+#include "names.h"
+
+#include <cstring>
+#include <string>
+
+namespace framework {
+
+std::size_t whole_characters(const char *text, std::size_t length, std::size_t limit) {
+    if (limit > length)
+        limit = length;
+    std::size_t i = 0;
+    while (i < limit) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        std::size_t width = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) ? 2 : 1;
+        if (i + width > limit)
+            break;
+        i += width;
+    }
+    return i;
+}
+
+char *store_name(char *out, std::size_t capacity, const char *text, std::size_t length) {
+    if (out == nullptr || capacity == 0)
+        return out;
+    while (length > 0 && text[length - 1] == ' ')
+        --length;
+    std::size_t n = whole_characters(text, length, capacity - 1);
+    std::memcpy(out, text, n);
+    out[n] = '\0';
+    return out;
+}
+
+char *decode_codes(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count,
+                   const char *const (&table)[256]) {
+    if (out == nullptr)
+        return nullptr;
+    if (codes == nullptr || count == 0 || capacity == 0)
+        return out;
+    // Names are short: the text is put together on the stack, and only a
+    // run of codes longer than any name takes the heap.
+    char local[2048];
+    std::string large;
+    char *text = local;
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        size += std::strlen(table[codes[i]]);
+    if (size > sizeof local) {
+        large.resize(size);
+        text = large.data();
+    }
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char *t = table[codes[i]];
+        std::size_t k = std::strlen(t);
+        std::memcpy(text + n, t, k);
+        n += k;
+    }
+    return store_name(out, capacity, text, n);
+}
+
+}  // namespace framework

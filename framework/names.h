@@ -1,0 +1,28 @@
+// Names: decoded game text kept as Shift-JIS in fixed slots.
+#pragma once
+
+#include <cstddef>
+
+namespace framework {
+
+// Slot of a name-string table: at most 255 bytes of text and a zero byte.
+constexpr std::size_t name_slot_size = 256;
+
+// Length of the longest start of text (length bytes) that holds only whole
+// Shift-JIS characters and is at most limit bytes long. A lead byte
+// (0x81-0x9F, 0xE0-0xFC) begins a two-byte character; every other byte is
+// a character of its own.
+std::size_t whole_characters(const char *text, std::size_t length, std::size_t limit);
+
+// Stores text (length bytes) as a name in out (capacity bytes): trailing
+// ASCII blanks are dropped first, then the text is cut before the first
+// character that would not fit in capacity - 1 bytes, and a zero byte ends
+// it. Returns out; does nothing for a null out or a capacity of 0.
+char *store_name(char *out, std::size_t capacity, const char *text, std::size_t length);
+
+// Turns count game codes into a name through a character table that gives
+// the text of every code, and stores it with store_name.
+char *decode_codes(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count,
+                   const char *const (&table)[256]);
+
+}  // namespace framework

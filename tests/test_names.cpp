@@ -1,0 +1,81 @@
+// Names are stored trimmed of trailing blanks and cut on a whole Shift-JIS
+// character, so that a report never holds half of one.
+#include "framework/names.h"
+#include "support.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace testing_support;
+
+namespace {
+
+std::string stored(const std::string &text, std::size_t capacity = framework::name_slot_size) {
+    std::string out(capacity + 1, 'X');
+    framework::store_name(out.data(), capacity, text.data(), text.size());
+    return std::string(out.c_str());
+}
+
+}  // namespace
+
+TEST(StoreName, CutsBeforeTheFirstCharacterThatDoesNotFit) {
+    std::string kana128;
+    for (int i = 0; i < 128; ++i)
+        kana128 += "\x83\x41";  // ア
+    struct cut_case {
+        std::string text;
+        std::size_t kept;
+    };
+    const cut_case cases[] = {
+        // Byte 255 would be the first half of the 128th kana: 254 are kept.
+        {kana128, 254},
+        // One ASCII byte first: 127 kana then end exactly at byte 255.
+        {"a" + kana128, 255},
+        {std::string(300, 'a'), 255},
+        {std::string(255, 'a'), 255},
+        {std::string(254, 'a') + "\x83\x41", 254},
+        // Half-width katakana (0xA1-0xDF) are single bytes.
+        {std::string(300, '\xB1'), 255},
+    };
+    for (const cut_case &c : cases) {
+        std::string got = stored(c.text);
+        EXPECT_EQ(got.size(), c.kept);
+        EXPECT_EQ(got, c.text.substr(0, c.kept));
+    }
+}
+
+TEST(StoreName, TrailingBlanksGoBeforeTheCut) {
+    EXPECT_EQ(stored("abc   "), "abc");
+    EXPECT_EQ(stored(" a b "), " a b");
+    EXPECT_EQ(stored("    "), "");
+    // A full-width blank (81 40) is a character, not an ASCII blank.
+    EXPECT_EQ(stored(sj("ア　")), sj("ア　"));
+    // 250 bytes and 100 blanks: short enough once the blanks are gone.
+    EXPECT_EQ(stored(std::string(250, 'n') + std::string(100, ' ')), std::string(250, 'n'));
+    EXPECT_EQ(stored("abcdef", 4), "abc");
+    EXPECT_EQ(stored(sj("アイ"), 4), sj("ア"));
+    EXPECT_EQ(stored("", 1), "");
+}
+
+TEST(DecodeCodes, JoinsTheTableTextsAndStoresTheName) {
+    const char *table[256];
+    for (const char *&t : table)
+        t = "?";
+    table[1] = " ";
+    table[2] = "\x83\x41";  // ア
+    table[3] = "Lv";
+    const unsigned char codes[] = {3, 2, 1, 2, 1, 1};
+    char out[framework::name_slot_size];
+    framework::decode_codes(out, sizeof out, codes, sizeof codes, table);
+    EXPECT_STREQ(out, "Lv\x83\x41 \x83\x41");
+    // 200 codes of a two-byte character: cut to 127 characters.
+    std::vector<unsigned char> many(200, 2);
+    framework::decode_codes(out, sizeof out, many.data(), many.size(), table);
+    EXPECT_EQ(std::string(out).size(), 254u);
+    // Nothing to decode leaves the buffer as it was.
+    std::strcpy(out, "kept");
+    framework::decode_codes(out, sizeof out, codes, 0, table);
+    EXPECT_STREQ(out, "kept");
+    EXPECT_EQ(framework::decode_codes(nullptr, 4, codes, 1, table), nullptr);
+}
