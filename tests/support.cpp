@@ -124,6 +124,14 @@ std::string report(const std::string &utf8) {
     return out;
 }
 
+std::string system_text(int err) { return std::strerror(err); }
+
+::testing::AssertionResult messages_match(const std::string &actual, const std::string &expected) {
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "standard error was\n" << actual << "expected\n" << expected;
+}
+
 std::string fmt(const char *format, ...) {
     va_list args;
     va_start(args, format);

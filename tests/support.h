@@ -4,6 +4,7 @@
 
 #include "tools/romgen/game6.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,14 @@ void write_image(const std::string &path, const romgen::bytes &rom);
 std::string sj(const std::string &utf8);
 // Report text: Shift-JIS with every "\n" stored as CR LF.
 std::string report(const std::string &utf8);
+
+// The system's text for an error number, as the programs append it to a
+// diagnostic that ends in ':'. Build expected diagnostics with it and
+// compare them with messages_match, so that a platform that words its
+// system texts differently can be told apart from a wrong message.
+std::string system_text(int err);
+// Standard-error text against the expected text, line by line.
+::testing::AssertionResult messages_match(const std::string &actual, const std::string &expected);
 
 // printf into a std::string.
 std::string fmt(const char *format, ...) __attribute__((format(printf, 1, 2)));

@@ -14,8 +14,6 @@ namespace g6 = romgen::game6;
 
 namespace {
 
-std::string system_text(int err) { return std::strerror(err); }
-
 std::string cannot_create(const std::string &path, int err) {
     return std::string(vl6analyzer) + ": Cannot create file - " + path + ": " + system_text(err) + "\n";
 }
@@ -55,7 +53,7 @@ TEST(Game6Driver, MissingDestinationFailsEveryFileInOrder) {
     std::string expected;
     for (const std::string &name : game6_reports)
         expected += cannot_create(out + "/" + name, ENOENT);
-    EXPECT_EQ(r.err, expected);
+    EXPECT_TRUE(messages_match(r.err, expected));
     EXPECT_EQ(r.out, "");
 }
 
@@ -68,8 +66,8 @@ TEST(Game6Driver, AFileThatCannotBeCreatedOrWrittenFailsAlone) {
     ASSERT_EQ(symlink("/dev/full", (dir / "vl6chrlvup.txt").c_str()), 0);
     run_result r = run({vl6analyzer, dir / "rom.smc", dir.path});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, cannot_create(dir.path + "/vl6monenc.txt", EISDIR) +
-                         cannot_create(dir.path + "/vl6chrlvup.txt", ENOSPC));
+    EXPECT_TRUE(messages_match(r.err, cannot_create(dir.path + "/vl6monenc.txt", EISDIR) +
+                                          cannot_create(dir.path + "/vl6chrlvup.txt", ENOSPC)));
     for (const std::string &name : game6_reports) {
         if (name != "vl6monenc.txt" && name != "vl6chrlvup.txt") {
             EXPECT_NE(read_file(dir / name), "") << name;
@@ -98,7 +96,7 @@ TEST(Game6Driver, OutputPathsThatDoNotFitFailAsTooLong) {
             EXPECT_TRUE(file_exists(dir / out + "/" + name)) << name;
         }
     }
-    EXPECT_EQ(r.err, expected);
+    EXPECT_TRUE(messages_match(r.err, expected));
     EXPECT_NE(expected, "");
 }
 
@@ -134,7 +132,7 @@ TEST(Game6Driver, DirectoryOrDeviceAsImage) {
     scratch dir;
     run_result r = run({vl6analyzer, dir.path, dir.path});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, std::string(vl6analyzer) + ": Fatal error in fread(): " + system_text(EISDIR) + "\n");
+    EXPECT_TRUE(messages_match(r.err, vl6analyzer + ": Fatal error in fread(): " + system_text(EISDIR) + "\n"));
     expect_no_reports(dir.path);
 }
 
