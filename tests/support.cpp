@@ -94,21 +94,37 @@ std::string name_field(const std::string &utf8, std::size_t width) {
     return utf8 + std::string(width > bytes ? width - bytes : 0, ' ');
 }
 
-std::string sj(const std::string &utf8) {
-    iconv_t cd = iconv_open("CP932", "UTF-8");
+namespace {
+
+// Converts between two encodings with the C library's iconv; false when the
+// input does not convert whole.
+bool convert(const char *to, const char *from, const std::string &in, std::string &out) {
+    iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         throw std::runtime_error("iconv_open failed");
-    std::string out(utf8.size() + 1, '\0');
-    char *in = const_cast<char *>(utf8.data());
-    size_t in_left = utf8.size();
+    out.assign(in.size() * 3 + 16, '\0');
+    char *src = const_cast<char *>(in.data());
+    size_t in_left = in.size();
     char *o = out.data();
     size_t out_left = out.size();
-    size_t rc = iconv(cd, &in, &in_left, &o, &out_left);
+    size_t rc = iconv(cd, &src, &in_left, &o, &out_left);
     iconv_close(cd);
-    if (rc == static_cast<size_t>(-1))
-        throw std::runtime_error("no Shift-JIS for: " + utf8);
     out.resize(out.size() - out_left);
+    return rc != static_cast<size_t>(-1) && in_left == 0;
+}
+
+}  // namespace
+
+std::string sj(const std::string &utf8) {
+    std::string out;
+    if (!convert("CP932", "UTF-8", utf8, out))
+        throw std::runtime_error("no Shift-JIS for: " + utf8);
     return out;
+}
+
+bool valid_cp932(const std::string &bytes) {
+    std::string utf8;
+    return convert("UTF-8", "CP932", bytes, utf8);
 }
 
 std::string report(const std::string &utf8) {

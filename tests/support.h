@@ -37,6 +37,9 @@ void write_image(const std::string &path, const romgen::bytes &rom);
 // UTF-8 to Shift-JIS (code page 932), converted by the C library's iconv,
 // independently of the programs' own tables.
 std::string sj(const std::string &utf8);
+// Whether bytes are valid code page 932 text (the C library's iconv decodes
+// them whole).
+bool valid_cp932(const std::string &bytes);
 // Report text: Shift-JIS with every "\n" stored as CR LF.
 std::string report(const std::string &utf8);
 

@@ -4,26 +4,11 @@
 #include "support.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <random>
 
 using namespace testing_support;
 
 namespace {
-
-bool valid_cp932(const std::string &bytes) {
-    iconv_t cd = iconv_open("UTF-8", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error("iconv_open failed");
-    std::string out(bytes.size() * 3 + 16, '\0');
-    char *in = const_cast<char *>(bytes.data());
-    size_t in_left = bytes.size();
-    char *o = out.data();
-    size_t out_left = out.size();
-    size_t rc = iconv(cd, &in, &in_left, &o, &out_left);
-    iconv_close(cd);
-    return rc != static_cast<size_t>(-1) && in_left == 0;
-}
 
 // Game 6: every system string a random run of codes (some over 255 bytes
 // once decoded), every name field a random string number.
