@@ -1,6 +1,7 @@
 // The demo image of every game, for the demo and the benchmark.
 #pragma once
 
+#include "game5.h"
 #include "game6.h"
 
 #include <cstring>
@@ -15,6 +16,7 @@ struct demo {
 
 inline const demo demos[] = {
     {"6", {"vl6analyzer", nullptr}, game6::demo_image},
+    {"5", {"vl5analyzer", nullptr}, game5::demo_image},
 };
 
 inline const demo *find_demo(const char *game) {
