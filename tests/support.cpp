@@ -26,6 +26,11 @@ const std::vector<std::string> game6_reports = {
     "vl6chrequip.txt",  "vl6chrlvup.txt",   "vl6itemparam.txt", "vl6spellparam.txt",
 };
 
+const std::vector<std::string> game3_reports = {
+    "vl3monparam.txt", "vl3monregist.txt", "vl3monitem.txt",   "vl3monact.txt",     "vl3monmisc.txt",
+    "vl3monenc.txt",   "vl3monmap.txt",    "vl3itemparam.txt", "vl3spellparam.txt",
+};
+
 run_result run(const std::vector<std::string> &argv, const std::string &cwd) {
     scratch io;
     std::string out_path = io / "stdout";

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game6.h"
+#include "game3.h"
 
 #include <cstring>
 
@@ -15,6 +16,7 @@ struct demo {
 
 inline const demo demos[] = {
     {"6", {"vl6analyzer", nullptr}, game6::demo_image},
+    {"3", {"vl3analyzer", nullptr}, game3::demo_image},
 };
 
 inline const demo *find_demo(const char *game) {
