@@ -31,6 +31,11 @@ const std::vector<std::string> game5_reports = {
     "vl5monenc.txt",   "vl5monmap.txt",    "vl5itemparam.txt", "vl5spellparam.txt",
 };
 
+const std::vector<std::string> game3_reports = {
+    "vl3monparam.txt", "vl3monregist.txt", "vl3monitem.txt",   "vl3monact.txt",     "vl3monmisc.txt",
+    "vl3monenc.txt",   "vl3monmap.txt",    "vl3itemparam.txt", "vl3spellparam.txt",
+};
+
 run_result run(const std::vector<std::string> &argv, const std::string &cwd) {
     scratch io;
     std::string out_path = io / "stdout";

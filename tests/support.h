@@ -72,5 +72,7 @@ extern const std::string vl6analyzer;
 
 // The game-5 report files in the order the analyser writes them.
 extern const std::vector<std::string> game5_reports;
+// The game-3 report files in the order the analyser writes them.
+extern const std::vector<std::string> game3_reports;
 
 }  // namespace testing_support

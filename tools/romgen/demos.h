@@ -3,6 +3,7 @@
 
 #include "game5.h"
 #include "game6.h"
+#include "game3.h"
 
 #include <cstring>
 
@@ -17,6 +18,7 @@ struct demo {
 inline const demo demos[] = {
     {"6", {"vl6analyzer", nullptr}, game6::demo_image},
     {"5", {"vl5analyzer", nullptr}, game5::demo_image},
+    {"3", {"vl3analyzer", nullptr}, game3::demo_image},
 };
 
 inline const demo *find_demo(const char *game) {
