@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game6.h"
+#include "game12.h"
 
 #include <cstring>
 
@@ -15,6 +16,7 @@ struct demo {
 
 inline const demo demos[] = {
     {"6", {"vl6analyzer", nullptr}, game6::demo_image},
+    {"12", {"vl1analyzer", "vl2analyzer"}, game12::demo_image},
 };
 
 inline const demo *find_demo(const char *game) {
