@@ -26,6 +26,16 @@ const std::vector<std::string> game6_reports = {
     "vl6chrequip.txt",  "vl6chrlvup.txt",   "vl6itemparam.txt", "vl6spellparam.txt",
 };
 
+const std::vector<std::string> game5_reports = {
+    "vl5monparam.txt", "vl5monregist.txt", "vl5monitem.txt",   "vl5monact.txt",     "vl5monmisc.txt",
+    "vl5monenc.txt",   "vl5monmap.txt",    "vl5itemparam.txt", "vl5spellparam.txt",
+};
+
+const std::vector<std::string> game3_reports = {
+    "vl3monparam.txt", "vl3monregist.txt", "vl3monitem.txt",   "vl3monact.txt",     "vl3monmisc.txt",
+    "vl3monenc.txt",   "vl3monmap.txt",    "vl3itemparam.txt", "vl3spellparam.txt",
+};
+
 run_result run(const std::vector<std::string> &argv, const std::string &cwd) {
     scratch io;
     std::string out_path = io / "stdout";

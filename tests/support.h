@@ -70,4 +70,9 @@ extern const std::vector<std::string> game6_reports;
 std::string program_path(const std::string &name);
 extern const std::string vl6analyzer;
 
+// The game-5 report files in the order the analyser writes them.
+extern const std::vector<std::string> game5_reports;
+// The game-3 report files in the order the analyser writes them.
+extern const std::vector<std::string> game3_reports;
+
 }  // namespace testing_support

@@ -3,6 +3,7 @@
 // all of them are checked).
 #include "decoder_support.h"
 
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -170,8 +171,9 @@ TEST(DecoderDriver, EmptySourceGivesEmptyDestinationAndReplacesOne) {
 TEST(DecoderDriver, UnreadableSourceLeavesTheDestinationAlone) {
     scratch dir;
     ASSERT_EQ(mkdir((dir / "directory").c_str(), 0700), 0);
-    for (const std::string source : {dir / "missing.bin", dir / "directory"}) {
+    for (const std::string &source : {dir / "missing.bin", dir / "directory"}) {
         for (bool existing : {false, true}) {
+            std::remove((dir / "out.txt").c_str());
             if (existing)
                 write(dir / "out.txt", "keep me");
             run_result r = run({vl6decoder, "-m", source, dir / "out.txt"});
@@ -193,7 +195,7 @@ TEST(DecoderDriver, UnwritableDestinationFails) {
     write(dir / "in.bin", std::string(100000, '\x55'));
     ASSERT_EQ(symlink("/dev/full", (dir / "full.txt").c_str()), 0);
     ASSERT_EQ(mkdir((dir / "directory").c_str(), 0700), 0);
-    for (const std::string destination : {dir / "missing/out.txt", dir / "directory", dir / "full.txt"}) {
+    for (const std::string &destination : {dir / "missing/out.txt", dir / "directory", dir / "full.txt"}) {
         for (const char *mode : {"-s", "-m"}) {
             run_result r = run({vl6decoder, mode, dir / "in.bin", destination});
             EXPECT_EQ(r.status, 1) << destination << " " << mode;

@@ -2,6 +2,7 @@
 // whatever names the image holds: images full of random names (long ones
 // included, which are cut) are analysed and every file is decoded.
 #include "support.h"
+#include "tools/romgen/game3.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -28,6 +29,23 @@ romgen::bytes game6_random_names(std::mt19937 &rng) {
     return rom;
 }
 
+// Game 3: the same, over its 958 strings.
+romgen::bytes game3_random_names(std::mt19937 &rng) {
+    namespace g3 = romgen::game3;
+    romgen::bytes rom = g3::demo_image();
+    std::vector<romgen::bytes> strings(g3::string_count);
+    for (romgen::bytes &s : strings) {
+        s.resize(rng() % 300);
+        for (unsigned char &c : s) {
+            do
+                c = static_cast<unsigned char>(rng());
+            while (c == 0xAC);
+        }
+    }
+    g3::put_strings(rom, strings);
+    return rom;
+}
+
 struct analyser_case {
     const char *program;
     romgen::bytes (*image)(std::mt19937 &);
@@ -36,6 +54,7 @@ struct analyser_case {
 
 const analyser_case analysers[] = {
     {"vl6analyzer", game6_random_names, game6_reports},
+    {"vl3analyzer", game3_random_names, game3_reports},
 };
 
 }  // namespace
