@@ -69,7 +69,10 @@ TEST(DecoderDriver, EachDecoderNamesItsModes) {
         const char *message_mode;
     };
     const help_case cases[] = {
+        {"vl3decoder", "VELMORANTIS 3 text decoder", "system-string", "message-string"},
+        {"vl5decoder", "VELMORANTIS 5 text decoder", "system-string", "message-string"},
         {"vl6decoder", "VELMORANTIS 6 text decoder", "system-string", "message-string"},
+        {"vl12decoder", "VELMORANTIS 1/2 text decoder", "single-byte", "multi-byte"},
     };
     for (const help_case &c : cases) {
         std::string program = program_path(c.program);
