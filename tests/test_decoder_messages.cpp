@@ -385,7 +385,7 @@ TEST(MessageMode, CodesAcrossBytesSilentCodesAndTheHerosName) {
             bits += code;
         }
         std::string expected = report(c.expected);
-        if (c.values[1] == 1006)  // a symbol of the table between the line ends
+        if (c.values.size() == 3 && c.values[1] == 1006)  // a symbol of the table between the line ends
             expected = "\r\n" + parse_texts("vl6symbols.inc").at(1006 - 512) + "\r\n";
         decoded d = decode(program_path(c.tree->program), {"-m"}, pack(*c.tree, bits));
         EXPECT_EQ(d.r.status, 0) << d.r.err;
