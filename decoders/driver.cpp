@@ -40,46 +40,62 @@ std::size_t next_block(source &s) {
     return s.count;
 }
 
-// A table entry ready to be copied into the report: its bytes with every
-// line end already CR LF, copied in one fixed-size move. An entry that
+// A text ready to be copied into the report: its bytes with every line
+// end already CR LF, padded so that it is always copied in one move of the
+// full width, after which the output advances by its length. A text that
 // does not fit is written from `whole` instead.
+template <std::size_t W>
 struct piece {
-    char bytes[16];
-    std::size_t length;
+    char bytes[W];
+    std::uint32_t length;
     const char *whole;
 };
 
-void make_piece(piece &p, const char *text) {
+// Returns 1 when the text fitted.
+template <std::size_t W>
+int make_piece(piece<W> &p, const char *text) {
     std::memset(p.bytes, 0, sizeof p.bytes);
     p.length = 0;
     p.whole = nullptr;
     std::size_t n = 0;
-    for (const char *c = text; *c != '\0'; ++c) {
+    for (const char *c = text == nullptr ? "" : text; *c != '\0'; ++c) {
         std::size_t need = *c == '\n' ? 2 : 1;
-        if (n + need > sizeof p.bytes) {
+        if (n + need > W) {
+            std::memset(p.bytes, 0, sizeof p.bytes);
             p.whole = text;
-            return;
+            return 0;
         }
         if (*c == '\n')
             p.bytes[n++] = '\r';
         p.bytes[n++] = *c;
     }
-    p.length = n;
+    p.length = static_cast<std::uint32_t>(n);
+    return 1;
 }
 
-inline void put(report *r, const piece &p) {
-    if (p.whole != nullptr) {
-        framework::report_text(r, p.whole);
-        return;
-    }
-    char *at = framework::report_room(r, sizeof p.bytes);
-    std::memcpy(at, p.bytes, sizeof p.bytes);
-    r->used += p.length;
+template <std::size_t W>
+inline char *put(char *out, const piece<W> &p) {
+    std::memcpy(out, p.bytes, W);
+    return out + p.length;
 }
 
-piece system_pieces[256];
-piece char_pieces[256];
-piece two_byte_pieces[768];
+// A text that did not fit a piece: through the report itself.
+template <std::size_t W>
+inline char *put_whole(report *r, char *out, const piece<W> &p, std::size_t room) {
+    r->used = static_cast<std::size_t>(out - r->data);
+    framework::report_text(r, p.whole);
+    return framework::report_room(r, room);
+}
+
+// The source bytes are handled in runs of at most `run_length`, each with
+// room for the longest text of every byte reserved before it starts.
+constexpr std::size_t run_length = 512;
+
+using byte_piece = piece<16>;
+
+byte_piece system_pieces[256];
+byte_piece char_pieces[256];
+byte_piece two_byte_pieces[768];
 
 // System-string (single-byte) mode: a zero byte ends a line, every other
 // byte is its own entry of the character table.
@@ -87,9 +103,22 @@ void decode_system(source &s, const char *const *charset, report *r) {
     make_piece(system_pieces[0], "\n");
     for (int c = 1; c < 256; ++c)
         make_piece(system_pieces[c], charset[c]);
-    for (std::size_t n; (n = next_block(s)) > 0;)
-        for (std::size_t i = 0; i < n; ++i)
-            put(r, system_pieces[s.block[i]]);
+    constexpr std::size_t room = run_length * sizeof system_pieces[0].bytes;
+    static_assert(room <= framework::report_buffer_size);
+    for (std::size_t n; (n = next_block(s)) > 0;) {
+        for (std::size_t i = 0; i < n; i += run_length) {
+            std::size_t end = n - i < run_length ? n : i + run_length;
+            char *out = framework::report_room(r, room);
+            for (std::size_t k = i; k < end; ++k) {
+                const byte_piece &p = system_pieces[s.block[k]];
+                if (p.whole != nullptr)
+                    out = put_whole(r, out, p, room);
+                else
+                    out = put(out, p);
+            }
+            r->used = static_cast<std::size_t>(out - r->data);
+        }
+    }
 }
 
 // Multi-byte mode of games 1 and 2: the lead codes 208-210 take the next
@@ -101,44 +130,50 @@ void decode_multibyte(source &s, const decoder &d, report *r) {
         make_piece(char_pieces[c], d.message_chars[c]);
     for (int k = 0; k < 768; ++k)
         make_piece(two_byte_pieces[k], d.two_byte[k]);
+    constexpr std::size_t room = run_length * sizeof char_pieces[0].bytes;
     int lead = -1;
     for (std::size_t n; (n = next_block(s)) > 0;) {
-        for (std::size_t i = 0; i < n; ++i) {
-            unsigned c = s.block[i];
-            if (lead >= 0) {
-                put(r, two_byte_pieces[(lead - 208) * 256 + static_cast<int>(c)]);
-                lead = -1;
-            } else if (c >= 208 && c <= 210) {
-                lead = static_cast<int>(c);
-            } else {
-                put(r, char_pieces[c]);
+        for (std::size_t i = 0; i < n; i += run_length) {
+            std::size_t end = n - i < run_length ? n : i + run_length;
+            char *out = framework::report_room(r, room);
+            for (std::size_t k = i; k < end; ++k) {
+                unsigned c = s.block[k];
+                const byte_piece *p;
+                if (lead >= 0) {
+                    p = &two_byte_pieces[(lead - 208) * 256 + static_cast<int>(c)];
+                    lead = -1;
+                } else if (c >= 208 && c <= 210) {
+                    lead = static_cast<int>(c);
+                    continue;
+                } else {
+                    p = &char_pieces[c];
+                }
+                if (p->whole != nullptr)
+                    out = put_whole(r, out, *p, room);
+                else
+                    out = put(out, *p);
             }
+            r->used = static_cast<std::size_t>(out - r->data);
         }
     }
 }
 
-void write_symbol(const message_code &m, std::int32_t v, report *r) {
-    const char *text = nullptr;
+// The text that a symbol value writes, or null for nothing.
+const char *symbol_text(const message_code &m, std::int32_t v) {
     if (m.rule == symbol_rule::offset_512) {
-        if (v >= 512) {
-            if (v - 512 < m.symbol_count)
-                text = m.symbols[v - 512];
-        } else if (m.party != nullptr && v >= 201 && v <= 208) {
-            text = m.party[v - 201];
-        } else if (v >= 0 && v < m.control_count) {
-            text = m.controls[v];
-        }
-    } else if ((v & 0x1000) != 0) {
-        std::int32_t code = v & ~0x1000;
-        if (code >= 0 && code < m.control_count)
-            text = m.controls[code];
-    } else if (v == 0) {
-        text = " ";
-    } else {
-        text = m.symbols[v & 0x3FF];
+        if (v >= 512)
+            return v - 512 < m.symbol_count ? m.symbols[v - 512] : nullptr;
+        if (m.party != nullptr && v >= 201 && v <= 208)
+            return m.party[v - 201];
+        return v >= 0 && v < m.control_count ? m.controls[v] : nullptr;
     }
-    if (text != nullptr)
-        framework::report_text(r, text);
+    if ((v & 0x1000) != 0) {
+        std::int32_t code = v & ~0x1000;
+        return code >= 0 && code < m.control_count ? m.controls[code] : nullptr;
+    }
+    if (v == 0)
+        return " ";
+    return m.symbols[v & 0x3FF];
 }
 
 // Each byte with its bits in reverse order, so that both bit orders are
@@ -155,26 +190,104 @@ constexpr struct reversed_bytes {
     }
 } reversed;
 
+// The walk, with each branch entry of the tree turned into the step it
+// makes: the next node (the root after a leaf) and the text it writes
+// (the empty text for a branch to a node). The texts lie one after another
+// in one pool, small enough to stay in the processor's nearest cache with
+// the steps; a step holds its text's place in the pool and its length.
+// One lookup per bit, and the text is copied whether or not there is one,
+// so that the walk does not wait on which it is.
+constexpr std::size_t max_tree_nodes = 4096;
+constexpr std::size_t max_text = 32;  // longer texts take the plain walk
+constexpr std::size_t pool_size = 64 * 1024;
+
+// A step: the next node in the low 32 bits, the text's place in
+// walk_pool and its length in the high 32 (place << 8 | length).
+inline std::uint64_t make_step(std::int32_t next, std::size_t place, std::size_t length) {
+    return static_cast<std::uint32_t>(next) | static_cast<std::uint64_t>(place << 8 | length) << 32;
+}
+
+std::uint64_t walk_steps[2][max_tree_nodes];
+char walk_pool[pool_size + max_text];
+
+// Turns the tree into walk_steps; 0 when a text does not fit.
+int make_steps(const message_code &m) {
+    const std::int32_t root = m.nodes - 1;
+    std::size_t used = 0;
+    for (int bit = 0; bit < 2; ++bit) {
+        for (std::int32_t n = 0; n < m.nodes; ++n) {
+            const branch &b = m.next[bit][n];
+            std::uint64_t &st = walk_steps[bit][n];
+            if (b.leaf == 0) {
+                st = make_step(b.value, 0, 0);
+                continue;
+            }
+            const char *text = symbol_text(m, b.value);
+            std::size_t begin = used;
+            for (const char *c = text == nullptr ? "" : text; *c != '\0'; ++c) {
+                if (used + 2 > pool_size || used - begin + 2 > max_text)
+                    return 0;
+                if (*c == '\n')
+                    walk_pool[used++] = '\r';
+                walk_pool[used++] = *c;
+            }
+            st = make_step(root, begin, used - begin);
+        }
+    }
+    return 1;
+}
+
 // Message-string mode: the source is one bit stream; each bit takes the
 // current node's 1-branch or 0-branch, and a leaf writes its symbol and
 // starts the next code at the root. A code may run on into the next byte;
 // one left unfinished at the end of the source writes nothing.
 void decode_messages(source &s, const message_code &m, report *r) {
     const std::int32_t root = m.nodes - 1;
-    const branch *const next[2] = {m.next[0], m.next[1]};
-    std::int32_t node = root;
-    for (std::size_t n; (n = next_block(s)) > 0;) {
-        for (std::size_t i = 0; i < n; ++i) {
-            unsigned bits = m.low_bit_first ? s.block[i] : reversed.of[s.block[i]];
-            for (int k = 0; k < 8; ++k, bits >>= 1) {
-                const branch &e = next[bits & 1][node];
-                if (e.leaf == 0) {
-                    node = e.value;
-                } else {
-                    write_symbol(m, e.value, r);
-                    node = root;
+    if (m.nodes <= 0 || static_cast<std::size_t>(m.nodes) > max_tree_nodes)
+        return;
+    if (!make_steps(m)) {
+        std::int32_t node = root;
+        for (std::size_t n; (n = next_block(s)) > 0;) {
+            for (std::size_t k = 0; k < n; ++k) {
+                unsigned bits = m.low_bit_first ? s.block[k] : reversed.of[s.block[k]];
+                for (int j = 0; j < 8; ++j, bits >>= 1) {
+                    const branch &b = m.next[bits & 1][node];
+                    if (b.leaf == 0) {
+                        node = b.value;
+                    } else {
+                        if (const char *text = symbol_text(m, b.value))
+                            framework::report_text(r, text);
+                        node = root;
+                    }
                 }
             }
+        }
+        return;
+    }
+    const std::uint64_t *const next[2] = {walk_steps[0], walk_steps[1]};
+    // Eight texts per byte: shorter runs.
+    constexpr std::size_t bytes_per_run = run_length / 4;
+    constexpr std::size_t room = 8 * bytes_per_run * max_text;
+    static_assert(room <= framework::report_buffer_size);
+    std::uint32_t node = static_cast<std::uint32_t>(root);
+    for (std::size_t n; (n = next_block(s)) > 0;) {
+        for (std::size_t i = 0; i < n; i += bytes_per_run) {
+            std::size_t end = n - i < bytes_per_run ? n : i + bytes_per_run;
+            char *out = framework::report_room(r, room);
+            for (std::size_t k = i; k < end; ++k) {
+                unsigned bits = m.low_bit_first ? s.block[k] : reversed.of[s.block[k]];
+                for (int j = 0; j < 8; ++j, bits >>= 1) {
+                    const std::uint64_t st = next[bits & 1][node];
+                    const char *text = walk_pool + (st >> 40);
+                    std::size_t length = (st >> 32) & 0xFF;
+                    std::memcpy(out, text, 16);
+                    if (length > 16)
+                        std::memcpy(out + 16, text + 16, max_text - 16);
+                    out += length;
+                    node = static_cast<std::uint32_t>(st);
+                }
+            }
+            r->used = static_cast<std::size_t>(out - r->data);
         }
     }
 }

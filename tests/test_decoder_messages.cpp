@@ -392,3 +392,24 @@ TEST(MessageMode, CodesAcrossBytesSilentCodesAndTheHerosName) {
         EXPECT_EQ(d.out, expected) << c.tree->program << " " << c.values[0];
     }
 }
+
+// Texts too long for the fast walk's pieces (a symbol table with long
+// entries put in by hand) take the plain walk, with the same result.
+TEST(MessageMode, LongSymbolTextsAreWrittenWhole) {
+    static const decoders::branch zero[2] = {{1, 513}, {0, 0}};
+    static const decoders::branch one[2] = {{1, 512}, {1, 173}};
+    std::string long_text(40, 'L');
+    const char *symbols[2] = {long_text.c_str(), "x"};
+    const char *controls[256] = {};
+    controls[173] = "\n";
+    decoders::message_code code = {2,       {zero, one}, false, decoders::symbol_rule::offset_512,
+                                   symbols, 2,           controls, 256, nullptr};
+    decoders::decoder d = {"", "", "", decoders::game6_symbols, &code, nullptr, nullptr};
+    scratch dir;
+    {
+        std::ofstream f(dir / "in.bin", std::ios::binary);
+        f << "\xB4";  // 1, 01, 1, 01, 00: line end, long, line end, long, x
+    }
+    ASSERT_EQ(decoders::decode_file(d, (dir / "in.bin").c_str(), (dir / "out.txt").c_str(), 1), 1);
+    EXPECT_EQ(read_file(dir / "out.txt"), "\r\n" + long_text + "\r\n" + long_text + "x");
+}
