@@ -73,10 +73,15 @@ int make_piece(piece<W> &p, const char *text) {
     return 1;
 }
 
+// The length is read before the store, so that the next code's loads do
+// not wait on where this one's text goes.
 template <std::size_t W>
 inline char *put(char *out, const piece<W> &p) {
-    std::memcpy(out, p.bytes, W);
-    return out + p.length;
+    std::size_t length = p.length;
+    char bytes[W];
+    std::memcpy(bytes, p.bytes, W);
+    std::memcpy(out, bytes, W);
+    return out + length;
 }
 
 // A text that did not fit a piece: through the report itself.
