@@ -206,10 +206,12 @@ constexpr std::size_t max_tree_nodes = 4096;
 constexpr std::size_t max_text = 32;  // longer texts take the plain walk
 constexpr std::size_t pool_size = 64 * 1024;
 
-// A step: the next node in the low 32 bits, the text's place in
-// walk_pool and its length in the high 32 (place << 8 | length).
+// A step: in the low 32 bits the next node, as the byte offset of its
+// entry in either array (so that the walk adds it to the array's address
+// as it is); in the high 32 the text's place in walk_pool and its length
+// (place << 8 | length).
 inline std::uint64_t make_step(std::int32_t next, std::size_t place, std::size_t length) {
-    return static_cast<std::uint32_t>(next) | static_cast<std::uint64_t>(place << 8 | length) << 32;
+    return static_cast<std::uint32_t>(next) * sizeof(std::uint64_t) | static_cast<std::uint64_t>(place << 8 | length) << 32;
 }
 
 std::uint64_t walk_steps[2][max_tree_nodes];
@@ -269,12 +271,13 @@ void decode_messages(source &s, const message_code &m, report *r) {
         }
         return;
     }
-    const std::uint64_t *const next[2] = {walk_steps[0], walk_steps[1]};
+    const char *const next[2] = {reinterpret_cast<const char *>(walk_steps[0]),
+                                 reinterpret_cast<const char *>(walk_steps[1])};
     // Eight texts per byte: shorter runs.
     constexpr std::size_t bytes_per_run = run_length / 4;
     constexpr std::size_t room = 8 * bytes_per_run * max_text;
     static_assert(room <= framework::report_buffer_size);
-    std::uint32_t node = static_cast<std::uint32_t>(root);
+    std::uint32_t node = static_cast<std::uint32_t>(root) * sizeof(std::uint64_t);
     for (std::size_t n; (n = next_block(s)) > 0;) {
         for (std::size_t i = 0; i < n; i += bytes_per_run) {
             std::size_t end = n - i < bytes_per_run ? n : i + bytes_per_run;
@@ -282,7 +285,8 @@ void decode_messages(source &s, const message_code &m, report *r) {
             for (std::size_t k = i; k < end; ++k) {
                 unsigned bits = m.low_bit_first ? s.block[k] : reversed.of[s.block[k]];
                 for (int j = 0; j < 8; ++j, bits >>= 1) {
-                    const std::uint64_t st = next[bits & 1][node];
+                    std::uint64_t st;
+                    std::memcpy(&st, next[bits & 1] + node, sizeof st);
                     const char *text = walk_pool + (st >> 40);
                     std::size_t length = (st >> 32) & 0xFF;
                     std::memcpy(out, text, 16);
