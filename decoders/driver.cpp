@@ -5,6 +5,7 @@
 #include "framework/cli.h"
 #include "framework/report.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -92,34 +93,77 @@ inline char *put_whole(report *r, char *out, const piece<W> &p, std::size_t room
     return framework::report_room(r, room);
 }
 
+template <std::size_t W>
+inline char *put_any(report *r, char *out, const piece<W> &p, std::size_t room) {
+    return p.whole != nullptr ? put_whole(r, out, p, room) : put(out, p);
+}
+
 // The source bytes are handled in runs of at most `run_length`, each with
 // room for the longest text of every byte reserved before it starts.
 constexpr std::size_t run_length = 512;
 
 using byte_piece = piece<16>;
 
+// Most tables hold only texts of a few bytes: each is then packed in one
+// 64-bit word, its bytes in memory order and its length in the last byte,
+// and written by one store of the whole word, the output advancing by the
+// length. Tables with a longer text take the pieces above.
+constexpr std::size_t packed_size = 7;
+
+inline std::size_t packed_length(std::uint64_t word) {
+    if constexpr (std::endian::native == std::endian::little)
+        return static_cast<std::size_t>(word >> 56);
+    else
+        return static_cast<std::size_t>(word & 0xFF);
+}
+
+// Returns 1 when the text fitted.
+int pack_text(std::uint64_t &word, const char *text) {
+    char bytes[8] = {};
+    std::size_t n = 0;
+    for (const char *c = text == nullptr ? "" : text; *c != '\0'; ++c) {
+        if (n + (*c == '\n' ? 2 : 1) > packed_size)
+            return 0;
+        if (*c == '\n')
+            bytes[n++] = '\r';
+        bytes[n++] = *c;
+    }
+    bytes[7] = static_cast<char>(n);
+    std::memcpy(&word, bytes, sizeof word);
+    return 1;
+}
+
+inline char *put_packed(char *out, std::uint64_t word) {
+    std::memcpy(out, &word, sizeof word);
+    return out + packed_length(word);
+}
+
 byte_piece system_pieces[256];
 byte_piece char_pieces[256];
 byte_piece two_byte_pieces[768];
+std::uint64_t system_words[256];
 
 // System-string (single-byte) mode: a zero byte ends a line, every other
 // byte is its own entry of the character table.
 void decode_system(source &s, const char *const *charset, report *r) {
+    int packed = pack_text(system_words[0], "\n");
     make_piece(system_pieces[0], "\n");
-    for (int c = 1; c < 256; ++c)
+    for (int c = 1; c < 256; ++c) {
+        packed &= pack_text(system_words[c], charset[c]);
         make_piece(system_pieces[c], charset[c]);
+    }
     constexpr std::size_t room = run_length * sizeof system_pieces[0].bytes;
     static_assert(room <= framework::report_buffer_size);
     for (std::size_t n; (n = next_block(s)) > 0;) {
         for (std::size_t i = 0; i < n; i += run_length) {
             std::size_t end = n - i < run_length ? n : i + run_length;
             char *out = framework::report_room(r, room);
-            for (std::size_t k = i; k < end; ++k) {
-                const byte_piece &p = system_pieces[s.block[k]];
-                if (p.whole != nullptr)
-                    out = put_whole(r, out, p, room);
-                else
-                    out = put(out, p);
+            if (packed) {
+                for (std::size_t k = i; k < end; ++k)
+                    out = put_packed(out, system_words[s.block[k]]);
+            } else {
+                for (std::size_t k = i; k < end; ++k)
+                    out = put_any(r, out, system_pieces[s.block[k]], room);
             }
             r->used = static_cast<std::size_t>(out - r->data);
         }
@@ -130,33 +174,48 @@ void decode_system(source &s, const char *const *charset, report *r) {
 // byte, whatever it is, as the second code of a two-byte entry; every other
 // byte is an entry of the one-byte table. A lead code at the very end of
 // the source has no second code and writes nothing.
+//
+// The packed words are laid out by the state the decoder is in before a
+// byte: page 0 for a byte that is a code of its own (the one-byte table,
+// with the empty text at the three lead codes), pages 1-3 for the byte
+// after lead 208, 209 or 210 (the two-byte table). The byte picks the word
+// in its page, and the next state is the lead it is, or 0.
+std::uint64_t multibyte_words[4 * 256];
+unsigned char lead_page[256];
+
 void decode_multibyte(source &s, const decoder &d, report *r) {
-    for (int c = 0; c < 256; ++c)
+    int packed = 1;
+    for (int c = 0; c < 256; ++c) {
+        bool lead = c >= 208 && c <= 210;
+        lead_page[c] = static_cast<unsigned char>(lead ? c - 207 : 0);
+        packed &= pack_text(multibyte_words[c], lead ? "" : d.message_chars[c]);
         make_piece(char_pieces[c], d.message_chars[c]);
-    for (int k = 0; k < 768; ++k)
+    }
+    for (int k = 0; k < 768; ++k) {
+        packed &= pack_text(multibyte_words[256 + k], d.two_byte[k]);
         make_piece(two_byte_pieces[k], d.two_byte[k]);
+    }
     constexpr std::size_t room = run_length * sizeof char_pieces[0].bytes;
-    int lead = -1;
+    unsigned page = 0;
     for (std::size_t n; (n = next_block(s)) > 0;) {
         for (std::size_t i = 0; i < n; i += run_length) {
             std::size_t end = n - i < run_length ? n : i + run_length;
             char *out = framework::report_room(r, room);
-            for (std::size_t k = i; k < end; ++k) {
-                unsigned c = s.block[k];
-                const byte_piece *p;
-                if (lead >= 0) {
-                    p = &two_byte_pieces[(lead - 208) * 256 + static_cast<int>(c)];
-                    lead = -1;
-                } else if (c >= 208 && c <= 210) {
-                    lead = static_cast<int>(c);
-                    continue;
-                } else {
-                    p = &char_pieces[c];
+            if (packed) {
+                for (std::size_t k = i; k < end; ++k) {
+                    unsigned c = s.block[k];
+                    out = put_packed(out, multibyte_words[page * 256 + c]);
+                    page = page == 0 ? lead_page[c] : 0;
                 }
-                if (p->whole != nullptr)
-                    out = put_whole(r, out, *p, room);
-                else
-                    out = put(out, *p);
+            } else {
+                for (std::size_t k = i; k < end; ++k) {
+                    unsigned c = s.block[k];
+                    if (page != 0)
+                        out = put_any(r, out, two_byte_pieces[(page - 1) * 256 + c], room);
+                    else if (lead_page[c] == 0)
+                        out = put_any(r, out, char_pieces[c], room);
+                    page = page == 0 ? lead_page[c] : 0;
+                }
             }
             r->used = static_cast<std::size_t>(out - r->data);
         }

@@ -8,6 +8,7 @@
 #include "analyzers/game6/game6.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <random>
 
 using namespace testing_support;
@@ -113,4 +114,33 @@ TEST(AllModes, WriteValidCodePage932) {
             }
         }
     }
+}
+
+// Tables with texts longer than the packed words hold (put in by hand)
+// decode the same way through the general path.
+TEST(SystemMode, LongTableTextsAreWrittenWhole) {
+    std::string medium = "MEDIUM\nTEXT";  // 12 bytes once the line end is CR LF
+    std::string longer(40, 'L');
+    std::vector<const char *> table(768, "x");
+    table[1] = medium.c_str();
+    table[2] = longer.c_str();
+    table[208] = "lead";
+    decoders::decoder d = {"", "", "", table.data(), nullptr, table.data(), table.data()};
+    scratch dir;
+    std::string input = std::string("\x01\x02\x03\x00\xD0\x01\xD0\x02\xD1\x03\x02", 11);
+    {
+        std::FILE *f = std::fopen((dir / "in.bin").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(input.data(), 1, input.size(), f);
+        std::fclose(f);
+    }
+    std::string in = dir / "in.bin";
+    std::string out = dir / "out.txt";
+    std::string crlf_medium = "MEDIUM\r\nTEXT";
+    ASSERT_EQ(decoders::decode_file(d, in.c_str(), out.c_str(), 0), 1);
+    EXPECT_EQ(read_file(out), crlf_medium + longer + "x\r\nlead" + crlf_medium + "lead" + longer + "xx" + longer);
+    ASSERT_EQ(decoders::decode_file(d, in.c_str(), out.c_str(), 1), 1);
+    // 01 02 03 00: one-byte entries; D0 01, D0 02: entries 1 and 2; D1 03:
+    // entry 259; 02.
+    EXPECT_EQ(read_file(out), crlf_medium + longer + "x" + "x" + crlf_medium + longer + "x" + longer);
 }
