@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace decoders {
 
@@ -374,6 +376,13 @@ int decode_file(const decoder &d, const char *src, const char *dst, int mode) {
     s.count = std::fread(s.block, 1, block_size, s.fp);
     s.primed = true;
     if (std::ferror(s.fp)) {
+        std::fclose(s.fp);
+        return 0;
+    }
+    // Decoding a file onto itself would truncate the source before it is
+    // read: refused, and the file is left as it was.
+    std::error_code same_error;
+    if (std::filesystem::equivalent(src, dst, same_error)) {
         std::fclose(s.fp);
         return 0;
     }

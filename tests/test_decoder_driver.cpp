@@ -213,3 +213,18 @@ TEST(DecoderDriver, UnwritableDestinationFails) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, diagnostic("Cannot decode"));
 }
+
+// A destination that is the source itself, by its own name or another,
+// would destroy the source: refused, the file unchanged.
+TEST(DecoderDriver, DecodingAFileOntoItselfIsRefused) {
+    scratch dir;
+    std::string contents(100000, '\x55');
+    write(dir / "in.bin", contents);
+    ASSERT_EQ(link((dir / "in.bin").c_str(), (dir / "hard.bin").c_str()), 0);
+    for (const std::string &destination : {dir / "in.bin", dir.path + "/./in.bin", dir / "hard.bin"}) {
+        run_result r = run({vl6decoder, dir / "in.bin", destination});
+        EXPECT_EQ(r.status, 1) << destination;
+        EXPECT_EQ(r.err, diagnostic("Cannot decode"));
+        EXPECT_TRUE(read_file(dir / "in.bin") == contents) << destination;
+    }
+}
