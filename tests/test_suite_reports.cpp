@@ -2,6 +2,7 @@
 // whatever names the image holds: images full of random names (long ones
 // included, which are cut) are analysed and every file is decoded.
 #include "support.h"
+#include "tools/romgen/game5.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -43,6 +44,27 @@ romgen::bytes game6_random_names(std::mt19937 &rng) {
     return rom;
 }
 
+// Game 5: every name a random run of codes, voicing prefixes included. The
+// monster list has room for only a few long names before the item list
+// begins; the item and spell lists take more.
+romgen::bytes game5_random_names(std::mt19937 &rng) {
+    namespace g5 = romgen::game5;
+    romgen::bytes rom = g5::demo_image();
+    auto names = [&](int count, int long_ones, unsigned short_length) {
+        std::vector<romgen::bytes> list(count);
+        for (int k = 0; k < count; ++k) {
+            list[k].resize(k < long_ones ? 255 : rng() % short_length);
+            for (unsigned char &c : list[k])
+                c = static_cast<unsigned char>(rng());
+        }
+        return list;
+    };
+    g5::put_monster_names(rom, names(235, 2, 5));
+    g5::put_item_names(rom, names(216, 3, 20));
+    g5::put_spell_names(rom, names(170, 0, 190));
+    return rom;
+}
+
 struct analyser_case {
     const char *program;
     romgen::bytes (*image)(std::mt19937 &);
@@ -51,6 +73,7 @@ struct analyser_case {
 
 const analyser_case analysers[] = {
     {"vl6analyzer", game6_random_names, game6_reports},
+    {"vl5analyzer", game5_random_names, game5_reports},
 };
 
 }  // namespace
