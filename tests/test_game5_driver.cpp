@@ -1,5 +1,6 @@
 // The vl5analyzer run as a whole: its command line, where the reports go,
 // which failures are reported and how, and inputs that are not good images.
+#include "analyzers/game5/game5.h"
 #include "support.h"
 #include "tools/romgen/game5.h"
 
@@ -179,4 +180,20 @@ TEST(Game5Driver, NoiseIsReadAsAnUntitledImage) {
     EXPECT_EQ(r.err, "");
     for (const std::string &name : game5_reports)
         EXPECT_NE(read_file(dir / name), "") << name;
+}
+
+// A writer without a table or without a path fails and makes no file.
+TEST(Game5Writers, MissingTableOrPathFails) {
+    scratch dir;
+    std::string path = dir / "out.txt";
+    EXPECT_EQ(game5::write_monparam(path.c_str(), nullptr), 0);
+    EXPECT_EQ(game5::write_monact(path.c_str(), nullptr), 0);
+    EXPECT_EQ(game5::write_monenc(path.c_str(), nullptr), 0);
+    EXPECT_EQ(game5::write_monmap(path.c_str(), nullptr), 0);
+    EXPECT_EQ(game5::write_itemparam(path.c_str(), nullptr), 0);
+    EXPECT_EQ(game5::write_spellparam(path.c_str(), nullptr), 0);
+    EXPECT_FALSE(file_exists(path));
+    game5::item items[game5::item_count] = {};
+    EXPECT_EQ(game5::write_itemparam("", items), 0);
+    EXPECT_EQ(game5::write_itemparam(nullptr, items), 0);
 }
