@@ -64,6 +64,9 @@ const char *action_note(int code) {
 }
 
 int write_monact(const char *path, const monster *table) {
+    // Without a table there is nothing to write, and no file is made.
+    if (table == nullptr)
+        return 0;
     framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
@@ -94,6 +97,9 @@ int write_monact(const char *path, const monster *table) {
 }
 
 int write_monmisc(const char *path, const monster *table) {
+    // Without a table there is nothing to write, and no file is made.
+    if (table == nullptr)
+        return 0;
     framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;

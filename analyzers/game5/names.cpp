@@ -64,14 +64,18 @@ char *decode_string(char *out, const unsigned char *codes, std::size_t capacity,
         return nullptr;
     if (codes == nullptr || count == 0 || capacity == 0)
         return out;
-    // No cell, single or combined, is longer than two bytes per code. Names
-    // are short: the text is put together on the stack, and only a run of
-    // codes longer than any name takes the heap.
-    char local[1024];
+    // A combined kana is never longer than the prefix and the kana written
+    // apart, so the codes' own cells bound the text. Names are short: the
+    // text is put together on the stack, and only a run of codes longer
+    // than any name takes the heap.
+    char local[2048];
     std::string large;
     char *text = local;
-    if (count > sizeof local / 2) {
-        large.resize(2 * count);
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        size += std::strlen(charset[codes[i]]);
+    if (size > sizeof local) {
+        large.resize(size);
         text = large.data();
     }
     std::size_t n = 0;
