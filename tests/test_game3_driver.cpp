@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -204,4 +205,36 @@ TEST(Game3Driver, AnImageThatNamesNoStringNeverReadsTheStringList) {
     std::string enc = read_file(dir / "vl3monenc.txt");
     EXPECT_NE(enc.find(sj("レベル: 255\r\n")), std::string::npos);
     EXPECT_NE(enc.find("\r\n11:                 \r\n"), std::string::npos);
+}
+
+// Noise has no title, so it is read with rom base 0. Its records name
+// strings at random, so the string list is needed; in an image of 4 MiB its
+// 958 strings (a 0xAC some 256 bytes apart) run off the end while the first
+// report is written, in one of 16 MiB they fit. Either way the run ends
+// with a status and no crash.
+TEST(Game3Driver, NoiseIsReadAsAnUntitledImage) {
+    struct noise_case {
+        std::size_t size;
+        int status;
+    };
+    const noise_case cases[] = {{0x400000, 1}, {0x1000000, 0}};
+    for (const noise_case &c : cases) {
+        SCOPED_TRACE(c.size);
+        std::mt19937_64 rng(c.size);
+        romgen::bytes rom(c.size);
+        for (unsigned char &b : rom)
+            b = static_cast<unsigned char>(rng() >> 56);
+        scratch dir;
+        run_result r = analyse_with(vl3analyzer, dir, rom);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status == 0) {
+            EXPECT_EQ(r.err, "");
+            for (const std::string &name : game3_reports)
+                EXPECT_TRUE(file_exists(dir / name)) << name;
+        } else {
+            EXPECT_EQ(r.err, vl3analyzer + ": Fatal error in fread(): Unexpected end of file\n");
+            EXPECT_TRUE(file_exists(dir / "vl3monparam.txt"));
+            EXPECT_FALSE(file_exists(dir / "vl3monregist.txt"));
+        }
+    }
 }
