@@ -25,8 +25,8 @@ int run(int argc, char **argv) {
 
     // The image stays open while writing: the names are read from it on
     // their first lookup, during the first report. The string list lies
-    // after every table, so an image that ends inside it fails there, with
-    // that report created and the earlier ones complete.
+    // after every table, so an image that ends before or inside it fails
+    // there, leaving that first report created but empty.
     int status = 0;
     status |= framework::write_report(dst, "vl3monparam.txt", write_monparam, monsters);
     status |= framework::write_report(dst, "vl3monregist.txt", write_monregist, monsters);
