@@ -1,5 +1,9 @@
 #include "names.h"
 
+#include "cli.h"
+#include "rom_image.h"
+
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -56,6 +60,41 @@ char *decode_codes(char *out, std::size_t capacity, const unsigned char *codes, 
         n += k;
     }
     return store_name(out, capacity, text, n);
+}
+
+const char *list_string(string_list &list, int number) {
+    if (number < 0 || number >= list.count)
+        return "";
+    if (!list.loaded) {
+        rom_stream reader;
+        rom_stream_start(reader, list.offset);
+        unsigned char codes[256];
+        for (int n = 0; n < list.count; ++n) {
+            std::size_t count = rom_stream_string(reader, list.terminator, codes, sizeof codes);
+            list.slots[n][0] = '\0';
+            decode_codes(list.slots[n], name_slot_size, codes, count, *list.table);
+        }
+        list.loaded = true;
+    }
+    return list.slots[number];
+}
+
+int indexed_name(name_index &index, int number) {
+    if (number < 0 || number >= index.count)
+        return -1;
+    if (!index.loaded) {
+        // The records lie back to back: one read takes them all.
+        std::size_t size = static_cast<std::size_t>(index.count) * static_cast<std::size_t>(index.record_size);
+        auto *records = static_cast<unsigned char *>(alloc_table(size, 1));
+        rom_read(records, index.offset, size);
+        for (int k = 0; k < index.count; ++k) {
+            const unsigned char *field = records + static_cast<std::size_t>(k) * index.record_size + index.name_field;
+            index.numbers[k] = field[0] | field[1] << 8;
+        }
+        std::free(records);
+        index.loaded = true;
+    }
+    return index.numbers[number];
 }
 
 }  // namespace framework
