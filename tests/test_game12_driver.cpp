@@ -260,3 +260,29 @@ TEST(Game12Driver, DirectoryAsImage) {
         EXPECT_TRUE(files_in(dir.path).empty());
     }
 }
+
+// Noise has no title, so it is read with rom base 0; its pointers lead
+// anywhere in the first 64 KiB (or, for items, the 64 KiB from 0x40000),
+// its sub-party numbers stop the groups early. Every run ends normally.
+TEST(Game12Driver, NoiseIsReadAsAnUntitledImage) {
+    std::uint64_t seed = 0x9E3779B97F4A7C15ull;
+    for (std::size_t size : {std::size_t{0x5DCDE + 82 * 18}, std::size_t{0x100000}}) {
+        SCOPED_TRACE(size);
+        romgen::bytes rom(size);
+        for (unsigned char &b : rom) {
+            seed ^= seed << 13;
+            seed ^= seed >> 7;
+            seed ^= seed << 17;
+            b = static_cast<unsigned char>(seed >> 32);
+        }
+        for (const program_case &p : programs) {
+            SCOPED_TRACE(p.program);
+            scratch dir;
+            run_result r = analyse_with(program_path(p.program), dir, rom);
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            for (const std::string &name : p.reports)
+                EXPECT_NE(read_file(dir / name), "") << name;
+        }
+    }
+}
