@@ -103,6 +103,8 @@ encounter_map *read_encounter_map() {
 }
 
 int write_monenc(const char *path, const group_table *table) {
+    if (table == nullptr)
+        return 0;
     framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
@@ -126,6 +128,8 @@ int write_monenc(const char *path, const group_table *table) {
 }
 
 int write_monmap(const char *path, const encounter_map *map) {
+    if (map == nullptr)
+        return 0;
     framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
