@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace framework {
 
@@ -43,15 +42,12 @@ char *decode_codes(char *out, std::size_t capacity, const unsigned char *codes, 
     // Names are short: the text is put together on the stack, and only a
     // run of codes longer than any name takes the heap.
     char local[2048];
-    std::string large;
     char *text = local;
     std::size_t size = 0;
     for (std::size_t i = 0; i < count; ++i)
         size += std::strlen(table[codes[i]]);
-    if (size > sizeof local) {
-        large.resize(size);
-        text = large.data();
-    }
+    if (size > sizeof local)
+        text = static_cast<char *>(alloc_table(size, 1));
     std::size_t n = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const char *t = table[codes[i]];
@@ -59,7 +55,10 @@ char *decode_codes(char *out, std::size_t capacity, const unsigned char *codes, 
         std::memcpy(text + n, t, k);
         n += k;
     }
-    return store_name(out, capacity, text, n);
+    store_name(out, capacity, text, n);
+    if (text != local)
+        std::free(text);
+    return out;
 }
 
 const char *list_string(string_list &list, int number) {
