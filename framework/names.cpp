@@ -33,21 +33,28 @@ char *store_name(char *out, std::size_t capacity, const char *text, std::size_t 
     return out;
 }
 
+char *text_space_begin(text_space &space, std::size_t size) {
+    space.text = size <= sizeof space.local ? space.local : static_cast<char *>(alloc_table(size, 1));
+    return space.text;
+}
+
+void text_space_end(text_space &space) {
+    if (space.text != space.local)
+        std::free(space.text);
+    space.text = nullptr;
+}
+
 char *decode_codes(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count,
                    const char *const (&table)[256]) {
     if (out == nullptr)
         return nullptr;
     if (codes == nullptr || count == 0 || capacity == 0)
         return out;
-    // Names are short: the text is put together on the stack, and only a
-    // run of codes longer than any name takes the heap.
-    char local[2048];
-    char *text = local;
     std::size_t size = 0;
     for (std::size_t i = 0; i < count; ++i)
         size += std::strlen(table[codes[i]]);
-    if (size > sizeof local)
-        text = static_cast<char *>(alloc_table(size, 1));
+    text_space space;
+    char *text = text_space_begin(space, size);
     std::size_t n = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const char *t = table[codes[i]];
@@ -56,8 +63,7 @@ char *decode_codes(char *out, std::size_t capacity, const unsigned char *codes, 
         n += k;
     }
     store_name(out, capacity, text, n);
-    if (text != local)
-        std::free(text);
+    text_space_end(space);
     return out;
 }
 

@@ -22,6 +22,16 @@ std::size_t whole_characters(const char *text, std::size_t length, std::size_t l
 // it. Returns out; does nothing for a null out or a capacity of 0.
 char *store_name(char *out, std::size_t capacity, const char *text, std::size_t length);
 
+// Work space for the text of one name while it is put together: on the
+// stack for any real name, a heap block for a longer run of codes (no
+// memory is fatal). text_space_end gives the block back.
+struct text_space {
+    char local[2048];
+    char *text;
+};
+char *text_space_begin(text_space &space, std::size_t size);
+void text_space_end(text_space &space);
+
 // Turns count game codes into a name through a character table that gives
 // the text of every code, and stores it with store_name.
 char *decode_codes(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count,

@@ -102,12 +102,9 @@ const game_info &current_game() { return *selected; }
 char *decode_string(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count) {
     if (out == nullptr || codes == nullptr || count == 0 || capacity == 0)
         return out;
-    // Every code gives at most two bytes. A name (at most 255 codes) is put
-    // together on the stack; only a longer run takes the heap.
-    char local[2 * window_size] = {};
-    char *text = local;
-    if (count > window_size)
-        text = static_cast<char *>(framework::alloc_table(count, 2));
+    // Every code gives at most two bytes.
+    framework::text_space space;
+    char *text = framework::text_space_begin(space, 2 * count);
     std::size_t n = 0;
     for (std::size_t i = 0; i < count; ++i) {
         unsigned char c = codes[i];
@@ -122,8 +119,7 @@ char *decode_string(char *out, std::size_t capacity, const unsigned char *codes,
         }
     }
     framework::store_name(out, capacity, text, n);
-    if (text != local)
-        std::free(text);
+    framework::text_space_end(space);
     return out;
 }
 
