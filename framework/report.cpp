@@ -90,6 +90,18 @@ void large_end(report *r, char *block, char *end) {
 
 }  // namespace format_detail
 
+void report_grid_line(report *r, const std::int32_t *cells, std::size_t count, std::int32_t empty) {
+    for (std::size_t k = 0; k < count; ++k) {
+        if (k > 0)
+            report_write(r, " ", 1);
+        if (cells[k] == empty)
+            report_write(r, "---", 3);
+        else
+            report_print<"%03d">(r, cells[k]);
+    }
+    report_write(r, "\r\n", 2);
+}
+
 const char *absent_name(std::size_t width) {
     static const char hyphens[] = "------------------------------------------------";
     if (width > sizeof hyphens - 1)

@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
@@ -292,6 +293,10 @@ inline void report_print(report *r, const A &...args) {
         }
     }(std::index_sequence_for<A...>{});
 }
+
+// One line of a map grid: every cell as "%03d", or "---" where it holds the
+// empty value, one blank between cells, then the line end.
+void report_grid_line(report *r, const std::int32_t *cells, std::size_t count, std::int32_t empty);
 
 // The run of '-' that stands for an absent reference in a name column.
 const char *absent_name(std::size_t width);

@@ -1,21 +1,13 @@
 // The vl3analyzer run: command line, image, five tables, nine reports.
 #include "game3.h"
 
-#include "framework/cli.h"
-#include "framework/report.h"
-#include "framework/rom_image.h"
-
-#include <cstdlib>
+#include "framework/analyzer.h"
 
 namespace game3 {
 
 int run(int argc, char **argv) {
-    char src[framework::path_size];
     char dst[framework::path_size];
-    framework::scan_analyzer_args(argc, argv, "VELMORANTIS 3 ROM-image analyzer", src, dst);
-
-    if (!framework::rom_open(src, title))
-        framework::error_exit("Invalid ROM-Image file - %s", src);
+    framework::start_analysis(argc, argv, "VELMORANTIS 3 ROM-image analyzer", title, dst);
 
     monster *monsters = read_monsters();
     encounter_group *groups = read_encounter_groups();
@@ -25,8 +17,8 @@ int run(int argc, char **argv) {
 
     // The image stays open while writing: the names are read from it on
     // their first lookup, during the first report. The string list lies
-    // after every table, so an image that ends inside it fails there, with
-    // that report created and the earlier ones complete.
+    // after every table, so an image that ends before or inside it fails
+    // there, leaving that first report created but empty.
     int status = 0;
     status |= framework::write_report(dst, "vl3monparam.txt", write_monparam, monsters);
     status |= framework::write_report(dst, "vl3monregist.txt", write_monregist, monsters);
@@ -38,13 +30,7 @@ int run(int argc, char **argv) {
     status |= framework::write_report(dst, "vl3itemparam.txt", write_itemparam, items);
     status |= framework::write_report(dst, "vl3spellparam.txt", write_spellparam, spells);
 
-    framework::rom_close();
-    std::free(monsters);
-    std::free(groups);
-    std::free(map);
-    std::free(items);
-    std::free(spells);
-    return status;
+    return framework::finish_analysis(status, monsters, groups, map, items, spells);
 }
 
 }  // namespace game3

@@ -103,6 +103,9 @@ spell *read_spells() {
 }
 
 int write_itemparam(const char *path, const item *table) {
+    // Without a table there is nothing to write, and no file is made.
+    if (table == nullptr)
+        return 0;
     framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
@@ -114,6 +117,9 @@ int write_itemparam(const char *path, const item *table) {
 }
 
 int write_spellparam(const char *path, const spell *table) {
+    // Without a table there is nothing to write, and no file is made.
+    if (table == nullptr)
+        return 0;
     framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;

@@ -62,6 +62,9 @@ monster *read_monsters() {
 }
 
 int write_monparam(const char *path, const monster *table) {
+    // Without a table there is nothing to write, and no file is made.
+    if (table == nullptr)
+        return 0;
     framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
@@ -75,6 +78,9 @@ int write_monparam(const char *path, const monster *table) {
 }
 
 int write_monregist(const char *path, const monster *table) {
+    // Without a table there is nothing to write, and no file is made.
+    if (table == nullptr)
+        return 0;
     framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
@@ -90,6 +96,9 @@ int write_monregist(const char *path, const monster *table) {
 }
 
 int write_monitem(const char *path, const monster *table) {
+    // Without a table there is nothing to write, and no file is made.
+    if (table == nullptr)
+        return 0;
     framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
