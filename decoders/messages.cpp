@@ -20,21 +20,35 @@ constexpr tree_row game6_tree[1064] = {
 #include "data/vl6tree.inc"
 };
 
-const char *const game3_symbols[1280] = {
+constexpr const char *const game3_symbols[1280] = {
 #include "data/vl3symbols.inc"
 };
-const char *const game5_symbols[1024] = {
+constexpr const char *const game5_symbols[1024] = {
 #include "data/vl5symbols.inc"
 };
-const char *const game6_symbols[1280] = {
+constexpr const char *const game6_symbols[1280] = {
 #include "data/vl6symbols.inc"
 };
-const char *const game6_party[8] = {
+constexpr const char *const game6_party[8] = {
 #include "data/vl6party.inc"
 };
 
-namespace {
+// A table file with too few entries leaves the last ones empty; with too
+// many it does not compile.
+template <std::size_t N>
+consteval bool filled(const char *const (&table)[N]) {
+    for (const char *text : table)
+        if (text == nullptr)
+            return false;
+    return true;
+}
 
+static_assert(filled(game3_symbols), "data/vl3symbols.inc must hold 1280 entries");
+static_assert(filled(game5_symbols), "data/vl5symbols.inc must hold 1024 entries");
+static_assert(filled(game6_symbols), "data/vl6symbols.inc must hold 1280 entries");
+static_assert(filled(game6_party), "data/vl6party.inc must hold 8 entries");
+
+namespace {
 
 // The walk needs: rows in node order; every branch to a node leads to a
 // smaller number (so it always ends at a leaf); every node but the root
