@@ -368,7 +368,7 @@ TEST(MessageMode, CodesAcrossBytesSilentCodesAndTheHerosName) {
         std::string expected;  // UTF-8
     };
     const code_case cases[] = {
-        {&game6_case, {173, 1006, 173}, "\n" + std::string() + "\n"},
+        {&game3_case, {512, 512, 173}, "  \n"},  // 010 010 00|10: the line end spans two bytes
         {&game3_case, {512, 176, 512}, "  "},
         {&game6_case, {512, 212, 512}, "  "},
         {&game5_case, {0, 0x1003, 0, 0x1100, 0}, "   "},
@@ -376,7 +376,6 @@ TEST(MessageMode, CodesAcrossBytesSilentCodesAndTheHerosName) {
         {&game3_case, {201}, "(主人公の名前)"},
         {&game5_case, {0x1002, 0x1012}, "\n▼\n(主人公の名前)"},
     };
-    std::vector<std::string> party = party_names();
     for (const code_case &c : cases) {
         std::string bits;
         for (std::int32_t v : c.values) {
@@ -385,8 +384,6 @@ TEST(MessageMode, CodesAcrossBytesSilentCodesAndTheHerosName) {
             bits += code;
         }
         std::string expected = report(c.expected);
-        if (c.values.size() == 3 && c.values[1] == 1006)  // a symbol of the table between the line ends
-            expected = "\r\n" + parse_texts("vl6symbols.inc").at(1006 - 512) + "\r\n";
         decoded d = decode(program_path(c.tree->program), {"-m"}, pack(*c.tree, bits));
         EXPECT_EQ(d.r.status, 0) << d.r.err;
         EXPECT_EQ(d.out, expected) << c.tree->program << " " << c.values[0];
