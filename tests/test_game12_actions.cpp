@@ -64,7 +64,7 @@ TEST(Game12Actions, EveryMonsterGetsABlockOfItsEightSlots) {
     const listed monsters[] = {
         {1, "ゴースト", {10, 31, 6, 22, 12, 5, 8, 29}},
         {2, "", {23, 24, 25, 26, 27, 28, 30, 15}},
-        {39, "ドラゴン", {1, 2, 3, 4, 9, 11, 13, 14}},
+        {39, "ガゴゴン", {1, 2, 3, 4, 9, 11, 13, 14}},
     };
     for (const listed &m : monsters) {
         g12::monster_fields f;

@@ -124,9 +124,9 @@ TEST(Game12Monsters, Game1ReportsEveryMonsterOfItsTable) {
     small.resist[5] = 7;
     small.evasion = 1;
     const std::vector<named_monster> listed = {
-        {0, "スライム", small},
-        {10, "キングスライム", big},               // 14 bytes: fills the column
-        {39, "ゴールドゴーレムナイト", big},       // 22 bytes: widens its row
+        {0, "ヌメリコ", small},
+        {10, "モリグヌメリコ", big},               // 14 bytes: fills the column
+        {39, "ゲーリドゲーロムタイト", big},       // 22 bytes: widens its row
     };
     scratch dir;
     run_result r = analyse_with(program_path("vl1analyzer"), dir, image_with(1, listed));
@@ -142,9 +142,9 @@ TEST(Game12Monsters, Game1ReportsEveryMonsterOfItsTable) {
     EXPECT_FALSE(file_exists(dir / "vl1monitem.txt"));
     // Spot checks of the text above, written out.
     std::string param = read_file(dir / "vl1monparam.txt");
-    EXPECT_NE(param.find(report("010(0A): キングスライム :    200,    12, 65535,  1023,   255,   254,     1\n")),
+    EXPECT_NE(param.find(report("010(0A): モリグヌメリコ :    200,    12, 65535,  1023,   255,   254,     1\n")),
               std::string::npos);
-    EXPECT_NE(param.find(report("039(27): ゴールドゴーレムナイト :    200,")), std::string::npos);
+    EXPECT_NE(param.find(report("039(27): ゲーリドゲーロムタイト :    200,")), std::string::npos);
 }
 
 TEST(Game12Monsters, Game2HasDropsAndThreeFixedHitPoints) {
@@ -153,15 +153,15 @@ TEST(Game12Monsters, Game2HasDropsAndThreeFixedHitPoints) {
     stored.hp = 99;
     stored.drop_item = 65;  // beyond the 65 items: no name
     const std::vector<named_monster> listed = {
-        {0, "ドラキー", f},
+        {0, "ダロキー", f},
         {78, "ヨン", stored},
         {79, "ゴ", stored},
         {80, "ロク", stored},
         {81, "ボス", stored},
     };
     romgen::bytes rom = image_with(2, listed);
-    g12::name_item(rom, 64, g12::codes("ロトのつるぎ"));
-    g12::name_item(rom, 0, g12::codes("やくそう"));
+    g12::name_item(rom, 64, g12::codes("ヨモのつるぎ"));
+    g12::name_item(rom, 0, g12::codes("くさのみ"));
     scratch dir;
     run_result r = analyse_with(program_path("vl2analyzer"), dir, rom);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -175,8 +175,8 @@ TEST(Game12Monsters, Game2HasDropsAndThreeFixedHitPoints) {
     EXPECT_EQ(read_file(dir / "vl2monitem.txt"),
               report("No.      名前             難度   道具\n" +
                      rows_of(82, listed, [](int, const g12::monster_fields &m) {
-                         std::string item = m.drop_item == 64  ? "ロトのつるぎ"
-                                            : m.drop_item == 0 ? "やくそう"
+                         std::string item = m.drop_item == 64  ? "ヨモのつるぎ"
+                                            : m.drop_item == 0 ? "くさのみ"
                                                                : "";
                          return fmt("%3d,  ", m.drop_difficulty) + name_field(item, 14) + "\n";
                      })));
