@@ -63,10 +63,10 @@ extern const message_code game6_messages;
 extern const tree_row game3_tree[1002];
 extern const tree_row game5_tree[990];
 extern const tree_row game6_tree[1064];
-extern const char *const game3_symbols[1280];
-extern const char *const game5_symbols[1024];
-extern const char *const game6_symbols[1280];
-extern const char *const game6_party[8];
+extern const char *const (&game3_symbols)[1280];
+extern const char *const (&game5_symbols)[1024];
+extern const char *const (&game6_symbols)[1280];
+extern const char *const (&game6_party)[8];
 
 // ---- The programs ----------------------------------------------------------
 

@@ -20,33 +20,30 @@ constexpr tree_row game6_tree[1064] = {
 #include "data/vl6tree.inc"
 };
 
-constexpr const char *const game3_symbols[1280] = {
+namespace {
+
+// The tables take their size from their files; a file with a wrong count
+// of entries does not match the size declared in decoder.h and stops the
+// build.
+constexpr const char *const g3_symbols[] = {
 #include "data/vl3symbols.inc"
 };
-constexpr const char *const game5_symbols[1024] = {
+constexpr const char *const g5_symbols[] = {
 #include "data/vl5symbols.inc"
 };
-constexpr const char *const game6_symbols[1280] = {
+constexpr const char *const g6_symbols[] = {
 #include "data/vl6symbols.inc"
 };
-constexpr const char *const game6_party[8] = {
+constexpr const char *const g6_party[] = {
 #include "data/vl6party.inc"
 };
 
-// A table file with too few entries leaves the last ones empty; with too
-// many it does not compile.
-template <std::size_t N>
-consteval bool filled(const char *const (&table)[N]) {
-    for (const char *text : table)
-        if (text == nullptr)
-            return false;
-    return true;
-}
+}  // namespace
 
-static_assert(filled(game3_symbols), "data/vl3symbols.inc must hold 1280 entries");
-static_assert(filled(game5_symbols), "data/vl5symbols.inc must hold 1024 entries");
-static_assert(filled(game6_symbols), "data/vl6symbols.inc must hold 1280 entries");
-static_assert(filled(game6_party), "data/vl6party.inc must hold 8 entries");
+const char *const (&game3_symbols)[1280] = g3_symbols;
+const char *const (&game5_symbols)[1024] = g5_symbols;
+const char *const (&game6_symbols)[1280] = g6_symbols;
+const char *const (&game6_party)[8] = g6_party;
 
 namespace {
 
