@@ -62,7 +62,7 @@ TEST(Game12Actions, EveryMonsterGetsABlockOfItsEightSlots) {
     // Monster 0 has all codes 0; monster 1 shows every kind of slot; the
     // last one the remaining codes.
     const listed monsters[] = {
-        {1, "ゴースト", {10, 31, 6, 22, 12, 5, 8, 29}},
+        {1, "ゴーモル", {10, 31, 6, 22, 12, 5, 8, 29}},
         {2, "", {23, 24, 25, 26, 27, 28, 30, 15}},
         {39, "ガゴゴン", {1, 2, 3, 4, 9, 11, 13, 14}},
     };
@@ -93,7 +93,7 @@ TEST(Game12Actions, EveryMonsterGetsABlockOfItsEightSlots) {
     // The same, written out for the first two blocks.
     EXPECT_EQ(text.substr(0, report("[No.000(00): ]\nNo. 行動\n01: (攻撃)\n").size()),
               report("[No.000(00): ]\nNo. 行動\n01: (攻撃)\n"));
-    EXPECT_NE(text.find(report("[No.001(01): ゴースト]\nNo. 行動\n01: ジュモン04 (自分自身)\n02: (ふしぎなおどり)\n"
+    EXPECT_NE(text.find(report("[No.001(01): ゴーモル]\nNo. 行動\n01: ジュモン04 (自分自身)\n02: (ふしぎなおどり)\n"
                                "03: ジュモン00\n04: ジュモン16\n05: ジュモン06 (自分以外)\n06: (逃走)\n07:\n"
                                "08: (2回攻撃)\n\n[No.002(02): ]\n")),
               std::string::npos);

@@ -153,7 +153,7 @@ TEST(Game12Monsters, Game2HasDropsAndThreeFixedHitPoints) {
     stored.hp = 99;
     stored.drop_item = 65;  // beyond the 65 items: no name
     const std::vector<named_monster> listed = {
-        {0, "ダロキー", f},
+        {0, "ダミョン", f},
         {78, "ヨン", stored},
         {79, "ゴ", stored},
         {80, "ロク", stored},

@@ -110,29 +110,29 @@ class Game12Names : public ::testing::Test {
 TEST_F(Game12Names, LookupsReadTheirPointerLists) {
     romgen::bytes rom = g12::blank_image();
     g12::name_monster(rom, 1, 0, g12::codes("ヌメリコ"));
-    g12::name_monster(rom, 1, 39, g12::codes("ゴースト"));
-    g12::name_monster(rom, 2, 0, g12::codes("ダロキー"));
+    g12::name_monster(rom, 1, 39, g12::codes("ゴーモル"));
+    g12::name_monster(rom, 2, 0, g12::codes("ダミョン"));
     g12::name_monster(rom, 2, 81, g12::codes("ボス"));
     g12::name_spell(rom, 0, g12::codes("ヌクミ"));
     g12::name_spell(rom, 4, g12::codes("ジリ"));
-    g12::name_spell(rom, 16, g12::codes("パルプンテ"));
+    g12::name_spell(rom, 16, g12::codes("パムロンテ"));
     g12::name_item(rom, 0, g12::codes("くさのみ"));
     g12::name_item(rom, 64, g12::codes("どろのつるぎ"));
 
     open(rom, game12::game1);
     EXPECT_EQ(game12::monster_name(0), sj("ヌメリコ"));
-    EXPECT_EQ(game12::monster_name(39), sj("ゴースト"));
+    EXPECT_EQ(game12::monster_name(39), sj("ゴーモル"));
     EXPECT_STREQ(game12::monster_name(40), "");
     EXPECT_STREQ(game12::monster_name(-1), "");
     EXPECT_EQ(game12::spell_name(6), sj("ヌクミ"));
     EXPECT_EQ(game12::spell_name(10), sj("ジリ"));
-    EXPECT_EQ(game12::spell_name(22), sj("パルプンテ"));
+    EXPECT_EQ(game12::spell_name(22), sj("パムロンテ"));
     for (int code : {-1, 0, 5, 23, 31, 32})
         EXPECT_STREQ(game12::spell_name(code), "") << code;
 
     framework::rom_close();
     open(rom, game12::game2);
-    EXPECT_EQ(game12::monster_name(0), sj("ダロキー"));
+    EXPECT_EQ(game12::monster_name(0), sj("ダミョン"));
     EXPECT_EQ(game12::monster_name(81), sj("ボス"));
     EXPECT_STREQ(game12::monster_name(82), "");
     // Items go through their 8-byte records.

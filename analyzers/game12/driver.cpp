@@ -63,8 +63,9 @@ int run(int argc, char **argv, const game_info &game) {
     framework::start_analysis(argc, argv, game.banner, title, dst);
     select_game(game);
 
-    // Every table is built before the first report is written, so a fatal
-    // read leaves no report of this run behind.
+    // Every table is built before the first report is written, so an image
+    // too short for them fails before any report is created. The names are
+    // read later, while the reports are written.
     monster_table *monsters = read_monsters();
     group_table *groups = read_encounter_groups();
     encounter_map *map = read_encounter_map();
