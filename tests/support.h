@@ -63,8 +63,18 @@ std::string name_field(const std::string &utf8, std::size_t width);
 // The game-6 report files in the order the analyser writes them.
 extern const std::vector<std::string> game6_reports;
 
-// Path of a program of the suite as built ("vl6analyzer", ...).
+// Path of a program of the suite as built ("vl6analyzer", ...). With
+// VL_WINDOWS_PROGRAMS set to the bin directory of a Windows build, the
+// Windows executable there (name.exe), which run() starts through wine
+// (or the emulator that VL_WINE names) and whose console output it gives
+// as a Linux program would print it: LF line ends, and the program name
+// in messages as the path the test gave.
 std::string program_path(const std::string &name);
+// True when the programs under test are Windows executables run under
+// emulation; system_text() then stands for any system text.
+bool under_emulation();
+// The program of this build, also under emulation (to compare with).
+std::string native_program_path(const std::string &name);
 extern const std::string vl6analyzer;
 
 }  // namespace testing_support
