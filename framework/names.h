@@ -1,6 +1,7 @@
 // Names: decoded game text kept as Shift-JIS in fixed slots.
 #pragma once
 
+#include <array>
 #include <cstddef>
 
 namespace framework {
@@ -24,5 +25,26 @@ char *store_name(char *out, std::size_t capacity, const char *text, std::size_t 
 // the text of every code, and stores it with store_name.
 char *decode_codes(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count,
                    const char *const (&table)[256]);
+
+// A run of codes that share one note: first..last, both included.
+struct note_range {
+    int first;
+    int last;
+    const char *text;
+};
+
+// The note of every code 0..N-1 from the ranges that carry one; codes
+// outside every range get the empty text. Built while compiling, so a range
+// outside 0..N-1 stops the build.
+template <std::size_t N, std::size_t M>
+consteval std::array<const char *, N> notes_from_ranges(const note_range (&ranges)[M]) {
+    std::array<const char *, N> notes{};
+    for (const char *&n : notes)
+        n = "";
+    for (const note_range &r : ranges)
+        for (int code = r.first; code <= r.last; ++code)
+            notes.at(static_cast<std::size_t>(code)) = r.text;
+    return notes;
+}
 
 }  // namespace framework

@@ -6,38 +6,6 @@
 
 namespace framework {
 
-namespace {
-
-void fill(report *r, char c, std::size_t n) {
-    while (n > 0) {
-        if (r->used == report_buffer_size)
-            report_flush(r);
-        std::size_t k = report_buffer_size - r->used < n ? report_buffer_size - r->used : n;
-        std::memset(r->data + r->used, c, k);
-        r->used += k;
-        n -= k;
-    }
-}
-
-// The digits of a number go right-aligned into its field, as printf puts
-// them: blanks before the sign, or zeros after it, or blanks after the
-// digits for a left-aligned field.
-void put_digits(report *r, const char *digits, std::size_t n, bool negative, const format_detail::conversion &c) {
-    std::size_t len = n + (negative ? 1 : 0);
-    std::size_t pad = c.width > len ? c.width - len : 0;
-    if (!c.left && !c.zero)
-        fill(r, ' ', pad);
-    if (negative)
-        report_write(r, "-", 1);
-    if (c.zero)
-        fill(r, '0', pad);
-    report_write(r, digits, n);
-    if (c.left)
-        fill(r, ' ', pad);
-}
-
-}  // namespace
-
 report *report_create(const char *path) {
     if (path == nullptr || path[0] == '\0') {
         errno = ENOENT;
@@ -99,50 +67,40 @@ void report_text(report *r, const char *text, std::size_t n) {
 
 namespace format_detail {
 
-void put_signed(report *r, long long value, const conversion &c) {
-    unsigned long long m = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-    char digits[24];
-    char *end = digits + sizeof digits;
-    char *d = end;
-    do {
-        *--d = static_cast<char>('0' + m % 10);
-        m /= 10;
-    } while (m != 0);
-    put_digits(r, d, static_cast<std::size_t>(end - d), value < 0, c);
-}
-
-void put_unsigned(report *r, unsigned long long value, const conversion &c) {
-    char digits[24];
-    char *end = digits + sizeof digits;
-    char *d = end;
-    if (c.type == 'u') {
-        do {
-            *--d = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value != 0);
-    } else {
-        const char *hex = c.type == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
-        do {
-            *--d = hex[value & 0xF];
-            value >>= 4;
-        } while (value != 0);
+char *reserve(report *r, std::size_t n) {
+    if (n > report_buffer_size - r->used) {
+        report_flush(r);
+        if (n > report_buffer_size)
+            return nullptr;
     }
-    put_digits(r, d, static_cast<std::size_t>(end - d), false, c);
+    return r->data + r->used;
 }
 
-void put_string(report *r, const char *text, const conversion &c) {
-    if (text == nullptr)
-        text = "";
-    std::size_t len = std::strlen(text);
-    std::size_t pad = c.width > len ? c.width - len : 0;
-    if (!c.left)
-        fill(r, ' ', pad);
-    report_text(r, text, len);
-    if (c.left)
-        fill(r, ' ', pad);
+char *large_begin(std::size_t n) {
+    auto *block = static_cast<char *>(std::malloc(n));
+    if (block == nullptr)
+        error_exit("Fatal error in malloc()");
+    return block;
+}
+
+void large_end(report *r, char *block, char *end) {
+    report_write(r, block, static_cast<std::size_t>(end - block));
+    std::free(block);
 }
 
 }  // namespace format_detail
+
+void report_grid_line(report *r, const std::int32_t *cells, std::size_t count, std::int32_t empty) {
+    for (std::size_t k = 0; k < count; ++k) {
+        if (k > 0)
+            report_write(r, " ", 1);
+        if (cells[k] == empty)
+            report_write(r, "---", 3);
+        else
+            report_print<"%03d">(r, cells[k]);
+    }
+    report_write(r, "\r\n", 2);
+}
 
 const char *absent_name(std::size_t width) {
     static const char hyphens[] = "------------------------------------------------";

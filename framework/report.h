@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
@@ -72,10 +73,6 @@ struct conversion {
     std::size_t width;
 };
 
-void put_signed(report *r, long long value, const conversion &c);
-void put_unsigned(report *r, unsigned long long value, const conversion &c);
-void put_string(report *r, const char *text, const conversion &c);
-
 // A format as a template argument: the literal's characters.
 template <std::size_t N>
 struct literal {
@@ -90,7 +87,8 @@ struct literal {
 [[noreturn]] void unsupported_conversion_in_report_format();
 
 // The parsed format: the literal text between conversions with its line
-// ends already CR LF, and the conversions.
+// ends already CR LF, the conversions, and how many bytes the literals and
+// the numbers can take at most (texts are added when printing).
 template <std::size_t N>
 struct compiled {
     char text[2 * N] = {};
@@ -98,7 +96,11 @@ struct compiled {
     std::size_t end[N] = {};
     conversion conv[N] = {};
     std::size_t count = 0;
+    std::size_t bound = 0;
 };
+
+// The longest number: a sign and 20 decimal digits.
+constexpr std::size_t number_bytes = 21;
 
 template <std::size_t N>
 consteval compiled<N> compile(const char (&s)[N]) {
@@ -137,54 +139,154 @@ consteval compiled<N> compile(const char (&s)[N]) {
         c.type = s[i++];
         if (c.type != 'd' && c.type != 'u' && c.type != 'X' && c.type != 'x' && c.type != 's' && c.type != 'c')
             unsupported_conversion_in_report_format();
-        if (c.left)
+        if (c.left || c.type == 's' || c.type == 'c')
             c.zero = false;
+        f.bound += c.width + (c.type == 's' ? 0 : number_bytes);
         f.end[f.count] = o;
         f.conv[f.count] = c;
         ++f.count;
         f.begin[f.count] = o;
     }
     f.end[f.count] = o;
+    f.bound += o;
     return f;
 }
 
 template <literal F>
 inline constexpr compiled<sizeof(F.text)> format_of = compile(F.text);
 
+inline char *pad(char *p, char c, std::size_t n) {
+    for (; n > 0; --n)
+        *p++ = c;
+    return p;
+}
+
+// The digits right-aligned in the field, as printf puts them: blanks before
+// the sign, or zeros after it, or blanks after the digits when left-aligned.
+template <conversion C>
+inline char *put_number(char *p, unsigned long long magnitude, bool negative) {
+    char digits[number_bytes];
+    char *end = digits + sizeof digits;
+    char *d = end;
+    if constexpr (C.type == 'X' || C.type == 'x') {
+        const char *hex = C.type == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+        do {
+            *--d = hex[magnitude & 0xF];
+            magnitude >>= 4;
+        } while (magnitude != 0);
+    } else {
+        do {
+            *--d = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+    }
+    std::size_t n = static_cast<std::size_t>(end - d);
+    std::size_t len = n + (negative ? 1 : 0);
+    std::size_t fill = C.width > len ? C.width - len : 0;
+    if constexpr (!C.left && !C.zero)
+        p = pad(p, ' ', fill);
+    if (negative)
+        *p++ = '-';
+    if constexpr (C.zero)
+        p = pad(p, '0', fill);
+    for (std::size_t k = 0; k < n; ++k)
+        p[k] = d[k];
+    p += n;
+    if constexpr (C.left)
+        p = pad(p, ' ', fill);
+    return p;
+}
+
+// Texts may hold line ends, which become CR LF like the format's own.
+template <conversion C>
+inline char *put_text(char *p, const char *text, std::size_t len) {
+    std::size_t fill = C.width > len ? C.width - len : 0;
+    if constexpr (!C.left)
+        p = pad(p, ' ', fill);
+    for (std::size_t k = 0; k < len; ++k) {
+        if (text[k] == '\n')
+            *p++ = '\r';
+        *p++ = text[k];
+    }
+    if constexpr (C.left)
+        p = pad(p, ' ', fill);
+    return p;
+}
+
+inline const char *text_of(const char *text) { return text != nullptr ? text : ""; }
+
+// The bytes a value adds to the format's bound: a text's own length, twice
+// over for the line ends it may hold.
 template <conversion C, typename T>
-inline void put_value(report *r, const T &value) {
+inline std::size_t extra_bytes(const T &value) {
+    if constexpr (C.type == 's')
+        return 2 * std::strlen(text_of(value));
+    else
+        return 0;
+}
+
+template <conversion C, typename T>
+inline char *put_value(char *p, const T &value) {
     if constexpr (C.type == 's') {
         static_assert(std::is_convertible_v<const T &, const char *>, "%s takes a text");
-        put_string(r, value, C);
+        const char *text = text_of(value);
+        return put_text<C>(p, text, std::strlen(text));
     } else if constexpr (C.type == 'c') {
         static_assert(std::is_integral_v<T>, "%c takes a character");
         char ch = static_cast<char>(value);
-        char text[2] = {ch, '\0'};
-        put_string(r, text, C);
+        return put_text<C>(p, &ch, 1);
     } else {
         static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>, "numeric conversions take integers");
-        if constexpr (C.type == 'd')
-            put_signed(r, static_cast<long long>(value), C);
-        else
-            put_unsigned(r, static_cast<unsigned long long>(static_cast<std::make_unsigned_t<T>>(value)), C);
+        if constexpr (C.type == 'd') {
+            long long v = static_cast<long long>(value);
+            unsigned long long m = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+            return put_number<C>(p, m, v < 0);
+        } else {
+            return put_number<C>(p, static_cast<unsigned long long>(static_cast<std::make_unsigned_t<T>>(value)), false);
+        }
     }
 }
 
 template <literal F, std::size_t... I, typename... A>
-inline void print(report *r, std::index_sequence<I...>, const A &...args) {
+inline char *print_into(char *p, std::index_sequence<I...>, const A &...args) {
     constexpr const auto &f = format_of<F>;
-    ((report_write(r, f.text + f.begin[I], f.end[I] - f.begin[I]), put_value<f.conv[I]>(r, args)), ...);
-    report_write(r, f.text + f.begin[f.count], f.end[f.count] - f.begin[f.count]);
+    ((p = static_cast<char *>(std::memcpy(p, f.text + f.begin[I], f.end[I] - f.begin[I])) + (f.end[I] - f.begin[I]),
+      p = put_value<f.conv[I]>(p, args)),
+     ...);
+    std::memcpy(p, f.text + f.begin[f.count], f.end[f.count] - f.begin[f.count]);
+    return p + (f.end[f.count] - f.begin[f.count]);
 }
+
+// Room for n more bytes in the buffer, flushing it first if need be; null
+// when n is more than the whole buffer.
+char *reserve(report *r, std::size_t n);
+// A line too long for the buffer: formatted on the heap, then written.
+char *large_begin(std::size_t n);
+void large_end(report *r, char *block, char *end);
 
 }  // namespace format_detail
 
-// printf into the report, the format parsed while compiling.
+// printf into the report, the format parsed while compiling. The line's
+// longest possible size is known before it is formatted, so it is written
+// straight into the buffer.
 template <format_detail::literal F, typename... A>
 inline void report_print(report *r, const A &...args) {
-    static_assert(format_detail::format_of<F>.count == sizeof...(A), "the format and the values do not match");
-    format_detail::print<F>(r, std::index_sequence_for<A...>{}, args...);
+    using namespace format_detail;
+    static_assert(format_of<F>.count == sizeof...(A), "the format and the values do not match");
+    [&]<std::size_t... I>(std::index_sequence<I...> seq) {
+        std::size_t n = format_of<F>.bound + (extra_bytes<format_of<F>.conv[I]>(args) + ... + 0);
+        if (char *p = reserve(r, n)) {
+            r->used = static_cast<std::size_t>(print_into<F>(p, seq, args...) - r->data);
+        } else {
+            char *block = large_begin(n);
+            large_end(r, block, print_into<F>(block, seq, args...));
+        }
+    }(std::index_sequence_for<A...>{});
 }
+
+// One line of a map grid: every cell as "%03d", or "---" where it holds the
+// empty value, one blank between cells, then the line end.
+void report_grid_line(report *r, const std::int32_t *cells, std::size_t count, std::int32_t empty);
 
 // The run of '-' that stands for an absent reference in a name column.
 const char *absent_name(std::size_t width);

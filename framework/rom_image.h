@@ -54,3 +54,21 @@ std::int64_t rom_base();
 bool file_find(std::FILE *fp, const unsigned char *pattern, std::size_t length);
 
 }  // namespace framework
+
+namespace framework {
+
+// Reads one string of game codes from s up to its terminator, which is
+// consumed and not kept. At most max codes are kept in codes; the rest of a
+// longer run is skipped, so that the strings after it keep their numbers.
+// Returns the number of codes kept.
+inline std::size_t rom_stream_string(rom_stream &s, unsigned char terminator, unsigned char *codes,
+                                     std::size_t max) {
+    std::size_t count = 0;
+    for (unsigned char c = rom_stream_get(s); c != terminator; c = rom_stream_get(s)) {
+        if (count < max)
+            codes[count++] = c;
+    }
+    return count;
+}
+
+}  // namespace framework

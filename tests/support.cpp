@@ -70,6 +70,12 @@ const std::string any_system_text = "\x01(system text)\x01";
 
 bool under_emulation() { return windows_programs() != nullptr; }
 
+std::string directory_as_image(const std::string &program, const std::string &path) {
+    if (under_emulation())
+        return program + ": Invalid ROM-Image file - " + path + "\n";
+    return program + ": Fatal error in fread(): " + system_text(EISDIR) + "\n";
+}
+
 std::string native_program_path(const std::string &name) { return std::string(VL_BIN_DIR) + "/" + name; }
 
 std::string program_path(const std::string &name) {
@@ -84,6 +90,16 @@ const std::vector<std::string> game6_reports = {
     "vl6monparam.txt",  "vl6monregist.txt", "vl6monitem.txt",  "vl6monact.txt",
     "vl6monmisc.txt",   "vl6monenc.txt",    "vl6monmap.txt",   "vl6chrregist.txt",
     "vl6chrequip.txt",  "vl6chrlvup.txt",   "vl6itemparam.txt", "vl6spellparam.txt",
+};
+
+const std::vector<std::string> game5_reports = {
+    "vl5monparam.txt", "vl5monregist.txt", "vl5monitem.txt",   "vl5monact.txt",     "vl5monmisc.txt",
+    "vl5monenc.txt",   "vl5monmap.txt",    "vl5itemparam.txt", "vl5spellparam.txt",
+};
+
+const std::vector<std::string> game3_reports = {
+    "vl3monparam.txt", "vl3monregist.txt", "vl3monitem.txt",   "vl3monact.txt",     "vl3monmisc.txt",
+    "vl3monenc.txt",   "vl3monmap.txt",    "vl3itemparam.txt", "vl3spellparam.txt",
 };
 
 run_result run(const std::vector<std::string> &argv, const std::string &cwd) {
@@ -174,21 +190,37 @@ std::string name_field(const std::string &utf8, std::size_t width) {
     return utf8 + std::string(width > bytes ? width - bytes : 0, ' ');
 }
 
-std::string sj(const std::string &utf8) {
-    iconv_t cd = iconv_open("CP932", "UTF-8");
+namespace {
+
+// Converts between two encodings with the C library's iconv; false when the
+// input does not convert whole.
+bool convert(const char *to, const char *from, const std::string &in, std::string &out) {
+    iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         throw std::runtime_error("iconv_open failed");
-    std::string out(utf8.size() + 1, '\0');
-    char *in = const_cast<char *>(utf8.data());
-    size_t in_left = utf8.size();
+    out.assign(in.size() * 3 + 16, '\0');
+    char *src = const_cast<char *>(in.data());
+    size_t in_left = in.size();
     char *o = out.data();
     size_t out_left = out.size();
-    size_t rc = iconv(cd, &in, &in_left, &o, &out_left);
+    size_t rc = iconv(cd, &src, &in_left, &o, &out_left);
     iconv_close(cd);
-    if (rc == static_cast<size_t>(-1))
-        throw std::runtime_error("no Shift-JIS for: " + utf8);
     out.resize(out.size() - out_left);
+    return rc != static_cast<size_t>(-1) && in_left == 0;
+}
+
+}  // namespace
+
+std::string sj(const std::string &utf8) {
+    std::string out;
+    if (!convert("CP932", "UTF-8", utf8, out))
+        throw std::runtime_error("no Shift-JIS for: " + utf8);
     return out;
+}
+
+bool valid_cp932(const std::string &bytes) {
+    std::string utf8;
+    return convert("UTF-8", "CP932", bytes, utf8);
 }
 
 std::string report(const std::string &utf8) {

@@ -37,6 +37,9 @@ void write_image(const std::string &path, const romgen::bytes &rom);
 // UTF-8 to Shift-JIS (code page 932), converted by the C library's iconv,
 // independently of the programs' own tables.
 std::string sj(const std::string &utf8);
+// Whether bytes are valid code page 932 text (the C library's iconv decodes
+// them whole).
+bool valid_cp932(const std::string &bytes);
 // Report text: Shift-JIS with every "\n" stored as CR LF.
 std::string report(const std::string &utf8);
 
@@ -73,8 +76,17 @@ std::string program_path(const std::string &name);
 // True when the programs under test are Windows executables run under
 // emulation; system_text() then stands for any system text.
 bool under_emulation();
+// The diagnostic of an analyser given a directory as its image: Linux opens
+// the directory and fails to read it; Windows opens no directory as a file,
+// so there it is an image that cannot be opened.
+std::string directory_as_image(const std::string &program, const std::string &path);
 // The program of this build, also under emulation (to compare with).
 std::string native_program_path(const std::string &name);
 extern const std::string vl6analyzer;
+
+// The game-5 report files in the order the analyser writes them.
+extern const std::vector<std::string> game5_reports;
+// The game-3 report files in the order the analyser writes them.
+extern const std::vector<std::string> game3_reports;
 
 }  // namespace testing_support

@@ -128,17 +128,11 @@ TEST(Game6Driver, TruncatedImagesFailBeforeAnyReport) {
     }
 }
 
-// Linux opens a directory and fails to read it; Windows does not open a
-// directory as a file at all, so there it is an image that cannot be opened.
 TEST(Game6Driver, DirectoryOrDeviceAsImage) {
     scratch dir;
     run_result r = run({vl6analyzer, dir.path, dir.path});
     EXPECT_EQ(r.status, 1);
-    if (under_emulation()) {
-        EXPECT_EQ(r.err, vl6analyzer + ": Invalid ROM-Image file - " + dir.path + "\n");
-    } else {
-        EXPECT_TRUE(messages_match(r.err, vl6analyzer + ": Fatal error in fread(): " + system_text(EISDIR) + "\n"));
-    }
+    EXPECT_TRUE(messages_match(r.err, directory_as_image(vl6analyzer, dir.path)));
     expect_no_reports(dir.path);
 }
 

@@ -3,44 +3,63 @@
 // included, which are cut) are analysed and every file is decoded. A
 // Windows build under test writes the same bytes as this build's program.
 #include "support.h"
+#include "tools/romgen/game3.h"
+#include "tools/romgen/game5.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <random>
 
 using namespace testing_support;
 
 namespace {
 
-bool valid_cp932(const std::string &bytes) {
-    iconv_t cd = iconv_open("UTF-8", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error("iconv_open failed");
-    std::string out(bytes.size() * 3 + 16, '\0');
-    char *in = const_cast<char *>(bytes.data());
-    size_t in_left = bytes.size();
-    char *o = out.data();
-    size_t out_left = out.size();
-    size_t rc = iconv(cd, &in, &in_left, &o, &out_left);
-    iconv_close(cd);
-    return rc != static_cast<size_t>(-1) && in_left == 0;
-}
-
-// Game 6: every system string a random run of codes (some over 255 bytes
-// once decoded), every name field a random string number.
-romgen::bytes game6_random_names(std::mt19937 &rng) {
-    namespace g6 = romgen::game6;
-    romgen::bytes rom = g6::demo_image();
-    std::vector<romgen::bytes> strings(g6::string_count);
+// Random runs of codes, up to 300 long (so some are cut once decoded),
+// none of them holding the list's terminator.
+std::vector<romgen::bytes> random_strings(std::mt19937 &rng, int count, unsigned char terminator) {
+    std::vector<romgen::bytes> strings(count);
     for (romgen::bytes &s : strings) {
         s.resize(rng() % 300);
         for (unsigned char &c : s) {
             do
                 c = static_cast<unsigned char>(rng());
-            while (c == 0xAC);
+            while (c == terminator);
         }
     }
-    g6::put_strings(rom, strings);
+    return strings;
+}
+
+// Games 6 and 3: every system string random; the demo's name fields point
+// into the list.
+romgen::bytes game6_random_names(std::mt19937 &rng) {
+    romgen::bytes rom = romgen::game6::demo_image();
+    romgen::game6::put_strings(rom, random_strings(rng, romgen::game6::string_count, 0xAC));
+    return rom;
+}
+
+romgen::bytes game3_random_names(std::mt19937 &rng) {
+    romgen::bytes rom = romgen::game3::demo_image();
+    romgen::game3::put_strings(rom, random_strings(rng, romgen::game3::string_count, 0xAC));
+    return rom;
+}
+
+// Game 5: every name a random run of codes, voicing prefixes included. The
+// monster list has room for only a few long names before the item list
+// begins; the item and spell lists take more.
+romgen::bytes game5_random_names(std::mt19937 &rng) {
+    namespace g5 = romgen::game5;
+    romgen::bytes rom = g5::demo_image();
+    auto names = [&](int count, int long_ones, unsigned short_length) {
+        std::vector<romgen::bytes> list(count);
+        for (int k = 0; k < count; ++k) {
+            list[k].resize(k < long_ones ? 255 : rng() % short_length);
+            for (unsigned char &c : list[k])
+                c = static_cast<unsigned char>(rng());
+        }
+        return list;
+    };
+    g5::put_monster_names(rom, names(235, 2, 5));
+    g5::put_item_names(rom, names(216, 3, 20));
+    g5::put_spell_names(rom, names(170, 0, 190));
     return rom;
 }
 
@@ -52,6 +71,8 @@ struct analyser_case {
 
 const analyser_case analysers[] = {
     {"vl6analyzer", game6_random_names, game6_reports},
+    {"vl3analyzer", game3_random_names, game3_reports},
+    {"vl5analyzer", game5_random_names, game5_reports},
 };
 
 }  // namespace

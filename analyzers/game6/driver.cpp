@@ -1,21 +1,13 @@
 // The vl6analyzer run: command line, image, seven tables, twelve reports.
 #include "game6.h"
 
-#include "framework/cli.h"
-#include "framework/report.h"
-#include "framework/rom_image.h"
-
-#include <cstdlib>
+#include "framework/analyzer.h"
 
 namespace game6 {
 
 int run(int argc, char **argv) {
-    char src[framework::path_size];
     char dst[framework::path_size];
-    framework::scan_analyzer_args(argc, argv, "VELMORANTIS 6 ROM-image analyzer", src, dst);
-
-    if (!framework::rom_open(src, title))
-        framework::error_exit("Invalid ROM-Image file - %s", src);
+    framework::start_analysis(argc, argv, "VELMORANTIS 6 ROM-image analyzer", title, dst);
 
     // Every table is built before the first report is written, so a fatal
     // read leaves no report of this run behind.
@@ -43,15 +35,7 @@ int run(int argc, char **argv) {
     status |= framework::write_report(dst, "vl6itemparam.txt", write_itemparam, items);
     status |= framework::write_report(dst, "vl6spellparam.txt", write_spellparam, spells);
 
-    framework::rom_close();
-    std::free(monsters);
-    std::free(groups);
-    std::free(map);
-    std::free(characters);
-    std::free(levelups);
-    std::free(items);
-    std::free(spells);
-    return status;
+    return framework::finish_analysis(status, monsters, groups, map, characters, levelups, items, spells);
 }
 
 }  // namespace game6

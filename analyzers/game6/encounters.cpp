@@ -85,17 +85,7 @@ int write_monmap(const char *path, const encounter_map *map) {
             framework::report_print<"\n">(out);
         framework::report_print<"[No.%1d: %s]\n">(out, m, map_labels[m]);
         for (int line = 0; line < map_side; ++line) {
-            // 16 cells of "%03d" or "---", one blank between them.
-            for (int cell = 0; cell < map_side; ++cell) {
-                int value = map->cells[m][line][cell];
-                if (cell > 0)
-                    framework::report_write(out, " ", 1);
-                if (value == 0)
-                    framework::report_write(out, "---", 3);
-                else
-                    framework::report_print<"%03d">(out, value);
-            }
-            framework::report_print<"\n">(out);
+            framework::report_grid_line(out, map->cells[m][line], map_side, 0);
         }
     }
     return framework::report_close(out);

@@ -33,12 +33,7 @@ void load_strings() {
     framework::rom_stream_start(reader, string_list_offset);
     unsigned char codes[max_codes];
     for (int n = 0; n < system_string_count; ++n) {
-        std::size_t count = 0;
-        for (unsigned char c = framework::rom_stream_get(reader); c != string_end;
-             c = framework::rom_stream_get(reader)) {
-            if (count < max_codes)
-                codes[count++] = c;
-        }
+        std::size_t count = framework::rom_stream_string(reader, string_end, codes, max_codes);
         strings[n][0] = '\0';
         if (count > 0)
             decode_string(strings[n], codes, slot_size, count);

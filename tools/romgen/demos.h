@@ -1,7 +1,10 @@
 // The demo image of every game, for the demo and the benchmark.
 #pragma once
 
+#include "game5.h"
 #include "game6.h"
+#include "game3.h"
+#include "game12.h"
 
 #include <cstring>
 
@@ -15,6 +18,9 @@ struct demo {
 
 inline const demo demos[] = {
     {"6", {"vl6analyzer", nullptr}, game6::demo_image},
+    {"5", {"vl5analyzer", nullptr}, game5::demo_image},
+    {"3", {"vl3analyzer", nullptr}, game3::demo_image},
+    {"12", {"vl1analyzer", "vl2analyzer"}, game12::demo_image},
 };
 
 inline const demo *find_demo(const char *game) {

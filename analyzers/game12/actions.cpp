@@ -1,0 +1,57 @@
+// Games-1/2 monster actions: the eight 5-bit action codes of every monster.
+// Codes 6-22 are spells, named by the ROM's spell names; most codes also
+// have a fixed label. A slot shows the spell name, the label in
+// parentheses, or both.
+#include "game12.h"
+
+#include "framework/report.h"
+#include "framework/sjis.h"
+
+namespace game12 {
+
+namespace {
+
+constexpr const char *labels[action_code_count] = {
+    u8"攻撃"_sj,           u8"痛恨の一撃"_sj, u8"毒攻撃"_sj,     u8"眠り攻撃"_sj,
+    u8"防御"_sj,           u8"逃走"_sj,       "",                "",
+    "",                    u8"自分自身"_sj,   u8"自分自身"_sj,   u8"自分自身"_sj,
+    u8"自分以外"_sj,       u8"自分以外"_sj,   u8"自分以外"_sj,   "",
+    "",                    "",                "",                "",
+    "",                    "",                "",                u8"ひのいき"_sj,
+    u8"もえさかるかえん"_sj, u8"はげしいほのお"_sj, u8"どくのいき"_sj, u8"あまいいき"_sj,
+    u8"仲間を呼ぶ"_sj,     u8"2回攻撃"_sj,    u8"集中攻撃"_sj,   u8"ふしぎなおどり"_sj,
+};
+
+}  // namespace
+
+const char *action_label(int code) {
+    if (code < 0 || code >= action_code_count)
+        return "";
+    return labels[code];
+}
+
+int write_monact(const char *path, const monster_table *table) {
+    framework::report *out = framework::report_create(path);
+    if (out == nullptr)
+        return 0;
+    for (int k = 0; k < table->count; ++k) {
+        if (k > 0)
+            framework::report_print<"\n">(out);
+        framework::report_print<"[No.%03d(%02X): %s]\n">(out, k, k, monster_name(k));
+        framework::report_text(out, u8"No. 行動\n"_sj);
+        for (int slot = 0; slot < action_slots; ++slot) {
+            int code = table->entries[k].actions[slot];
+            framework::report_print<"%02d:">(out, slot + 1);
+            const char *spell = spell_name(code);
+            if (*spell != '\0')
+                framework::report_print<" %s">(out, spell);
+            const char *label = action_label(code);
+            if (*label != '\0')
+                framework::report_print<" (%s)">(out, label);
+            framework::report_print<"\n">(out);
+        }
+    }
+    return framework::report_close(out);
+}
+
+}  // namespace game12

@@ -1,0 +1,153 @@
+// Games-1/2 encounters: the encounter groups of one game (monsters that
+// appear together and their level; in game 2 also a sub-party of four more
+// monsters) and the encounter map of both games, four regions of one-byte
+// cells in one block of the ROM.
+#include "game12.h"
+
+#include "framework/cli.h"
+#include "framework/report.h"
+#include "framework/rom_image.h"
+#include "framework/sjis.h"
+
+namespace game12 {
+
+namespace {
+
+// Byte 6 of a game-2 group record: the sub-party, or none.
+constexpr unsigned char no_sub_party = 0xFF;
+// A map cell that holds no encounter.
+constexpr int empty_cell = 255;
+
+const char *monster_text(std::int32_t index) {
+    return index == no_monster ? framework::absent_name(name_width) : monster_name(index);
+}
+
+void clear_group(encounter_group &g, int from_slot) {
+    for (int s = from_slot; s < max_group_slots; ++s)
+        g.monsters[s] = no_monster;
+    for (int s = 0; s < sub_party_slots; ++s)
+        g.sub_party[s] = no_monster;
+}
+
+}  // namespace
+
+const map_region map_region_table[region_count] = {
+    {u8"ザイフェルン(II)"_sj, 7, 6},
+    {u8"フィールド(I)"_sj, 10, 9},
+    {u8"フィールド(II)"_sj, 16, 16},
+    {u8"海上(II)"_sj, 16, 16},
+};
+
+std::int32_t monster_index(unsigned char value) {
+    return value == 0 || value == 0xFF ? no_monster : static_cast<std::int32_t>(value) - 1;
+}
+
+group_table *read_encounter_groups() {
+    const game_info &game = current_game();
+    auto *table = static_cast<group_table *>(framework::alloc_table(1, sizeof(group_table)));
+    table->count = game.group_count;
+    table->slots = game.group_slots;
+    table->sub_parties = game.sub_parties ? 1 : 0;
+    for (int g = 0; g < max_groups; ++g)
+        clear_group(table->groups[g], 0);
+
+    std::int32_t sub_parties[sub_party_count][sub_party_slots] = {};
+    if (game.sub_parties) {
+        unsigned char bytes[sub_party_count * sub_party_slots];
+        framework::rom_read(bytes, sub_party_offset, sizeof bytes);
+        for (int p = 0; p < sub_party_count; ++p)
+            for (int s = 0; s < sub_party_slots; ++s)
+                sub_parties[p][s] = monster_index(bytes[p * sub_party_slots + s]);
+    }
+
+    // Group by group, as the game reads them: a sub-party number beyond
+    // the 20 entries ends the loading at that group. Its monster slots are
+    // kept; its level (0) and sub-party (none) were never read, and the
+    // groups after it stay empty.
+    table->read_count = game.group_count;
+    unsigned char record[max_group_slots + 2];
+    for (int g = 0; g < game.group_count; ++g) {
+        std::int64_t at = game.group_offset + static_cast<std::int64_t>(g) * game.group_record_size;
+        framework::rom_read(record, at, static_cast<std::size_t>(game.group_record_size));
+        encounter_group &group = table->groups[g];
+        for (int s = 0; s < game.group_slots; ++s)
+            group.monsters[s] = monster_index(record[s]);
+        if (game.sub_parties) {
+            unsigned char party = record[game.group_slots];
+            if (party != no_sub_party && party >= sub_party_count) {
+                table->read_count = g;
+                break;
+            }
+            if (party != no_sub_party)
+                for (int s = 0; s < sub_party_slots; ++s)
+                    group.sub_party[s] = sub_parties[party][s];
+        }
+        unsigned char level = 0;
+        framework::rom_read(&level, game.level_offset + g, 1);
+        group.level = level;
+    }
+    return table;
+}
+
+encounter_map *read_encounter_map() {
+    auto *map = static_cast<encounter_map *>(framework::alloc_table(1, sizeof(encounter_map)));
+    unsigned char block[map_block_size];
+    framework::rom_read(block, map_offset, sizeof block);
+    // The regions lie one after the other, each row by row.
+    std::size_t at = 0;
+    for (int r = 0; r < region_count; ++r)
+        for (int row = 0; row < map_region_table[r].rows; ++row)
+            for (int column = 0; column < map_region_table[r].columns; ++column)
+                map->cells[r][row][column] = block[at++];
+    return map;
+}
+
+int write_monenc(const char *path, const group_table *table) {
+    framework::report *out = framework::report_create(path);
+    if (out == nullptr)
+        return 0;
+    for (int g = 0; g < table->count; ++g) {
+        const encounter_group &group = table->groups[g];
+        if (g > 0)
+            framework::report_print<"\n">(out);
+        framework::report_print<"[%03d(%02X)]\n">(out, g, g);
+        framework::report_print<"%s%3d\n">(out, u8"レベル: "_sj, group.level);
+        framework::report_text(out, u8"No. モンスター\n"_sj);
+        for (int s = 0; s < table->slots; ++s)
+            framework::report_print<"%02d: %-14s\n">(out, s, monster_text(group.monsters[s]));
+        if (table->sub_parties) {
+            framework::report_text(out, u8"サブパーティ: "_sj);
+            framework::report_print<"%-14s, %-14s, %-14s, %-14s\n">(
+                out, monster_text(group.sub_party[0]), monster_text(group.sub_party[1]),
+                monster_text(group.sub_party[2]), monster_text(group.sub_party[3]));
+        }
+    }
+    return framework::report_close(out);
+}
+
+int write_monmap(const char *path, const encounter_map *map) {
+    framework::report *out = framework::report_create(path);
+    if (out == nullptr)
+        return 0;
+    for (int r = 0; r < region_count; ++r) {
+        const map_region &region = map_region_table[r];
+        if (r > 0)
+            framework::report_print<"\n">(out);
+        framework::report_print<"[No.%1d: %s]\n">(out, r, region.label);
+        for (int row = 0; row < region.rows; ++row) {
+            for (int column = 0; column < region.columns; ++column) {
+                int value = map->cells[r][row][column];
+                if (column > 0)
+                    framework::report_write(out, " ", 1);
+                if (value == empty_cell)
+                    framework::report_write(out, "---", 3);
+                else
+                    framework::report_print<"%03d">(out, value);
+            }
+            framework::report_print<"\n">(out);
+        }
+    }
+    return framework::report_close(out);
+}
+
+}  // namespace game12

@@ -1,0 +1,215 @@
+// Games 1 and 2: the shared cartridge read by vl1analyzer and vl2analyzer.
+//
+// Both games live on one cartridge and share their text encoding, so one
+// module serves both programs. What differs between the two games (table
+// offsets, record counts, the shape of an encounter group, the report file
+// names) is one game_info record per game; the builders, writers and name
+// lookups read the game that select_game chose.
+//
+// Every table is one heap block of plain records of 32-bit integers, built
+// by its read_ function from the ROM image and freed by the driver; every
+// report writer takes the output path and the table and returns 1 when the
+// whole file was written, 0 when it could not be created or written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace game12 {
+
+// Internal-header title of the cartridge: "VELMORANTIS 1", the half-width
+// middle dot (the single Shift-JIS byte 0xA5), "2", blank-padded to 21 bytes.
+inline constexpr char title[] = "VELMORANTIS 1\xA5"
+                                "2      ";
+
+// ---- Character tables ----------------------------------------------------
+
+// Names and system strings: the text of each one-byte code (Shift-JIS).
+// Every entry is non-null; codes without a character of their own are "〓".
+// Code 0x83 is the voicing mark ゛ and 0x82 the semi-voicing mark ゜.
+extern const char *const system_char_table[256];
+// The voiced (゛) and semi-voiced (゜) kana of the codes that have one; the
+// entry is null for a code without such a form.
+extern const char *const voiced_char_table[256];
+extern const char *const semivoiced_char_table[256];
+
+constexpr unsigned char voicing_mark = 0x83;
+constexpr unsigned char semivoicing_mark = 0x82;
+// Ends every name in the ROM; never decoded.
+constexpr unsigned char name_end = 0xFF;
+
+// Message text: one code per byte, except that the lead codes 0xD0-0xD2
+// take the next byte as a second code into two_byte_table, at
+// (lead - 0xD0) * 256 + second. Every entry of both tables is non-null;
+// the empty text is "". The positions of two_byte_table without a known
+// character hold "〓".
+extern const char *const message_char_table[256];
+constexpr int two_byte_table_size = 768;
+extern const char *const two_byte_table[two_byte_table_size];
+
+// ---- The two games ---------------------------------------------------------
+
+constexpr int max_monsters = 82;
+constexpr int monster_record_size = 18;
+constexpr int max_groups = 68;
+constexpr int max_group_slots = 6;
+constexpr int sub_party_slots = 4;
+constexpr int sub_party_count = 20;
+constexpr std::int64_t sub_party_offset = 0x5C0E5;
+
+constexpr int item_count = 65;
+constexpr std::int64_t item_name_list = 0x4E349;
+constexpr std::int64_t item_records = 0x40000;
+constexpr int item_record_size = 8;
+constexpr int spell_count = 17;
+constexpr std::int64_t spell_name_list = 0x58BA0;
+constexpr int first_spell_code = 6;
+constexpr int action_code_count = 32;
+
+constexpr int name_width = 14;
+
+// A monster whose stored hit points the game replaces by a fixed value.
+struct fixed_hit_points {
+    int monster;
+    int hp;
+};
+
+struct game_info {
+    int number;  // 1 or 2
+    const char *banner;
+    int monster_count;
+    std::int64_t monster_offset;
+    std::int64_t monster_name_list;
+    const fixed_hit_points *fixed_hp;
+    int fixed_hp_count;
+    int group_count;
+    std::int64_t group_offset;
+    int group_record_size;
+    int group_slots;
+    bool sub_parties;
+    std::int64_t level_offset;
+    // Report files in the order they are written; monitem is null for a
+    // game without item drops.
+    const char *monparam;
+    const char *monregist;
+    const char *monitem;
+    const char *monact;
+    const char *monmisc;
+    const char *monenc;
+};
+
+extern const game_info game1;
+extern const game_info game2;
+
+// Chooses the game that the builders, writers and name lookups read, and
+// forgets every name table loaded so far.
+void select_game(const game_info &game);
+const game_info &current_game();
+
+// ---- Names ---------------------------------------------------------------
+
+// Decodes count codes into out (capacity bytes, zero-terminated): a kana
+// followed by a mark that has a voiced or semi-voiced form becomes that
+// form, every other code its system_char_table text; trailing ASCII blanks
+// are dropped and the text is cut to capacity - 1 bytes on a whole
+// character. With no codes or no room out stays as it was.
+char *decode_string(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count);
+
+// Name lookups: the empty text for a number outside the table. The first
+// lookup in range reads the whole table from the open image.
+const char *monster_name(int index);
+const char *item_name(int index);
+// Spell of an action code: codes 6-22 name the 17 spells; any code 0-31
+// loads the table, and the others have no spell name.
+const char *spell_name(int code);
+
+// Forgets every loaded name table, so that a test can open another image.
+void reset_names();
+
+// ---- Monsters ------------------------------------------------------------
+
+constexpr int resist_count = 6;
+constexpr int action_slots = 8;
+
+struct monster_entry {
+    std::int32_t hp;
+    std::int32_t mp;
+    std::int32_t experience;
+    std::int32_t gold;
+    std::int32_t attack;
+    std::int32_t defence;
+    std::int32_t agility;
+    std::int32_t resist[resist_count];
+    std::int32_t drop_item;
+    std::int32_t drop_difficulty;
+    std::int32_t evasion;
+    std::int32_t judgment;
+    std::int32_t actions[action_slots];
+};
+
+struct monster_table {
+    std::int32_t count;
+    monster_entry entries[max_monsters];
+};
+
+void unpack_monster(const unsigned char *record, monster_entry *out);
+monster_table *read_monsters();
+int write_monparam(const char *path, const monster_table *table);
+int write_monregist(const char *path, const monster_table *table);
+int write_monitem(const char *path, const monster_table *table);
+int write_monmisc(const char *path, const monster_table *table);
+
+// ---- Actions -------------------------------------------------------------
+
+// Fixed label of an action code 0-31; the empty text otherwise.
+const char *action_label(int code);
+int write_monact(const char *path, const monster_table *table);
+
+// ---- Encounters ----------------------------------------------------------
+
+// A monster in encounter data: index into the monster table, or -1.
+constexpr std::int32_t no_monster = -1;
+
+struct encounter_group {
+    std::int32_t level;
+    std::int32_t monsters[max_group_slots];
+    std::int32_t sub_party[sub_party_slots];
+};
+
+struct group_table {
+    std::int32_t count;
+    std::int32_t slots;        // monster slots per group: 5 or 6
+    std::int32_t sub_parties;  // 1 when the groups have sub-parties
+    // Groups from this number on were not read: the group here holds only
+    // its monsters, those after it nothing. count when all were read.
+    std::int32_t read_count;
+    encounter_group groups[max_groups];
+};
+
+constexpr int region_count = 4;
+constexpr int region_side = 16;
+constexpr std::int64_t map_offset = 0x5B291;
+constexpr std::size_t map_block_size = 1024;
+
+struct map_region {
+    const char *label;
+    int columns;
+    int rows;
+};
+extern const map_region map_region_table[region_count];
+
+struct encounter_map {
+    std::int32_t cells[region_count][region_side][region_side];
+};
+
+// Monster byte of encounter data to a monster index: 0 and 0xFF are none.
+std::int32_t monster_index(unsigned char value);
+group_table *read_encounter_groups();
+encounter_map *read_encounter_map();
+int write_monenc(const char *path, const group_table *table);
+int write_monmap(const char *path, const encounter_map *map);
+
+// Entry point of vl1analyzer (game1) and vl2analyzer (game2).
+int run(int argc, char **argv, const game_info &game);
+
+}  // namespace game12

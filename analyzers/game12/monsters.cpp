@@ -1,0 +1,105 @@
+// Games-1/2 monster tables: 18-byte records (game 2's table follows game
+// 1's directly), and the reports of the monsters' numbers, resistances,
+// item drops and evasion.
+//
+// Bytes 6-13 each hold an action code in bits 0-4; bits 5-7 of bytes 6-11
+// are the six resistance levels, bits 5-6 of byte 13 the drop difficulty.
+// Byte 14 packs evasion (bits 0-3), judgment (bits 4-5) and bits 8-9 of
+// the gold (bits 6-7).
+#include "game12.h"
+
+#include "framework/cli.h"
+#include "framework/report.h"
+#include "framework/rom_image.h"
+#include "framework/sjis.h"
+
+namespace game12 {
+
+void unpack_monster(const unsigned char *b, monster_entry *m) {
+    m->hp = b[3];
+    m->mp = b[4];
+    m->experience = b[16] | b[17] << 8;
+    m->gold = b[5] + 256 * (b[14] >> 6);
+    m->attack = b[1];
+    m->defence = b[2];
+    m->agility = b[0];
+    for (int i = 0; i < resist_count; ++i)
+        m->resist[i] = b[6 + i] >> 5;
+    m->drop_item = b[15];
+    m->drop_difficulty = (b[13] >> 5) & 0x03;
+    m->evasion = b[14] & 0x0F;
+    m->judgment = (b[14] >> 4) & 0x03;
+    for (int k = 0; k < action_slots; ++k)
+        m->actions[k] = b[6 + k] & 0x1F;
+}
+
+monster_table *read_monsters() {
+    const game_info &game = current_game();
+    auto *table = static_cast<monster_table *>(framework::alloc_table(1, sizeof(monster_table)));
+    table->count = game.monster_count;
+    // The records lie back to back: one read takes them all.
+    unsigned char records[max_monsters * monster_record_size];
+    framework::rom_read(records, game.monster_offset, static_cast<std::size_t>(game.monster_count) * monster_record_size);
+    for (int k = 0; k < game.monster_count; ++k)
+        unpack_monster(records + k * monster_record_size, &table->entries[k]);
+    // A few monsters have more hit points than a byte holds; the game
+    // gives them fixed values.
+    for (int f = 0; f < game.fixed_hp_count; ++f)
+        table->entries[game.fixed_hp[f].monster].hp = game.fixed_hp[f].hp;
+    return table;
+}
+
+int write_monparam(const char *path, const monster_table *table) {
+    framework::report *out = framework::report_create(path);
+    if (out == nullptr)
+        return 0;
+    framework::report_text(out, u8"No.      名前                 HP     MP     Ex      G 攻撃力 守備力 素早さ\n"_sj);
+    for (int k = 0; k < table->count; ++k) {
+        const monster_entry &m = table->entries[k];
+        framework::report_print<"%03d(%02X): %-14s :  %5d, %5d, %5ld, %5d, %5d, %5d, %5d\n">(
+            out, k, k, monster_name(k), m.hp, m.mp, m.experience, m.gold, m.attack, m.defence, m.agility);
+    }
+    return framework::report_close(out);
+}
+
+int write_monregist(const char *path, const monster_table *table) {
+    framework::report *out = framework::report_create(path);
+    if (out == nullptr)
+        return 0;
+    framework::report_text(out, u8"No.      名前             攻撃 催眠 呪封 昇天 幻惑 守減\n"_sj);
+    for (int k = 0; k < table->count; ++k) {
+        const std::int32_t *r = table->entries[k].resist;
+        framework::report_print<"%03d(%02X): %-14s :  %3d, %3d, %3d, %3d, %3d, %3d\n">(out, k, k, monster_name(k), r[0],
+                                                                                   r[1], r[2], r[3], r[4], r[5]);
+    }
+    return framework::report_close(out);
+}
+
+// Game 2 only. Every stored item number is a drop; a number beyond the 65
+// items has no name and prints as a blank column.
+int write_monitem(const char *path, const monster_table *table) {
+    framework::report *out = framework::report_create(path);
+    if (out == nullptr)
+        return 0;
+    framework::report_text(out, u8"No.      名前             難度   道具\n"_sj);
+    for (int k = 0; k < table->count; ++k) {
+        const monster_entry &m = table->entries[k];
+        framework::report_print<"%03d(%02X): %-14s :  %3d,  %-14s\n">(out, k, k, monster_name(k), m.drop_difficulty,
+                                                                     item_name(m.drop_item));
+    }
+    return framework::report_close(out);
+}
+
+int write_monmisc(const char *path, const monster_table *table) {
+    framework::report *out = framework::report_create(path);
+    if (out == nullptr)
+        return 0;
+    framework::report_text(out, u8"No.      名前             回避 判断\n"_sj);
+    for (int k = 0; k < table->count; ++k) {
+        const monster_entry &m = table->entries[k];
+        framework::report_print<"%03d(%02X): %-14s :  %3d, %3d\n">(out, k, k, monster_name(k), m.evasion, m.judgment);
+    }
+    return framework::report_close(out);
+}
+
+}  // namespace game12

@@ -1,0 +1,164 @@
+// Games-1/2 names: the voicing-mark rule and the name-string tables.
+//
+// Names are runs of one-byte codes ended by 0xFF. A voiced or semi-voiced
+// kana is stored as the plain kana followed by a mark code, and decoding
+// puts the two back together where the kana has such a form.
+//
+// Each kind of name has a list of 16-bit pointers in the ROM; a pointer is
+// the ROM offset of the name (for game-2 items, of an 8-byte item record
+// whose bytes 3-4 point to the name), so all names lie in the first 64 KiB.
+// A name is read as a 256-byte window from its offset. A window without
+// 0xFF ends the table: that name and all later ones stay empty.
+#include "game12.h"
+
+#include "framework/cli.h"
+#include "framework/names.h"
+#include "framework/rom_image.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace game12 {
+
+namespace {
+
+constexpr std::size_t slot_size = framework::name_slot_size;
+constexpr std::size_t window_size = 256;
+// Pointers of the longest list (game-2 monsters).
+constexpr int max_names = max_monsters;
+
+struct name_table {
+    bool loaded;
+    char slots[max_names][slot_size];
+};
+
+name_table monster_names;
+name_table item_names;
+name_table spell_names;
+
+const game_info *selected = &game1;
+
+int le16(const unsigned char *b) { return b[0] | b[1] << 8; }
+
+// Decodes the name at each offset into the slots, up to the first window
+// without a terminator.
+void fill(name_table &table, const std::int64_t *offsets, int count) {
+    for (int k = 0; k < max_names; ++k)
+        table.slots[k][0] = '\0';
+    unsigned char window[window_size];
+    for (int k = 0; k < count; ++k) {
+        framework::rom_read(window, offsets[k], window_size);
+        const void *end = std::memchr(window, name_end, window_size);
+        if (end == nullptr)
+            break;
+        std::size_t length = static_cast<std::size_t>(static_cast<const unsigned char *>(end) - window);
+        decode_string(table.slots[k], slot_size, window, length);
+    }
+    table.loaded = true;
+}
+
+// Reads a list of count 16-bit pointers.
+void read_pointers(std::int64_t list, int count, std::int64_t *offsets) {
+    unsigned char bytes[2 * max_names];
+    framework::rom_read(bytes, list, 2 * static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k)
+        offsets[k] = le16(bytes + 2 * k);
+}
+
+void fill_direct(name_table &table, std::int64_t list, int count) {
+    std::int64_t offsets[max_names];
+    read_pointers(list, count, offsets);
+    fill(table, offsets, count);
+}
+
+// Game-2 items: every pointer leads to an item record, whose bytes 3-4
+// are the name's offset. All records are read before the first name.
+void fill_items(name_table &table) {
+    std::int64_t offsets[max_names];
+    read_pointers(item_name_list, item_count, offsets);
+    unsigned char record[item_record_size];
+    for (int k = 0; k < item_count; ++k) {
+        framework::rom_read(record, item_records + offsets[k], sizeof record);
+        offsets[k] = le16(record + 3);
+    }
+    fill(table, offsets, item_count);
+}
+
+// Appends the text of one code (at most two bytes).
+std::size_t append(char *text, std::size_t n, const char *code_text) {
+    while (*code_text != '\0')
+        text[n++] = *code_text++;
+    return n;
+}
+
+}  // namespace
+
+void select_game(const game_info &game) {
+    selected = &game;
+    reset_names();
+}
+
+const game_info &current_game() { return *selected; }
+
+char *decode_string(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count) {
+    if (out == nullptr || codes == nullptr || count == 0 || capacity == 0)
+        return out;
+    // Every code gives at most two bytes. A name (at most 255 codes) is put
+    // together on the stack; only a longer run takes the heap.
+    char local[2 * window_size] = {};
+    char *text = local;
+    if (count > window_size)
+        text = static_cast<char *>(framework::alloc_table(count, 2));
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        unsigned char c = codes[i];
+        if (i + 1 < count && codes[i + 1] == voicing_mark && voiced_char_table[c] != nullptr) {
+            n = append(text, n, voiced_char_table[c]);
+            ++i;
+        } else if (i + 1 < count && codes[i + 1] == semivoicing_mark && semivoiced_char_table[c] != nullptr) {
+            n = append(text, n, semivoiced_char_table[c]);
+            ++i;
+        } else {
+            n = append(text, n, system_char_table[c]);
+        }
+    }
+    framework::store_name(out, capacity, text, n);
+    if (text != local)
+        std::free(text);
+    return out;
+}
+
+const char *monster_name(int index) {
+    if (index < 0 || index >= selected->monster_count)
+        return "";
+    if (!monster_names.loaded)
+        fill_direct(monster_names, selected->monster_name_list, selected->monster_count);
+    return monster_names.slots[index];
+}
+
+const char *item_name(int index) {
+    if (index < 0 || index >= item_count)
+        return "";
+    if (!item_names.loaded)
+        fill_items(item_names);
+    return item_names.slots[index];
+}
+
+const char *spell_name(int code) {
+    if (code < 0 || code >= action_code_count)
+        return "";
+    if (!spell_names.loaded)
+        fill_direct(spell_names, spell_name_list, spell_count);
+    int slot = code - first_spell_code;
+    if (slot < 0 || slot >= spell_count)
+        return "";
+    return spell_names.slots[slot];
+}
+
+void reset_names() {
+    monster_names.loaded = false;
+    item_names.loaded = false;
+    spell_names.loaded = false;
+}
+
+}  // namespace game12

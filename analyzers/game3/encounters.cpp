@@ -1,0 +1,99 @@
+// Game-3 encounters: 105 encounter groups (a level and twelve monster slots)
+// and six 16 x 16 maps of the encounter group of each area.
+#include "game3.h"
+
+#include "framework/cli.h"
+#include "framework/report.h"
+#include "framework/rom_image.h"
+#include "framework/sjis.h"
+
+namespace game3 {
+
+namespace {
+
+// Maps 2 and 3 are unused in the game: their labels call them dummies.
+constexpr const char *map_labels[map_count] = {
+    u8"フィールド"_sj, u8"ベルタリオ"_sj,       u8"ダミー1"_sj,
+    u8"ダミー2"_sj,    u8"フィールド(海上)"_sj, u8"ベルタリオ(海上)"_sj,
+};
+
+}  // namespace
+
+// Bytes 4-15 are the twelve slots, a monster number each; byte 18 is the
+// level. The other bytes are not reported.
+void unpack_group(const unsigned char *b, encounter_group *g) {
+    g->level = b[18];
+    for (int k = 0; k < group_slots; ++k)
+        g->monsters[k] = b[4 + k];
+}
+
+encounter_group *read_encounter_groups() {
+    auto *table = static_cast<encounter_group *>(framework::alloc_table(group_count, sizeof(encounter_group)));
+    unsigned char records[group_count * group_record_size];
+    framework::rom_read(records, group_offset, sizeof records);
+    for (int g = 0; g < group_count; ++g)
+        unpack_group(records + g * group_record_size, &table[g]);
+    return table;
+}
+
+encounter_map *read_encounter_map() {
+    auto *map = static_cast<encounter_map *>(framework::alloc_table(1, sizeof(encounter_map)));
+    // Map by map, row by row, one byte per cell.
+    unsigned char bytes[map_count * map_side * map_side];
+    framework::rom_read(bytes, map_offset, sizeof bytes);
+    for (int m = 0; m < map_count; ++m)
+        for (int row = 0; row < map_side; ++row)
+            for (int col = 0; col < map_side; ++col)
+                map->cells[m][row][col] = bytes[(m * map_side + row) * map_side + col];
+    return map;
+}
+
+int write_monenc(const char *path, const encounter_group *table) {
+    if (table == nullptr)
+        return 0;
+    framework::report *out = framework::report_create(path);
+    if (out == nullptr)
+        return 0;
+    for (int g = 0; g < group_count; ++g) {
+        if (g > 0)
+            framework::report_print<"\n">(out);
+        framework::report_print<"[%03d(%02X)]\n">(out, g, g);
+        framework::report_print<"%s%3d\n">(out, u8"レベル: "_sj, table[g].level);
+        framework::report_text(out, u8"No. モンスター\n"_sj);
+        for (int k = 0; k < group_slots; ++k) {
+            int number = table[g].monsters[k];
+            const char *name = number == 0 ? framework::absent_name(16) : monster_name(number);
+            framework::report_print<"%02d: %-16s\n">(out, k, name);
+        }
+    }
+    return framework::report_close(out);
+}
+
+int write_monmap(const char *path, const encounter_map *map) {
+    if (map == nullptr)
+        return 0;
+    framework::report *out = framework::report_create(path);
+    if (out == nullptr)
+        return 0;
+    for (int m = 0; m < map_count; ++m) {
+        if (m > 0)
+            framework::report_print<"\n">(out);
+        framework::report_print<"[No.%1d: %s]\n">(out, m, map_labels[m]);
+        for (int row = 0; row < map_side; ++row) {
+            // 16 cells of "%03d" or "---", one blank between them.
+            for (int col = 0; col < map_side; ++col) {
+                int value = map->cells[m][row][col];
+                if (col > 0)
+                    framework::report_write(out, " ", 1);
+                if (value == 0)
+                    framework::report_write(out, "---", 3);
+                else
+                    framework::report_print<"%03d">(out, value);
+            }
+            framework::report_print<"\n">(out);
+        }
+    }
+    return framework::report_close(out);
+}
+
+}  // namespace game3

@@ -1,0 +1,99 @@
+// Game-3 items and spells. A spell's effect range is not in its own record:
+// the record names one of 50 shared range records of four 10-bit bounds.
+#include "game3.h"
+
+#include "framework/bits.h"
+#include "framework/cli.h"
+#include "framework/report.h"
+#include "framework/rom_image.h"
+#include "framework/sjis.h"
+
+namespace game3 {
+
+namespace {
+
+// bonus_kind: which statistic the bonus raises. 1 攻撃力, 2 素早さ,
+// 3 守備力, 4 賢さ, 5 運, 6 体力; any other kind raises none.
+std::int32_t bonus_for(const item &i, int kind) { return i.bonus_kind == kind ? i.bonus : 0; }
+
+}  // namespace
+
+void unpack_item(const unsigned char *b, item *i) {
+    i->name_index = framework::le16(b);
+    i->price = framework::le24(b + 10);
+    i->bonus = framework::le16(b + 4);
+    i->bonus_kind = b[3];
+}
+
+// The five bytes are one 40-bit little-endian number: enemy_min in bits
+// 0-9, ally_min 10-19, enemy_max 20-29, ally_max 30-39.
+void unpack_range(const unsigned char *b, spell *s) {
+    s->enemy_min = framework::bit_field(b, 0, 10);
+    s->ally_min = framework::bit_field(b, 10, 10);
+    s->enemy_max = framework::bit_field(b, 20, 10);
+    s->ally_max = framework::bit_field(b, 30, 10);
+}
+
+item *read_items() {
+    auto *table = static_cast<item *>(framework::alloc_table(item_count, sizeof(item)));
+    unsigned char records[item_count * item_record_size];
+    framework::rom_read(records, item_offset, sizeof records);
+    for (int i = 0; i < item_count; ++i)
+        unpack_item(records + i * item_record_size, &table[i]);
+    return table;
+}
+
+spell *read_spells() {
+    unsigned char range_records[range_count * range_record_size];
+    framework::rom_read(range_records, range_offset, sizeof range_records);
+    spell ranges[range_count]{};
+    for (int r = 0; r < range_count; ++r)
+        unpack_range(range_records + r * range_record_size, &ranges[r]);
+
+    unsigned char records[spell_count * spell_record_size];
+    framework::rom_read(records, spell_offset, sizeof records);
+    auto *table = static_cast<spell *>(framework::alloc_table(spell_count, sizeof(spell)));
+    for (int s = 0; s < spell_count; ++s) {
+        const unsigned char *record = records + s * spell_record_size;
+        // Byte 18 names the range record; a number past the 50 records has
+        // none, and the spell's bounds stay zero.
+        if (record[18] < range_count)
+            table[s] = ranges[record[18]];
+        table[s].name_index = framework::le16(record);
+        table[s].mp_cost = record[21] >> 2;
+    }
+    return table;
+}
+
+int write_itemparam(const char *path, const item *table) {
+    if (table == nullptr)
+        return 0;
+    framework::report *out = framework::report_create(path);
+    if (out == nullptr)
+        return 0;
+    framework::report_text(out, u8"No.      名前                   価格 攻撃力 守備力 素早さ   体力   賢さ     運\n"_sj);
+    for (int i = 0; i < item_count; ++i) {
+        const item &it = table[i];
+        framework::report_print<"%03d(%02X): %-18s : %6ld, %5d, %5d, %5d, %5d, %5d, %5d\n">(
+            out, i, i, item_name(i), static_cast<long>(it.price), bonus_for(it, 1), bonus_for(it, 3),
+            bonus_for(it, 2), bonus_for(it, 6), bonus_for(it, 4), bonus_for(it, 5));
+    }
+    return framework::report_close(out);
+}
+
+int write_spellparam(const char *path, const spell *table) {
+    if (table == nullptr)
+        return 0;
+    framework::report *out = framework::report_create(path);
+    if (out == nullptr)
+        return 0;
+    framework::report_text(out, u8"No.       名前                 消費MP 敵最小 敵最大 味最小 味最大\n"_sj);
+    for (int s = 0; s < spell_count; ++s) {
+        const spell &sp = table[s];
+        framework::report_print<"%03d(%03X): %-18s :  %5d, %5d, %5d, %5d, %5d\n">(
+            out, s, s, spell_name(s), sp.mp_cost, sp.enemy_min, sp.enemy_max, sp.ally_min, sp.ally_max);
+    }
+    return framework::report_close(out);
+}
+
+}  // namespace game3

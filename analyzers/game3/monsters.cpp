@@ -1,0 +1,110 @@
+// Game-3 monster table: 160 bit-packed records of 37 bytes, and the reports
+// of the monsters' numbers, resistances and item drops.
+#include "game3.h"
+
+#include "framework/bits.h"
+#include "framework/cli.h"
+#include "framework/report.h"
+#include "framework/rom_image.h"
+#include "framework/sjis.h"
+
+namespace game3 {
+
+namespace {
+
+int field(const unsigned char *b, int byte, int shift, int mask) { return (b[byte] >> shift) & mask; }
+
+}  // namespace
+
+void unpack_monster(const unsigned char *b, monster *m) {
+    m->name_index = framework::le16(b);
+    m->level = field(b, 2, 0, 0x3F);
+    m->undead = field(b, 2, 7, 1);
+    m->dragon = field(b, 2, 6, 1);
+    m->experience = framework::le16(b + 3);
+    // Bytes 5-8 are one 32-bit value: gold in bits 0-9, attack in 10-19,
+    // defence in 20-29; the top two bits are not used.
+    m->gold = framework::bit_field(b + 5, 0, 10);
+    m->attack = framework::bit_field(b + 5, 10, 10);
+    m->defence = framework::bit_field(b + 5, 20, 10);
+    m->agility = b[10];
+    m->mp = b[11];
+    m->drop_item = b[12];
+    // Bytes 14-22 are one 72-bit value holding the eight 9-bit actions.
+    for (int k = 0; k < action_slots; ++k)
+        m->actions[k] = framework::bit_field(b + 14, 9 * k, 9);
+    m->judgement = field(b, 28, 6, 0x03);
+    m->action_count = field(b, 29, 6, 0x03);
+    m->drop_difficulty = field(b, 29, 3, 0x07);
+    m->evasion = field(b, 29, 0, 0x07);
+    // Byte 30: 冷気 above 炎系; bytes 31-33: four resistances each, the
+    // lower-numbered one in the lower bits.
+    m->resist[0] = field(b, 30, 4, 0x03);
+    m->resist[1] = field(b, 30, 6, 0x03);
+    for (int i = 2; i < resist_count; ++i)
+        m->resist[i] = field(b, 31 + (i - 2) / 4, 2 * ((i - 2) % 4), 0x03);
+    m->focus = field(b, 30, 2, 1);
+    m->recovery = field(b, 30, 0, 0x03);
+    m->hp = framework::le16(b + 34);
+}
+
+monster *read_monsters() {
+    auto *table = static_cast<monster *>(framework::alloc_table(monster_count, sizeof(monster)));
+    // The records lie back to back: one read takes them all.
+    unsigned char records[monster_count * monster_record_size];
+    framework::rom_read(records, monster_offset, sizeof records);
+    for (int k = 0; k < monster_count; ++k)
+        unpack_monster(records + k * monster_record_size, &table[k]);
+    return table;
+}
+
+int write_monparam(const char *path, const monster *table) {
+    if (table == nullptr)
+        return 0;
+    framework::report *out = framework::report_create(path);
+    if (out == nullptr)
+        return 0;
+    framework::report_text(out, u8"No.      名前                 Lv     HP     MP     Ex      G 攻撃力 守備力 素早さ\n"_sj);
+    for (int k = 0; k < monster_count; ++k) {
+        const monster &m = table[k];
+        framework::report_print<"%03d(%02X): %-16s :  %3d, %5d, %5d, %5ld, %5d, %5d, %5d, %5d\n">(
+            out, k, k, monster_name(k), m.level, m.hp, m.mp, static_cast<long>(m.experience), m.gold, m.attack,
+            m.defence, m.agility);
+    }
+    return framework::report_close(out);
+}
+
+int write_monregist(const char *path, const monster *table) {
+    if (table == nullptr)
+        return 0;
+    framework::report *out = framework::report_create(path);
+    if (out == nullptr)
+        return 0;
+    framework::report_text(out, u8"No.      名前               炎系 冷気 真空 電撃 昇天 自爆 催眠 呪封 守減 幻惑 MP吸 混乱 減速 退散\n"_sj);
+    for (int k = 0; k < monster_count; ++k) {
+        const std::int32_t *r = table[k].resist;
+        framework::report_print<"%03d(%02X): %-16s :  %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, "
+                                "%3d, %3d, %3d\n">(out, k, k, monster_name(k), r[0], r[1], r[2], r[3], r[4], r[5],
+                                                   r[6], r[7], r[8], r[9], r[10], r[11], r[12], r[13]);
+    }
+    return framework::report_close(out);
+}
+
+int write_monitem(const char *path, const monster *table) {
+    if (table == nullptr)
+        return 0;
+    framework::report *out = framework::report_create(path);
+    if (out == nullptr)
+        return 0;
+    framework::report_text(out, u8"No.      名前               難度   道具\n"_sj);
+    for (int k = 0; k < monster_count; ++k) {
+        const monster &m = table[k];
+        // The item column keeps the item names' width of 18.
+        const char *drop = m.drop_item == 0 ? framework::absent_name(18) : item_name(m.drop_item);
+        framework::report_print<"%03d(%02X): %-16s :  %3d,  %-18s\n">(out, k, k, monster_name(k),
+                                                                      m.drop_difficulty, drop);
+    }
+    return framework::report_close(out);
+}
+
+}  // namespace game3

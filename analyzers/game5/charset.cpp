@@ -1,0 +1,74 @@
+// Game-5 character tables: the text of each one-byte game code, row by row
+// (row = high hex digit, column = low hex digit), and the two tables of the
+// voicing prefixes. Most cells are one two-byte Shift-JIS character; the
+// digits, a few Latin letters and marks are one ASCII byte each, and 0x86 /
+// 0x87 are the two-letter "Ex" / "Lv". Codes 0x00 and 0x01 are both a blank.
+// Codes that the game does not use as text show as 〓.
+#include "game5.h"
+
+#include "framework/sjis.h"
+
+namespace game5 {
+
+const char *const charset[256] = {
+    /* 0x */ u8" "_sj, u8" "_sj, u8"0"_sj, u8"1"_sj, u8"2"_sj, u8"3"_sj, u8"4"_sj, u8"5"_sj, u8"6"_sj, u8"7"_sj, u8"8"_sj, u8"9"_sj, u8"H"_sj, u8"M"_sj, u8"P"_sj, u8"G"_sj,
+    /* 1x */ u8"あ"_sj, u8"い"_sj, u8"う"_sj, u8"え"_sj, u8"お"_sj, u8"か"_sj, u8"き"_sj, u8"く"_sj, u8"け"_sj, u8"こ"_sj, u8"さ"_sj, u8"し"_sj, u8"す"_sj, u8"せ"_sj, u8"そ"_sj, u8"た"_sj,
+    /* 2x */ u8"ち"_sj, u8"つ"_sj, u8"て"_sj, u8"と"_sj, u8"な"_sj, u8"に"_sj, u8"ぬ"_sj, u8"ね"_sj, u8"の"_sj, u8"は"_sj, u8"ひ"_sj, u8"ふ"_sj, u8"へ"_sj, u8"ほ"_sj, u8"ま"_sj, u8"み"_sj,
+    /* 3x */ u8"む"_sj, u8"め"_sj, u8"も"_sj, u8"や"_sj, u8"ゆ"_sj, u8"よ"_sj, u8"ら"_sj, u8"り"_sj, u8"る"_sj, u8"れ"_sj, u8"ろ"_sj, u8"わ"_sj, u8"を"_sj, u8"ん"_sj, u8"っ"_sj, u8"ゃ"_sj,
+    /* 4x */ u8"ゅ"_sj, u8"ょ"_sj, u8"ア"_sj, u8"イ"_sj, u8"ウ"_sj, u8"エ"_sj, u8"オ"_sj, u8"カ"_sj, u8"キ"_sj, u8"ク"_sj, u8"ケ"_sj, u8"コ"_sj, u8"サ"_sj, u8"シ"_sj, u8"ス"_sj, u8"セ"_sj,
+    /* 5x */ u8"ソ"_sj, u8"タ"_sj, u8"チ"_sj, u8"ツ"_sj, u8"テ"_sj, u8"ト"_sj, u8"ナ"_sj, u8"ニ"_sj, u8"ヌ"_sj, u8"ネ"_sj, u8"ノ"_sj, u8"ハ"_sj, u8"ヒ"_sj, u8"フ"_sj, u8"ヘ"_sj, u8"ホ"_sj,
+    /* 6x */ u8"マ"_sj, u8"ミ"_sj, u8"ム"_sj, u8"メ"_sj, u8"モ"_sj, u8"ヤ"_sj, u8"ユ"_sj, u8"ヨ"_sj, u8"ラ"_sj, u8"リ"_sj, u8"ル"_sj, u8"レ"_sj, u8"ロ"_sj, u8"ワ"_sj, u8"ヲ"_sj, u8"ン"_sj,
+    /* 7x */ u8"ッ"_sj, u8"ャ"_sj, u8"ュ"_sj, u8"ョ"_sj, u8"ァ"_sj, u8"ィ"_sj, u8"ェ"_sj, u8"ォ"_sj, u8"ー"_sj, u8"?"_sj, u8"!"_sj, u8"▼"_sj, u8"〓"_sj, u8"→"_sj, u8"〓"_sj, u8"〓"_sj,
+    /* 8x */ u8"〓"_sj, u8"〓"_sj, u8"/"_sj, u8"゜"_sj, u8"゛"_sj, u8":"_sj, u8"Ex"_sj, u8"Lv"_sj, u8"―"_sj, u8"*"_sj, u8"E"_sj, u8"┏"_sj, u8"┏"_sj, u8"━"_sj, u8"┃"_sj, u8"┠"_sj,
+    /* 9x */ u8"─"_sj, u8"┃"_sj, u8"━"_sj, u8"━"_sj, u8"─"_sj, u8"─"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj,
+    /* Ax */ u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj,
+    /* Bx */ u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj,
+    /* Cx */ u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj,
+    /* Dx */ u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj,
+    /* Ex */ u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj,
+    /* Fx */ u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj, u8"〓"_sj,
+};
+
+// The kana that code 0x84 (゛) gives to the code after it: か..と, は..ほ,
+// ウ, カ..ト and ハ..ホ have a voiced form. An empty cell has none, and the
+// prefix then stands as its own character.
+const char *const voiced_table[256] = {
+    /* 0x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* 1x */ "", "", "", "", "", u8"が"_sj, u8"ぎ"_sj, u8"ぐ"_sj, u8"げ"_sj, u8"ご"_sj, u8"ざ"_sj, u8"じ"_sj, u8"ず"_sj, u8"ぜ"_sj, u8"ぞ"_sj, u8"だ"_sj,
+    /* 2x */ u8"ぢ"_sj, u8"づ"_sj, u8"で"_sj, u8"ど"_sj, "", "", "", "", "", u8"ば"_sj, u8"び"_sj, u8"ぶ"_sj, u8"べ"_sj, u8"ぼ"_sj, "", "",
+    /* 3x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* 4x */ "", "", "", "", u8"ヴ"_sj, "", "", u8"ガ"_sj, u8"ギ"_sj, u8"グ"_sj, u8"ゲ"_sj, u8"ゴ"_sj, u8"ザ"_sj, u8"ジ"_sj, u8"ズ"_sj, u8"ゼ"_sj,
+    /* 5x */ u8"ゾ"_sj, u8"ダ"_sj, u8"ヂ"_sj, u8"ヅ"_sj, u8"デ"_sj, u8"ド"_sj, "", "", "", "", "", u8"バ"_sj, u8"ビ"_sj, u8"ブ"_sj, u8"ベ"_sj, u8"ボ"_sj,
+    /* 6x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* 7x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* 8x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* 9x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* Ax */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* Bx */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* Cx */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* Dx */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* Ex */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* Fx */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+};
+
+// The kana that code 0x83 (゜) gives to the code after it: は..ほ and ハ..ホ.
+const char *const semivoiced_table[256] = {
+    /* 0x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* 1x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* 2x */ "", "", "", "", "", "", "", "", "", u8"ぱ"_sj, u8"ぴ"_sj, u8"ぷ"_sj, u8"ぺ"_sj, u8"ぽ"_sj, "", "",
+    /* 3x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* 4x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* 5x */ "", "", "", "", "", "", "", "", "", "", "", u8"パ"_sj, u8"ピ"_sj, u8"プ"_sj, u8"ペ"_sj, u8"ポ"_sj,
+    /* 6x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* 7x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* 8x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* 9x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* Ax */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* Bx */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* Cx */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* Dx */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* Ex */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* Fx */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+};
+
+}  // namespace game5

@@ -1,0 +1,112 @@
+// Game-5 encounters: 85 encounter groups (a level and ten monster slots)
+// and the maps of the encounter group of each area, one per part of the
+// game world.
+#include "game5.h"
+
+#include "framework/cli.h"
+#include "framework/report.h"
+#include "framework/rom_image.h"
+#include "framework/sjis.h"
+
+namespace game5 {
+
+namespace {
+
+constexpr const char *region_labels[region_count] = {
+    u8"幼年時代"_sj, u8"青年時代前半"_sj, u8"青年時代後半"_sj, u8"妖精の村"_sj, u8"魔界"_sj,
+};
+
+constexpr int map_cells() {
+    int n = 0;
+    for (int rows : region_rows)
+        n += rows * region_side;
+    return n;
+}
+static_assert(map_cells() <= static_cast<int>(map_block_size), "the regions fit in the map block");
+
+}  // namespace
+
+// Byte 0 is the level; slot s has its slot code in bits 2-0 of byte 1 + s
+// (0: empty) and its monster number in byte 12 + s.
+void unpack_group(const unsigned char *b, encounter_group *g) {
+    g->level = b[0];
+    for (int s = 0; s < group_slots; ++s) {
+        g->slots[s].monster = b[12 + s];
+        g->slots[s].slot_code = b[1 + s] & 0x07;
+    }
+}
+
+encounter_group *read_encounter_groups() {
+    auto *table = static_cast<encounter_group *>(framework::alloc_table(group_count, sizeof(encounter_group)));
+    unsigned char records[group_count * group_record_size];
+    framework::rom_read(records, group_offset, sizeof records);
+    for (int g = 0; g < group_count; ++g)
+        unpack_group(records + g * group_record_size, &table[g]);
+    return table;
+}
+
+// The regions lie one after another, row after row, one byte per cell; the
+// game reads them as one block of 1024 bytes.
+encounter_map *read_encounter_map() {
+    auto *map = static_cast<encounter_map *>(framework::alloc_table(1, sizeof(encounter_map)));
+    unsigned char block[map_block_size];
+    framework::rom_read(block, map_offset, sizeof block);
+    const unsigned char *cell = block;
+    for (int r = 0; r < region_count; ++r)
+        for (int row = 0; row < region_rows[r]; ++row)
+            for (int col = 0; col < region_side; ++col)
+                map->cells[r][row][col] = *cell++;
+    return map;
+}
+
+int write_monenc(const char *path, const encounter_group *table) {
+    // Without a table there is nothing to write, and no file is made.
+    if (table == nullptr)
+        return 0;
+    framework::report *out = framework::report_create(path);
+    if (out == nullptr)
+        return 0;
+    for (int g = 0; g < group_count; ++g) {
+        if (g > 0)
+            framework::report_print<"\n">(out);
+        framework::report_print<"[%03d(%02X)]\n">(out, g, g);
+        framework::report_print<"%s%3d\n">(out, u8"レベル: "_sj, table[g].level);
+        framework::report_text(out, u8"No. モンスター\n"_sj);
+        for (int s = 0; s < group_slots; ++s) {
+            const encounter_slot &slot = table[g].slots[s];
+            const char *name = slot.slot_code == 0 ? framework::absent_name(18) : monster_name(slot.monster);
+            framework::report_print<"%02d: %-18s\n">(out, s, name);
+        }
+    }
+    return framework::report_close(out);
+}
+
+int write_monmap(const char *path, const encounter_map *map) {
+    // Without a table there is nothing to write, and no file is made.
+    if (map == nullptr)
+        return 0;
+    framework::report *out = framework::report_create(path);
+    if (out == nullptr)
+        return 0;
+    for (int r = 0; r < region_count; ++r) {
+        if (r > 0)
+            framework::report_print<"\n">(out);
+        framework::report_print<"[No.%1d: %s]\n">(out, r, region_labels[r]);
+        for (int row = 0; row < region_rows[r]; ++row) {
+            // 17 cells of "%03d" or "---", one blank between them.
+            for (int col = 0; col < region_side; ++col) {
+                int value = map->cells[r][row][col];
+                if (col > 0)
+                    framework::report_write(out, " ", 1);
+                if (value == 0)
+                    framework::report_write(out, "---", 3);
+                else
+                    framework::report_print<"%03d">(out, value);
+            }
+            framework::report_print<"\n">(out);
+        }
+    }
+    return framework::report_close(out);
+}
+
+}  // namespace game5

@@ -1,0 +1,170 @@
+// Game 5: ROM tables, names and report files of vl5analyzer.
+//
+// Every table is one heap block of plain records of 32-bit integers, built
+// by its read_ function from the ROM image and freed by the driver; every
+// report writer takes the output path and the table and returns 1 when the
+// whole file was written, 0 when it could not be created or written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace game5 {
+
+// Internal-header title: "VELMORANTIS5" blank-padded to the 21-byte field.
+inline constexpr char title[] = "VELMORANTIS5         ";
+
+// ---- Names ---------------------------------------------------------------
+
+// Text of each one-byte game code (Shift-JIS); every entry is a text.
+extern const char *const charset[256];
+// Combined kana of the code that follows a voicing prefix: 0x84 (゛) and
+// 0x83 (゜). An empty entry: that code has no such form.
+extern const char *const voiced_table[256];
+extern const char *const semivoiced_table[256];
+
+constexpr unsigned char voiced_prefix = 0x84;
+constexpr unsigned char semivoiced_prefix = 0x83;
+
+// The three name lists: length-prefixed entries back to back, entry k found
+// by walking from entry 0. The spell list holds fewer entries than there
+// are spell numbers; the numbers after it have empty names.
+constexpr std::int64_t monster_names_offset = 0x11C69C;
+constexpr std::int64_t item_names_offset = 0x11CE0E;
+constexpr std::int64_t spell_names_offset = 0x110000;
+constexpr int spell_names_stored = 170;
+
+// Decodes count game codes into out (capacity bytes, zero-terminated),
+// joining a voicing prefix with the kana after it, dropping trailing blanks
+// and cutting the text on a whole character to capacity - 1 bytes.
+char *decode_string(char *out, const unsigned char *codes, std::size_t capacity, std::size_t count);
+
+// Name lookups: the empty text for a number outside the table. The first
+// lookup of a kind reads its list from the open image.
+const char *monster_name(int number);
+const char *item_name(int number);
+const char *spell_name(int number);
+
+// Forgets every loaded name table, so that a test can open another image.
+void reset_names();
+
+// ---- Monsters ------------------------------------------------------------
+
+constexpr int monster_count = 235;
+constexpr int monster_record_size = 25;
+constexpr std::int64_t monster_offset = 0x118000;
+constexpr int resist_count = 18;
+constexpr int action_slots = 6;
+// A drop item of 255: the monster drops nothing.
+constexpr int no_drop = 255;
+
+struct monster {
+    std::int32_t hp;
+    std::int32_t mp;
+    std::int32_t experience;
+    std::int32_t gold;
+    std::int32_t attack;
+    std::int32_t defence;
+    std::int32_t agility;
+    std::int32_t resist[resist_count];
+    std::int32_t companion;
+    std::int32_t drop_item;
+    std::int32_t drop_difficulty;
+    std::int32_t recovery;
+    std::int32_t action_count;
+    std::int32_t status_label;
+    std::int32_t initial_state;
+    std::int32_t action_type;
+    std::int32_t judgement;
+    std::int32_t actions[action_slots];
+};
+
+void unpack_monster(const unsigned char *record, monster *out);
+monster *read_monsters();
+int write_monparam(const char *path, const monster *table);
+int write_monregist(const char *path, const monster *table);
+int write_monitem(const char *path, const monster *table);
+
+// ---- Monster behaviour ---------------------------------------------------
+
+constexpr int action_note_count = 219;
+// An action code of 255: the slot holds no action.
+constexpr int no_action = 255;
+
+// Note of an action code 0..218; the empty text otherwise.
+const char *action_note(int code);
+int write_monact(const char *path, const monster *table);
+int write_monmisc(const char *path, const monster *table);
+
+// ---- Encounters ----------------------------------------------------------
+
+constexpr int group_count = 85;
+constexpr int group_record_size = 22;
+constexpr std::int64_t group_offset = 0x1196F3;
+constexpr int group_slots = 10;
+constexpr int region_count = 5;
+constexpr int region_side = 17;
+constexpr std::int64_t map_offset = 0x11F1FC;
+constexpr std::size_t map_block_size = 1024;
+
+struct encounter_slot {
+    std::int32_t monster;
+    std::int32_t slot_code;  // 0: the slot is empty
+};
+
+struct encounter_group {
+    std::int32_t level;
+    encounter_slot slots[group_slots];
+};
+
+// Every region in a full 17 x 17 grid; the rows a region does not have stay 0.
+struct encounter_map {
+    std::int32_t cells[region_count][region_side][region_side];
+};
+
+// Rows of each region's map (all have 17 columns), in ROM order.
+inline constexpr int region_rows[region_count] = {7, 17, 17, 5, 4};
+
+void unpack_group(const unsigned char *record, encounter_group *out);
+encounter_group *read_encounter_groups();
+encounter_map *read_encounter_map();
+int write_monenc(const char *path, const encounter_group *table);
+int write_monmap(const char *path, const encounter_map *map);
+
+// ---- Items and spells ----------------------------------------------------
+
+constexpr int item_count = 216;
+constexpr std::int64_t price_base_offset = 0x11B081;
+constexpr std::int64_t price_exponent_offset = 0x11B159;
+constexpr std::int64_t rise_offset = 0x11B4B9;
+constexpr int spell_count = 219;
+constexpr std::int64_t mp_cost_offset = 0x109BB4;
+constexpr int range_count = 64;
+constexpr std::int64_t range_offset = 0x138071;
+
+struct item {
+    std::int32_t price;
+    std::int32_t rise;
+};
+
+struct spell {
+    std::int32_t mp_cost;
+    std::int32_t range_min;
+    std::int32_t range_max;
+};
+
+// Price of an item from its price base and exponent byte.
+std::int32_t item_price(unsigned base, unsigned exponent_byte);
+// Low and high end of a range pair (low end code, width).
+void unpack_range(unsigned low_code, unsigned width, spell *out);
+// The range pair that gives spell s its range (0 for most spells).
+int spell_range_pair(int s);
+item *read_items();
+spell *read_spells();
+int write_itemparam(const char *path, const item *table);
+int write_spellparam(const char *path, const spell *table);
+
+// Entry point of vl5analyzer.
+int run(int argc, char **argv);
+
+}  // namespace game5

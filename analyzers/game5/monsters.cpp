@@ -1,0 +1,115 @@
+// Game-5 monster table: 235 bit-packed records of 25 bytes, and the reports
+// of the monsters' numbers, resistances and item drops.
+#include "game5.h"
+
+#include "framework/cli.h"
+#include "framework/report.h"
+#include "framework/rom_image.h"
+#include "framework/sjis.h"
+
+namespace game5 {
+
+namespace {
+
+int field(const unsigned char *b, int byte, int shift, int mask) { return (b[byte] >> shift) & mask; }
+
+// Two raw HP values stand for HP that do not fit the 11-bit field.
+std::int32_t monster_hp(int raw) {
+    if (raw == 2045)
+        return 9000;
+    if (raw == 2046)
+        return 4500;
+    return raw;
+}
+
+}  // namespace
+
+void unpack_monster(const unsigned char *b, monster *m) {
+    m->hp = monster_hp(b[3] + 256 * field(b, 10, 0, 0x07));
+    m->mp = b[4];
+    m->experience = b[5] + 256 * b[6];
+    m->gold = b[7] + 256 * field(b, 8, 2, 0x03);
+    m->attack = b[1] + 256 * field(b, 8, 7, 1);
+    m->defence = b[2] + 256 * field(b, 8, 6, 1);
+    m->agility = b[0];
+    // Two bits each from byte 12 bits 5-4 on, high bits first: 火炎 in
+    // byte 12 bits 5-4, 動封 in byte 16 bits 3-2.
+    for (int i = 0; i < resist_count; ++i) {
+        int bit = 2 + 2 * i;
+        m->resist[i] = field(b, 12 + bit / 8, 6 - bit % 8, 0x03);
+    }
+    m->companion = field(b, 9, 0, 0x07);
+    m->drop_item = b[23];
+    m->drop_difficulty = field(b, 9, 3, 0x07);
+    m->recovery = field(b, 10, 3, 0x03);
+    m->action_count = field(b, 11, 6, 0x03);
+    m->status_label = field(b, 12, 7, 1);
+    m->initial_state = field(b, 9, 6, 0x03);
+    m->action_type = field(b, 10, 5, 0x07);
+    m->judgement = field(b, 8, 0, 0x03);
+    for (int k = 0; k < action_slots; ++k)
+        m->actions[k] = b[17 + k];
+}
+
+monster *read_monsters() {
+    auto *table = static_cast<monster *>(framework::alloc_table(monster_count, sizeof(monster)));
+    // The records lie back to back: one read takes them all.
+    unsigned char records[monster_count * monster_record_size];
+    framework::rom_read(records, monster_offset, sizeof records);
+    for (int k = 0; k < monster_count; ++k)
+        unpack_monster(records + k * monster_record_size, &table[k]);
+    return table;
+}
+
+int write_monparam(const char *path, const monster *table) {
+    // Without a table there is nothing to write, and no file is made.
+    if (table == nullptr)
+        return 0;
+    framework::report *out = framework::report_create(path);
+    if (out == nullptr)
+        return 0;
+    framework::report_text(out, u8"No.      名前                     HP     MP     Ex      G 攻撃力 守備力 素早さ\n"_sj);
+    for (int k = 0; k < monster_count; ++k) {
+        const monster &m = table[k];
+        framework::report_print<"%03d(%02X): %-18s :  %5d, %5d, %5d, %5d, %5d, %5d, %5d\n">(
+            out, k, k, monster_name(k), m.hp, m.mp, m.experience, m.gold, m.attack, m.defence, m.agility);
+    }
+    return framework::report_close(out);
+}
+
+int write_monregist(const char *path, const monster *table) {
+    // Without a table there is nothing to write, and no file is made.
+    if (table == nullptr)
+        return 0;
+    framework::report *out = framework::report_create(path);
+    if (out == nullptr)
+        return 0;
+    framework::report_text(out, u8"No.      名前                 火炎 閃光 爆発 冷気 真空 電撃 昇天 催眠 幻惑 退散 守減 MP吸 呪封 混乱 自爆 不明   毒 動封\n"_sj);
+    for (int k = 0; k < monster_count; ++k) {
+        const std::int32_t *r = table[k].resist;
+        framework::report_print<"%03d(%02X): %-18s :  %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, "
+                                "%3d, %3d, %3d, %3d, %3d, %3d, %3d\n">(
+            out, k, k, monster_name(k), r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11],
+            r[12], r[13], r[14], r[15], r[16], r[17]);
+    }
+    return framework::report_close(out);
+}
+
+int write_monitem(const char *path, const monster *table) {
+    // Without a table there is nothing to write, and no file is made.
+    if (table == nullptr)
+        return 0;
+    framework::report *out = framework::report_create(path);
+    if (out == nullptr)
+        return 0;
+    framework::report_text(out, u8"No.      名前                 難度   道具\n"_sj);
+    for (int k = 0; k < monster_count; ++k) {
+        const monster &m = table[k];
+        const char *drop = m.drop_item == no_drop ? framework::absent_name(18) : item_name(m.drop_item);
+        framework::report_print<"%03d(%02X): %-18s :  %3d,  %-18s\n">(out, k, k, monster_name(k),
+                                                                     m.drop_difficulty, drop);
+    }
+    return framework::report_close(out);
+}
+
+}  // namespace game5

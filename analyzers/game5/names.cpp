@@ -1,0 +1,113 @@
+// Game-5 names: the monster, item and spell lists and their lookups.
+//
+// Each list is a run of entries of one length byte n and n game codes, with
+// no index and no terminator, so entry k is found by walking the list. A
+// list is decoded whole, on the first lookup of its kind, into 256-byte
+// slots.
+#include "game5.h"
+
+#include "framework/names.h"
+#include "framework/rom_image.h"
+
+#include <cstring>
+#include <string>
+
+namespace game5 {
+
+namespace {
+
+constexpr std::size_t slot_size = framework::name_slot_size;
+
+struct name_list {
+    std::int64_t offset;
+    int stored;  // entries in the ROM list
+    int count;   // valid name numbers; those from `stored` on are empty
+    bool loaded;
+    char (*slots)[slot_size];
+};
+
+char monster_slots[monster_count][slot_size];
+char item_slots[item_count][slot_size];
+char spell_slots[spell_count][slot_size];
+
+name_list monster_names{monster_names_offset, monster_count, monster_count, false, monster_slots};
+name_list item_names{item_names_offset, item_count, item_count, false, item_slots};
+name_list spell_names{spell_names_offset, spell_names_stored, spell_count, false, spell_slots};
+
+void load(name_list &list) {
+    for (int k = 0; k < list.count; ++k)
+        list.slots[k][0] = '\0';
+    framework::rom_stream reader;
+    framework::rom_stream_start(reader, list.offset);
+    unsigned char codes[255];
+    for (int k = 0; k < list.stored; ++k) {
+        std::size_t n = framework::rom_stream_get(reader);
+        for (std::size_t i = 0; i < n; ++i)
+            codes[i] = framework::rom_stream_get(reader);
+        decode_string(list.slots[k], codes, slot_size, n);
+    }
+    list.loaded = true;
+}
+
+const char *lookup(name_list &list, int number) {
+    if (number < 0 || number >= list.count)
+        return "";
+    if (!list.loaded)
+        load(list);
+    return list.slots[number];
+}
+
+}  // namespace
+
+char *decode_string(char *out, const unsigned char *codes, std::size_t capacity, std::size_t count) {
+    if (out == nullptr)
+        return nullptr;
+    if (codes == nullptr || count == 0 || capacity == 0)
+        return out;
+    // A combined kana is never longer than the prefix and the kana written
+    // apart, so the codes' own cells bound the text. Names are short: the
+    // text is put together on the stack, and only a run of codes longer
+    // than any name takes the heap.
+    char local[2048];
+    std::string large;
+    char *text = local;
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        size += std::strlen(charset[codes[i]]);
+    if (size > sizeof local) {
+        large.resize(size);
+        text = large.data();
+    }
+    std::size_t n = 0;
+    for (std::size_t j = 0; j < count;) {
+        unsigned char c = codes[j];
+        const char *t = charset[c];
+        std::size_t step = 1;
+        if (j + 1 < count) {
+            const char *combined = c == voiced_prefix       ? voiced_table[codes[j + 1]]
+                                   : c == semivoiced_prefix ? semivoiced_table[codes[j + 1]]
+                                                            : "";
+            if (combined[0] != '\0') {
+                t = combined;
+                step = 2;
+            }
+        }
+        std::size_t k = std::strlen(t);
+        std::memcpy(text + n, t, k);
+        n += k;
+        j += step;
+    }
+    return framework::store_name(out, capacity, text, n);
+}
+
+const char *monster_name(int number) { return lookup(monster_names, number); }
+const char *item_name(int number) { return lookup(item_names, number); }
+const char *spell_name(int number) { return lookup(spell_names, number); }
+
+void reset_names() {
+    monster_names.loaded = false;
+    item_names.loaded = false;
+    spell_names.loaded = false;
+}
+
+}  // namespace game5

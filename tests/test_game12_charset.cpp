@@ -1,0 +1,206 @@
+// Games-1/2 character tables: names and system strings, the two voicing
+// tables and the two message tables, checked cell by cell against the
+// listed characters (converted by the C library, not by the programs) and
+// the listed byte pairs of the symbols.
+#include "analyzers/game12/game12.h"
+#include "support.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace testing_support;
+
+namespace {
+
+// One table written as 16 rows of 16 blank-separated cells: "sp" is one
+// ASCII blank, "∅" the empty text, "nl" a line end; any other cell is its
+// own text.
+std::vector<std::string> cells_of(const char *rows) {
+    std::vector<std::string> cells;
+    std::istringstream in(rows);
+    std::string cell;
+    while (in >> cell) {
+        if (cell == "sp")
+            cells.push_back(" ");
+        else if (cell == "∅")
+            cells.push_back("");
+        else if (cell == "nl")
+            cells.push_back("\n");
+        else
+            cells.push_back(sj(cell));
+    }
+    return cells;
+}
+
+const char system_rows[] = R"(
+    sp 0 1 2 3 4 5 6 7 8 9 H M P G あ
+    い う え お か き く け こ さ し す せ そ た ち
+    つ て と な に ぬ ね の は ひ ふ へ ほ ま み む
+    め も や ゆ よ ら り る れ ろ わ を ん っ ゃ ゅ
+    ょ ア イ ウ エ オ カ キ ク ケ コ サ シ ス セ ソ
+    タ チ ツ テ ト ナ ニ ヌ ネ ノ ハ ヒ フ ヘ ホ マ
+    ミ ム メ モ ヤ ユ ヨ ラ リ ル レ ロ ワ ヲ ン ッ
+    ャ ュ ョ ァ ィ ェ ォ ー ? ! ▼ 〓 〓 〓 〓 〓
+    〓 / ゜ ゛ : Ex Lv ― * 。 . 「 … ━ ━ ─
+    ┃ ━ ━ ─ ─ 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓
+    〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 E 〓
+    ど I II A B C D E F G H I J K L M
+    N O P 〓 → ← 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓
+    〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓
+    〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓
+    〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓
+)";
+
+const char message_rows[] = R"(
+    sp 0 1 2 3 4 5 6 7 8 9 H M P G あ
+    い う え お か き く け こ さ し す せ そ た ち
+    つ て と な に ぬ ね の は ひ ふ へ ほ ま み む
+    め も や ゆ よ ら り る れ ろ わ を ん っ ゃ ゅ
+    ょ ア イ ウ エ オ カ キ ク ケ コ サ シ ス セ ソ
+    タ チ ツ テ ト ナ ニ ヌ ネ ノ ハ ヒ フ ヘ ホ マ
+    ミ ム メ モ ヤ ユ ヨ ラ リ ル レ ロ ワ ヲ ン ッ
+    ャ ュ ョ ァ ィ ェ ォ ー ? ! sp ぱ ぴ ぷ ぺ ぽ
+    sp / パ ピ : プ ペ ポ * 。 , 「 … が ぎ ぐ
+    げ ご ざ じ ず ぜ ぞ だ ぢ づ で ど ば び ぶ べ
+    ぼ ガ ギ グ ゲ ゴ ザ ジ ズ ゼ ゾ ダ ヂ ヅ デ ド
+    バ ビ ブ ベ ボ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅
+    ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅
+    ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅
+    ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅
+    nl ∅ ∅ ∅ (名前) ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ nl nl
+)";
+
+struct listed_bytes {
+    int code;
+    const char *bytes;
+};
+
+}  // namespace
+
+TEST(Game12Charset, SystemTableHasEveryListedCell) {
+    std::vector<std::string> cells = cells_of(system_rows);
+    ASSERT_EQ(cells.size(), 256u);
+    for (int c = 0; c < 256; ++c) {
+        ASSERT_NE(game12::system_char_table[c], nullptr) << std::hex << c;
+        EXPECT_EQ(game12::system_char_table[c], cells[c]) << std::hex << c;
+    }
+    // The symbols, by their listed byte pairs.
+    const listed_bytes symbols[] = {
+        {0x77, "\x81\x5B"}, {0x7A, "\x81\xA5"}, {0x7B, "\x81\xAC"}, {0x83, "\x81\x4A"}, {0x82, "\x81\x4B"},
+        {0x87, "\x81\x5C"}, {0x89, "\x81\x42"}, {0x8B, "\x81\x75"}, {0x8C, "\x81\x63"}, {0x8D, "\x84\xAA"},
+        {0x8F, "\x84\x9F"}, {0x90, "\x84\xAB"}, {0xC4, "\x81\xA8"}, {0xC5, "\x81\xA9"}, {0xFF, "\x81\xAC"},
+        {0x00, " "},        {0x85, "Ex"},       {0x86, "Lv"},       {0xB2, "II"},       {0xAE, "E"},
+        {0xB0, "\x82\xC7"}, {0x0F, "\x82\xA0"}, {0x41, "\x83\x41"}, {0x61, "\x83\x80"},
+    };
+    for (const listed_bytes &s : symbols)
+        EXPECT_STREQ(game12::system_char_table[s.code], s.bytes) << std::hex << s.code;
+}
+
+TEST(Game12Charset, VoicingTablesHoldTheKanaOfTheirListedRanges) {
+    struct range {
+        int first;
+        const char *kana;  // five characters, UTF-8
+    };
+    const range voiced[] = {
+        {0x14, "がぎぐげご"}, {0x19, "ざじずぜぞ"}, {0x1E, "だぢづでど"}, {0x28, "ばびぶべぼ"},
+        {0x46, "ガギグゲゴ"}, {0x4B, "ザジズゼゾ"}, {0x50, "ダヂヅデド"}, {0x5A, "バビブベボ"},
+    };
+    const range semivoiced[] = {{0x28, "ぱぴぷぺぽ"}, {0x5A, "パピプペポ"}};
+    auto check = [](const char *const (&table)[256], const range *ranges, std::size_t n) {
+        std::vector<std::string> expected(256);
+        std::vector<bool> present(256, false);
+        for (std::size_t r = 0; r < n; ++r) {
+            std::string kana = sj(ranges[r].kana);
+            for (int k = 0; k < 5; ++k) {
+                expected[ranges[r].first + k] = kana.substr(2 * k, 2);
+                present[ranges[r].first + k] = true;
+            }
+        }
+        int count = 0;
+        for (int c = 0; c < 256; ++c) {
+            if (present[c]) {
+                ++count;
+                EXPECT_EQ(table[c] != nullptr ? std::string(table[c]) : "(null)", expected[c]) << std::hex << c;
+            } else {
+                EXPECT_EQ(table[c], nullptr) << std::hex << c;
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(check(game12::voiced_char_table, voiced, std::size(voiced)), 40);
+    EXPECT_EQ(check(game12::semivoiced_char_table, semivoiced, std::size(semivoiced)), 10);
+}
+
+TEST(Game12MessageTables, OneByteTableHasEveryListedCell) {
+    std::vector<std::string> cells = cells_of(message_rows);
+    ASSERT_EQ(cells.size(), 256u);
+    for (int c = 0; c < 256; ++c) {
+        ASSERT_NE(game12::message_char_table[c], nullptr) << std::hex << c;
+        EXPECT_EQ(game12::message_char_table[c], cells[c]) << std::hex << c;
+    }
+    for (int c = 0; c < 0x7A; ++c)
+        EXPECT_STREQ(game12::message_char_table[c], game12::system_char_table[c]) << std::hex << c;
+    const listed_bytes listed[] = {
+        {0xF4, "(\x96\xBC\x91\x4F)"}, {0xF0, "\n"}, {0xFE, "\n"}, {0xFF, "\n"}, {0xB5, ""},
+        {0x7A, " "},                  {0x80, " "},  {0x8A, ","},  {0x89, "\x81\x42"},
+        {0x8B, "\x81\x75"},           {0x8C, "\x81\x63"},         {0x77, "\x81\x5B"},
+    };
+    for (const listed_bytes &l : listed)
+        EXPECT_STREQ(game12::message_char_table[l.code], l.bytes) << std::hex << l.code;
+}
+
+TEST(Game12MessageTables, TwoByteTableHasEveryListedEntryAndMarksTheRest) {
+    std::vector<std::string> expected(game12::two_byte_table_size);
+    std::vector<bool> listed(game12::two_byte_table_size, false);
+    auto set = [&](int index, const std::string &utf8) {
+        expected[index] = sj(utf8);
+        listed[index] = true;
+    };
+    const char *first[] = {"●", "玉", "座", "風", "感", "聖", "水", "屋", "神", "買", "申", "金", "客", "以", "上", "持"};
+    for (int i = 0; i < 16; ++i)
+        set(i, first[i]);
+    set(0x06F, "L");
+    set(0x070, "V");
+    for (int i : {0x0C1, 0x202, 0x206, 0x214, 0x293})
+        set(i, " ");
+    set(0x0D1, "終");  // the second code of "D0 D1"
+    set(0x0FF, "在");
+    set(0x100, "国");
+    for (int i = 0x15D; i <= 0x163; ++i)
+        set(i, "後");
+    set(0x1CC, "(");
+    set(0x1CD, ")");
+    set(0x1FF, "込");
+    set(0x200, "羽");
+    set(0x212, "N");
+    set(0x213, "N");
+    const char *gosub[] = {"g", "o", "s", "u", "b"};
+    for (int i = 0; i < 5; ++i)
+        set(0x22E + i, gosub[i]);
+    set(0x234, ".");
+    set(0x245, "p");
+    set(0x250, ">");
+    set(0x252, "_");
+    set(0x280, "X");
+    for (int i : {0x260, 0x262, 0x28E, 0x28F, 0x290, 0x291, 0x292})
+        set(i, "〓");
+    for (int i = 0x294; i < 0x300; ++i)
+        set(i, "");
+
+    const std::string unknown = "\x81\xAC";  // 〓
+    for (int i = 0; i < game12::two_byte_table_size; ++i) {
+        const char *entry = game12::two_byte_table[i];
+        ASSERT_NE(entry, nullptr) << std::hex << i;
+        EXPECT_EQ(entry, listed[i] ? expected[i] : unknown) << std::hex << i;
+        EXPECT_LE(std::strlen(entry), 2u) << std::hex << i;
+        if (i < 0x294) {
+            EXPECT_NE(std::strlen(entry), 0u) << std::hex << i;
+        }
+    }
+    // The listed byte pairs of the symbols and two kanji checked directly.
+    EXPECT_STREQ(game12::two_byte_table[0x000], "\x81\x9C");
+    EXPECT_STREQ(game12::two_byte_table[0x260], "\x81\xAC");
+    EXPECT_STREQ(game12::two_byte_table[0x100], "\x8D\x91");  // 国
+    EXPECT_STREQ(game12::two_byte_table[0x0D1], "\x8F\x49");  // 終
+}

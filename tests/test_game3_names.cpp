@@ -1,0 +1,204 @@
+// Game-3 character table, string decoding and the name lookups.
+#include "analyzers/game3/game3.h"
+#include "framework/cli.h"
+#include "framework/rom_image.h"
+#include "support.h"
+#include "tools/romgen/game3.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace testing_support;
+namespace g3 = romgen::game3;
+
+// The symbols, with the byte pairs they must have.
+TEST(Game3Charset, SymbolsHaveTheirListedBytePairs) {
+    struct cell {
+        int code;
+        const char *bytes;
+    };
+    const cell cells[] = {
+        {0x03, "\x81\x4B"}, {0x04, "\x81\x4A"}, {0x08, "\x81\x5C"}, {0x7C, "\x81\x9A"}, {0x7D, "\x81\x5B"},
+        {0x80, "\x81\xA5"}, {0x81, "\x81\xAC"}, {0x82, "\x81\xA8"}, {0x83, "\x81\x42"}, {0x85, "\x81\x75"},
+        {0x86, "\x81\x63"}, {0xAB, "\x84\xAC"}, {0xAC, "\x81\xAC"}, {0xAD, "\x84\xAA"}, {0xAE, "\x84\xAB"},
+        {0xAF, "\x84\xB5"}, {0xB0, "\x84\x9F"}, {0xB1, "\x84\xAB"}, {0xB2, "\x84\xAA"}, {0xB3, "\x84\xAA"},
+        {0xB4, "\x84\x9F"}, {0xB5, "\x84\x9F"}, {0xB6, "\x84\xAA"}, {0xB7, "\x81\x60"}, {0xB9, "\x84\xAA"},
+        {0xBA, "\x8D\x55"}, {0xBB, "\x95\x43"}, {0xFC, "\x81\x60"},
+        {0x00, " "},        {0x01, " "},        {0x7B, " "},        {0x06, "Ex"},       {0x07, "Lv"},
+        {0x02, "/"},        {0x05, ":"},        {0x09, "*"},        {0x0B, "."},        {0x84, "."},
+        {0x7E, "?"},        {0x7F, "!"},        {0xB8, "+"},        {0xFD, "+"},        {0x7A, "E"},
+        {0x87, "0"},        {0x90, "9"},        {0x91, "A"},        {0xAA, "Z"},        {0xFF, "J"},
+    };
+    for (const cell &c : cells)
+        EXPECT_STREQ(game3::charset[c.code], c.bytes) << std::hex << c.code;
+    for (int c = 0xBC; c <= 0xC8; ++c)
+        EXPECT_STREQ(game3::charset[c], "\x81\xAC") << std::hex << c;
+}
+
+// Every cell against the table as it is laid out, row by row, converted to
+// Shift-JIS by the C library. "_" stands for a blank cell.
+TEST(Game3Charset, EveryCellMatchesItsRow) {
+    const char *const rows[16] = {
+        "_ _ / ゜ ゛ : Ex Lv ― * ど . あ い う え",
+        "お か き く け こ さ し す せ そ た ち つ て と",
+        "な に ぬ ね の は ひ ふ へ ほ ま み む め も や",
+        "ゆ よ ら り る れ ろ わ を ん ぁ ぃ ぅ ぇ ぉ っ",
+        "ゃ ゅ ょ ア イ ウ エ オ カ キ ク ケ コ サ シ ス",
+        "セ ソ タ チ ツ テ ト ナ ニ ヌ ネ ノ ハ ヒ フ ヘ",
+        "ホ マ ミ ム メ モ ヤ ユ ヨ ラ リ ル レ ロ ワ ヲ",
+        "ン ァ ィ ゥ ェ ォ ッ ャ ュ ョ E _ ★ ー ? !",
+        "▼ 〓 → 。 . 「 … 0 1 2 3 4 5 6 7 8",
+        "9 A B C D E F G H I J K L M N O",
+        "P Q R S T U V W X Y Z ┏ 〓 ━ ┃ ┠",
+        "─ ┃ ━ ━ ─ ─ ━ ～ + ━ 攻 匹 〓 〓 〓 〓",
+        "〓 〓 〓 〓 〓 〓 〓 〓 〓 が ぎ ぐ げ ご ざ じ",
+        "ず ぜ ぞ だ ぢ づ で ど ば び ぶ べ ぼ ヴ ガ ギ",
+        "グ ゲ ゴ ザ ジ ズ ゼ ゾ ダ ヂ ヅ デ ド バ ビ ブ",
+        "ベ ボ ぱ ぴ ぷ ぺ ぽ パ ピ プ ペ ポ ～ + ぬ J",
+    };
+    for (int row = 0; row < 16; ++row) {
+        std::istringstream cells(rows[row]);
+        std::string cell;
+        int column = 0;
+        while (cells >> cell) {
+            ASSERT_LT(column, 16) << row;
+            int code = row * 16 + column;
+            std::string expected = cell == "_" ? " " : sj(cell);
+            EXPECT_EQ(std::string(game3::charset[code]), expected) << std::hex << code;
+            ++column;
+        }
+        EXPECT_EQ(column, 16) << row;
+    }
+}
+
+TEST(Game3DecodeString, TrimsTrailingBlanksAndCutsOnAWholeCharacter) {
+    std::string a127;
+    for (int i = 0; i < 127; ++i)
+        a127 += "\x82\xA0";  // あ
+    struct decode_case {
+        const char *what;
+        romgen::bytes codes;
+        std::string text;
+    };
+    const decode_case cases[] = {
+        {"trailing blanks of all three codes dropped", {0x25, 0x4A, 0x00, 0x01, 0x7B}, sj("はク")},
+        {"inner blank kept", {0x25, 0x7B, 0x4A}, sj("は ク")},
+        {"two-letter cells", {0x06, 0x07}, "ExLv"},
+        {"voiced kana have cells of their own", {0xC9, 0xF0}, sj("がベ")},
+        {"voicing marks are characters", {0x11, 0x04, 0x03}, sj("か゛゜")},
+        {"only blanks", {0x00, 0x7B, 0x01}, ""},
+        // 128 two-byte characters are 256 bytes: the last one does not fit
+        // whole into 255 and goes.
+        {"cut before a character that does not fit", romgen::bytes(128, 0x0C), a127},
+        {"cut after 255 one-byte characters", romgen::bytes(300, 0x91), std::string(255, 'A')},
+    };
+    for (const decode_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        char out[256];
+        std::memset(out, 'x', sizeof out);
+        EXPECT_EQ(game3::decode_string(out, c.codes.data(), sizeof out, c.codes.size()), out);
+        EXPECT_EQ(std::string(out), c.text);
+    }
+    char keep[4] = "abc";
+    const unsigned char code = 0x0C;
+    EXPECT_EQ(game3::decode_string(nullptr, &code, 4, 1), nullptr);
+    EXPECT_STREQ(game3::decode_string(keep, &code, 4, 0), "abc");
+    EXPECT_STREQ(game3::decode_string(keep, &code, 0, 1), "abc");
+    EXPECT_STREQ(game3::decode_string(keep, nullptr, 4, 1), "abc");
+}
+
+// Opens a game-3 image for the lookups of one test, forgetting the names
+// that an earlier test loaded.
+class Game3Names : public ::testing::Test {
+  protected:
+    scratch dir;
+    void open(const romgen::bytes &rom) {
+        write_image(dir / "rom.smc", rom);
+        game3::reset_names();
+        ASSERT_EQ(framework::rom_open((dir / "rom.smc").c_str(), game3::title), 1);
+    }
+    void TearDown() override {
+        framework::rom_close();
+        game3::reset_names();
+    }
+};
+
+TEST_F(Game3Names, LookupsGoThroughTheRecordsNameIndices) {
+    romgen::bytes rom = g3::blank_image();
+    std::vector<romgen::bytes> strings(958);
+    strings[1] = g3::codes("スライム");
+    strings[2] = g3::codes("ヤクソウ");
+    strings[3] = g3::codes("ホイミ");
+    strings[957] = g3::codes("サイゴ");
+    g3::put_strings(rom, strings);
+    g3::name_monster(rom, 159, 1);
+    g3::name_item(rom, 228, 2);
+    g3::name_spell(rom, 273, 3);
+    g3::name_spell(rom, 0, 957);
+    g3::name_monster(rom, 7, 958);     // beyond the string list
+    g3::name_item(rom, 8, 0xFFFF);
+    open(rom);
+
+    EXPECT_EQ(std::string(game3::monster_name(159)), sj("スライム"));
+    EXPECT_EQ(std::string(game3::item_name(228)), sj("ヤクソウ"));
+    EXPECT_EQ(std::string(game3::spell_name(273)), sj("ホイミ"));
+    EXPECT_EQ(std::string(game3::spell_name(0)), sj("サイゴ"));
+    EXPECT_EQ(std::string(game3::system_string(957)), sj("サイゴ"));
+    EXPECT_STREQ(game3::monster_name(7), "");
+    EXPECT_STREQ(game3::item_name(8), "");
+    EXPECT_STREQ(game3::monster_name(0), "");
+    for (const char *empty : {game3::monster_name(160), game3::monster_name(-1), game3::item_name(229),
+                              game3::item_name(-1), game3::spell_name(274), game3::spell_name(-1),
+                              game3::system_string(958), game3::system_string(-1)})
+        EXPECT_STREQ(empty, "");
+    EXPECT_STREQ(game3::mark(1), "\x81\x9B");
+    EXPECT_STREQ(game3::mark(-5), "\x81\x9B");
+    EXPECT_STREQ(game3::mark(0), "\x81\x7E");
+}
+
+// A run of more than 256 codes keeps 256 (cut to 255 bytes of text) and is
+// skipped to its terminator; two terminators in a row are an empty string
+// with a number of its own.
+TEST_F(Game3Names, OverlongAndEmptyStringsKeepTheNumberingOfLaterOnes) {
+    romgen::bytes rom = g3::blank_image();
+    romgen::bytes exact(256, 0x91);     // 256 x 'A'
+    romgen::bytes overlong(300, 0x92);  // 300 x 'B'
+    romgen::bytes kana(300, 0x0C);      // 300 x あ: 256 codes, 127 whole characters
+    g3::put_strings(rom, {exact, overlong, g3::codes("ツギ"), {}, kana, g3::codes("サイゴ")});
+    open(rom);
+    std::string a127;
+    for (int i = 0; i < 127; ++i)
+        a127 += "\x82\xA0";
+    EXPECT_EQ(std::string(game3::system_string(0)), std::string(255, 'A'));
+    EXPECT_EQ(std::string(game3::system_string(1)), std::string(255, 'B'));
+    EXPECT_EQ(std::string(game3::system_string(2)), sj("ツギ"));
+    EXPECT_STREQ(game3::system_string(3), "");
+    EXPECT_EQ(std::string(game3::system_string(4)), a127);
+    EXPECT_EQ(std::string(game3::system_string(5)), sj("サイゴ"));
+    EXPECT_STREQ(game3::system_string(957), "");
+}
+
+TEST_F(Game3Names, LookupOutOfRangeReadsNothing) {
+    // An image far too short for the string list: an out-of-range lookup
+    // must not try to load it.
+    open(romgen::bytes(64, 0));
+    EXPECT_STREQ(game3::monster_name(160), "");
+    EXPECT_STREQ(game3::spell_name(-3), "");
+    EXPECT_STREQ(game3::system_string(5000), "");
+}
+
+TEST(Game3NamesDeathTest, StringListRunningOffTheImageIsFatal) {
+    scratch dir;
+    romgen::bytes rom = g3::blank_image();
+    rom.resize(g3::string_list + 957);  // one terminator short
+    write_image(dir / "rom.smc", rom);
+    framework::set_progname("prog");
+    EXPECT_EXIT(
+        {
+            game3::reset_names();
+            framework::rom_open((dir / "rom.smc").c_str(), game3::title);
+            game3::system_string(0);
+        },
+        ::testing::ExitedWithCode(1), "^prog: Fatal error in fread\\(\\): Unexpected end of file\n$");
+}

@@ -1,0 +1,152 @@
+// vl5analyzer's monster reports, compared whole against text derived by
+// hand from the row formats.
+#include "support.h"
+#include "tools/romgen/game5.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+namespace g5 = romgen::game5;
+
+namespace {
+
+const std::string vl5analyzer = program_path("vl5analyzer");
+
+constexpr std::size_t monster_at(int k) { return 0x118000 + 25 * k; }
+
+romgen::bytes monster_image(romgen::header_at where = romgen::header_at::ffc0) {
+    romgen::bytes rom = g5::blank_image(where);
+    std::vector<romgen::bytes> monsters(235);
+    monsters[0] = g5::codes("スライム");
+    monsters[1] = g5::codes("ナガイナマエノモンスター");
+    monsters[234] = g5::codes("サイゴ");
+    g5::put_monster_names(rom, monsters);
+    g5::put_item_names(rom, {g5::codes("ヤクソウ"), {}, {}, {}, {}, g5::codes("ツエ")});
+
+    // Monster 0: raw HP 2045 (byte 3 0xFD, byte 10 bits 2-0 = 7), the
+    // experience bytes 0x10 0x27, MP 200 and agility 255.
+    romgen::put(rom, monster_at(0), {0xFF, 0x00, 0x00, 0xFD, 200, 0x10, 0x27});
+    romgen::put8(rom, monster_at(0) + 10, 0x07);
+    // Monster 1: raw HP 2046; byte 8 all set with bytes 1, 2 and 7 clear.
+    romgen::put8(rom, monster_at(1) + 3, 0xFE);
+    romgen::put8(rom, monster_at(1) + 8, 0xFF);
+    romgen::put8(rom, monster_at(1) + 10, 0x07);
+    // Monster 2: raw HP 2047, a different value in the resistance columns
+    // with the unused neighbour bits set, item 5 at difficulty 7.
+    romgen::put8(rom, monster_at(2) + 3, 0xFF);
+    romgen::put8(rom, monster_at(2) + 10, 0x07);
+    romgen::put(rom, monster_at(2) + 12, {0x5B, 0x1B, 0xE4, 0x6C, 0xDB});
+    romgen::put8(rom, monster_at(2) + 9, 0x38);
+    romgen::put8(rom, monster_at(2) + 23, 5);
+    // Monster 3: the widest experience, gold and attack, HP 291, no drop.
+    romgen::put(rom, monster_at(3) + 1, {0xFF, 0xFF, 0x23, 0x00, 0xFF, 0xFF, 0xFF, 0x8C});
+    romgen::put8(rom, monster_at(3) + 10, 0x01);
+    romgen::put8(rom, monster_at(3) + 23, 255);
+    // Monster 4 drops item 216, which has no name.
+    romgen::put8(rom, monster_at(4) + 23, 216);
+    return rom;
+}
+
+std::string zero_resists() {
+    std::string s;
+    for (int i = 0; i < 18; ++i)
+        s += i == 0 ? "  0" : ",   0";
+    return s;
+}
+
+}  // namespace
+
+TEST(Game5Monsters, ReportsMatchTheirFormatsByteForByte) {
+    scratch dir;
+    run_result r = analyse_with(vl5analyzer, dir, monster_image());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");
+
+    std::string param = "No.      名前                     HP     MP     Ex      G 攻撃力 守備力 素早さ\n";
+    std::string regist = "No.      名前                 火炎 閃光 爆発 冷気 真空 電撃 昇天 催眠 幻惑 退散 守減 MP吸 呪封 "
+                         "混乱 自爆 不明   毒 動封\n";
+    std::string item = "No.      名前                 難度   道具\n";
+    for (int k = 0; k < 235; ++k) {
+        std::string name = name_field(k == 234 ? "サイゴ" : "", 18);
+        std::string prefix = fmt("%03d(%02X): ", k, k) + name;
+        switch (k) {
+        case 0:
+            param += "000(00): スライム           :   9000,   200, 10000,     0,     0,     0,   255\n";
+            break;
+        case 1:
+            param += "001(01): ナガイナマエノモンスター :   4500,     0,     0,   768,   256,   256,     0\n";
+            break;
+        case 2:
+            param += "002(02):                    :   2047,     0,     0,     0,     0,     0,     0\n";
+            break;
+        case 3:
+            param += "003(03):                    :    291,     0, 65535,  1023,   511,   255,     0\n";
+            break;
+        default:
+            param += prefix + " :      0,     0,     0,     0,     0,     0,     0\n";
+        }
+        switch (k) {
+        case 0:
+            regist += "000(00): スライム           :  " + zero_resists() + "\n";
+            break;
+        case 1:
+            regist += "001(01): ナガイナマエノモンスター :  " + zero_resists() + "\n";
+            break;
+        case 2:
+            regist += "002(02):                    :    1,   2,   3,   0,   1,   2,   3,   3,   2,   1,   0,   1,   2,"
+                      "   3,   0,   3,   1,   2\n";
+            break;
+        default:
+            regist += prefix + " :  " + zero_resists() + "\n";
+        }
+        switch (k) {
+        case 0:
+            item += "000(00): スライム           :    0,  ヤクソウ          \n";
+            break;
+        case 1:
+            item += "001(01): ナガイナマエノモンスター :    0,  ヤクソウ          \n";
+            break;
+        case 2:
+            item += "002(02):                    :    7,  ツエ              \n";
+            break;
+        case 3:
+            item += "003(03):                    :    0,  ------------------\n";
+            break;
+        case 4:
+            item += "004(04):                    :    0,                    \n";
+            break;
+        default:
+            item += prefix + " :    0,  ヤクソウ          \n";
+        }
+    }
+    EXPECT_EQ(read_file(dir / "vl5monparam.txt"), report(param));
+    EXPECT_EQ(read_file(dir / "vl5monregist.txt"), report(regist));
+    EXPECT_EQ(read_file(dir / "vl5monitem.txt"), report(item));
+}
+
+// Where the header lies and whether a copier header precedes the image
+// changes only the rom base: every report stays the same.
+TEST(Game5Monsters, HeaderPlacementAndCopierHeaderGiveIdenticalReports) {
+    scratch base_dir;
+    ASSERT_EQ(analyse_with(vl5analyzer, base_dir, monster_image()).status, 0);
+
+    struct variant {
+        const char *what;
+        romgen::bytes image;
+    };
+    const variant variants[] = {
+        {"copier header, header at 0xFFC0", romgen::with_copier_header(monster_image())},
+        {"header at 0x7FC0", monster_image(romgen::header_at::x7fc0)},
+        {"copier header, header at 0x7FC0", romgen::with_copier_header(monster_image(romgen::header_at::x7fc0))},
+        {"no title", monster_image(romgen::header_at::none)},
+    };
+    for (const variant &v : variants) {
+        SCOPED_TRACE(v.what);
+        scratch dir;
+        run_result r = analyse_with(vl5analyzer, dir, v.image);
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (const std::string &name : game5_reports)
+            EXPECT_EQ(read_file(dir / name), read_file(base_dir / name)) << name;
+    }
+}

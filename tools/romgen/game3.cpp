@@ -1,0 +1,186 @@
+// Synthetic game-3 images.
+#include "game3.h"
+
+#include "analyzers/game3/game3.h"
+
+namespace romgen {
+
+namespace game3 {
+
+namespace g3 = ::game3;
+
+namespace {
+
+// Stores width bits of value from bit `first` of the little-endian bit
+// string that starts at offset (bit n is bit n % 8 of byte n / 8).
+void put_field(bytes &rom, std::size_t offset, int first, int width, unsigned value) {
+    for (int bit = 0; bit < width; ++bit) {
+        int b = first + bit;
+        put_bits(rom, offset + b / 8, b % 8, 1, value >> bit);
+    }
+}
+
+}  // namespace
+
+bytes blank_image(header_at where) {
+    bytes rom(image_size, 0);
+    put_title(rom, g3::title, where);
+    put_strings(rom, {});
+    return rom;
+}
+
+void put_strings(bytes &rom, const std::vector<bytes> &strings) {
+    std::size_t at = string_list;
+    for (int n = 0; n < string_count; ++n) {
+        if (static_cast<std::size_t>(n) < strings.size()) {
+            put(rom, at, strings[n]);
+            at += strings[n].size();
+        }
+        put8(rom, at++, g3::string_end);
+    }
+}
+
+bytes codes(const std::string &utf8) { return codes_in(g3::charset, utf8, g3::string_end); }
+
+void name_monster(bytes &rom, int monster, unsigned string) {
+    put16(rom, g3::monster_offset + g3::monster_record_size * monster, string);
+}
+void name_item(bytes &rom, int item, unsigned string) {
+    put16(rom, g3::item_offset + g3::item_record_size * item, string);
+}
+void name_spell(bytes &rom, int spell, unsigned string) {
+    put16(rom, g3::spell_offset + g3::spell_record_size * spell, string);
+}
+
+void put_monster(bytes &rom, int monster, const monster_fields &m) {
+    std::size_t r = g3::monster_offset + g3::monster_record_size * monster;
+    if (rom.size() < r + g3::monster_record_size)
+        rom.resize(r + g3::monster_record_size);
+    put_bits(rom, r + 2, 7, 1, m.undead);
+    put_bits(rom, r + 2, 6, 1, m.dragon);
+    put_bits(rom, r + 2, 0, 6, m.level);
+    put16(rom, r + 3, m.experience);
+    put_field(rom, r + 5, 0, 10, m.gold);
+    put_field(rom, r + 5, 10, 10, m.attack);
+    put_field(rom, r + 5, 20, 10, m.defence);
+    put8(rom, r + 10, m.agility);
+    put8(rom, r + 11, m.mp);
+    put8(rom, r + 12, m.drop_item);
+    for (int k = 0; k < 8; ++k)
+        put_field(rom, r + 14, 9 * k, 9, m.actions[k]);
+    put_bits(rom, r + 28, 6, 2, m.judgement);
+    put_bits(rom, r + 29, 6, 2, m.action_count);
+    put_bits(rom, r + 29, 3, 3, m.drop_difficulty);
+    put_bits(rom, r + 29, 0, 3, m.evasion);
+    put_bits(rom, r + 30, 6, 2, m.resist[1]);
+    put_bits(rom, r + 30, 4, 2, m.resist[0]);
+    put_bits(rom, r + 30, 2, 1, m.focus);
+    put_bits(rom, r + 30, 0, 2, m.recovery);
+    for (int i = 2; i < 14; ++i)
+        put_bits(rom, r + 31 + (i - 2) / 4, 2 * ((i - 2) % 4), 2, m.resist[i]);
+    put16(rom, r + 34, m.hp);
+}
+
+void put_group(bytes &rom, int group, unsigned level, const unsigned (&monsters)[12]) {
+    std::size_t r = g3::group_offset + g3::group_record_size * group;
+    for (int k = 0; k < 12; ++k)
+        put8(rom, r + 4 + k, monsters[k]);
+    put8(rom, r + 18, level);
+}
+
+void put_map_cell(bytes &rom, int map, int row, int column, unsigned group) {
+    put8(rom, g3::map_offset + 256 * map + 16 * row + column, group);
+}
+
+void put_item(bytes &rom, int item, unsigned price, unsigned bonus_kind, unsigned bonus) {
+    std::size_t r = g3::item_offset + g3::item_record_size * item;
+    put8(rom, r + 3, bonus_kind);
+    put16(rom, r + 4, bonus);
+    put24(rom, r + 10, price);
+}
+
+void put_spell(bytes &rom, int spell, unsigned mp_cost, unsigned range) {
+    std::size_t r = g3::spell_offset + g3::spell_record_size * spell;
+    put8(rom, r + 18, range);
+    put_bits(rom, r + 21, 2, 6, mp_cost);
+}
+
+void put_range(bytes &rom, int range, unsigned enemy_min, unsigned ally_min, unsigned enemy_max, unsigned ally_max) {
+    std::size_t r = g3::range_offset + g3::range_record_size * range;
+    put_field(rom, r, 0, 10, enemy_min);
+    put_field(rom, r, 10, 10, ally_min);
+    put_field(rom, r, 20, 10, enemy_max);
+    put_field(rom, r, 30, 10, ally_max);
+}
+
+bytes demo_image(header_at where) {
+    bytes rom(image_size, 0);
+    put_title(rom, g3::title, where);
+    lcg rng{20261218u};
+
+    // Invented names: a kind word and a serial number. String numbers:
+    // monsters from 1, items from 200, spells from 450.
+    std::vector<bytes> strings(string_count);
+    for (int k = 1; k < g3::monster_count; ++k) {
+        strings[k] = codes("モンスター" + digits(k, 3));
+        name_monster(rom, k, k);
+    }
+    for (int i = 1; i < g3::item_count; ++i) {
+        strings[200 + i] = codes("アイテム" + digits(i, 3));
+        name_item(rom, i, 200 + i);
+    }
+    for (int s = 0; s < g3::spell_count; ++s) {
+        strings[450 + s] = codes("ジュモン" + digits(s, 3));
+        name_spell(rom, s, 450 + s);
+    }
+    put_strings(rom, strings);
+
+    for (int k = 1; k < g3::monster_count; ++k) {
+        monster_fields m;
+        m.level = 1 + k / 3;
+        m.hp = 8 + k * 37 % 3000;
+        m.mp = rng.next(256);
+        m.experience = k * k % 60000;
+        m.gold = rng.next(1024);
+        m.attack = rng.next(1024);
+        m.defence = rng.next(1024);
+        m.agility = rng.next(256);
+        for (unsigned &r : m.resist)
+            r = rng.next(4);
+        m.dragon = rng.next(2);
+        m.undead = rng.next(2);
+        m.focus = rng.next(2);
+        m.drop_item = rng.next(4) == 0 ? 0 : 1 + rng.next(228);
+        m.drop_difficulty = rng.next(8);
+        m.evasion = rng.next(8);
+        m.recovery = rng.next(4);
+        m.action_count = rng.next(4);
+        m.judgement = rng.next(4);
+        for (unsigned &a : m.actions)
+            a = rng.next(300);
+        put_monster(rom, k, m);
+    }
+    for (int g = 0; g < g3::group_count; ++g) {
+        unsigned slots[12] = {};
+        for (unsigned &s : slots)
+            s = rng.next(3) == 0 ? 0 : 1 + rng.next(159);
+        put_group(rom, g, 1 + g % 99, slots);
+    }
+    for (int m = 0; m < 6; ++m)
+        for (int row = 0; row < 16; ++row)
+            for (int col = 0; col < 16; ++col)
+                put_map_cell(rom, m, row, col, rng.next(4) == 0 ? 0 : 1 + rng.next(104));
+    for (int i = 1; i < g3::item_count; ++i)
+        put_item(rom, i, 10 * rng.next(5000), rng.next(8), rng.next(100));
+    for (int r = 0; r < g3::range_count; ++r) {
+        unsigned lo = rng.next(200);
+        put_range(rom, r, lo, rng.next(200), lo + rng.next(400), rng.next(400));
+    }
+    for (int s = 0; s < g3::spell_count; ++s)
+        put_spell(rom, s, rng.next(64), rng.next(50));
+    return rom;
+}
+
+}  // namespace game3
+
+}  // namespace romgen

@@ -1,0 +1,203 @@
+// Synthetic game-5 images.
+#include "game5.h"
+
+#include "analyzers/game5/game5.h"
+
+#include <stdexcept>
+
+namespace romgen {
+
+namespace game5 {
+
+namespace g5 = ::game5;
+
+bytes blank_image(header_at where) {
+    bytes rom(image_size, 0);
+    put_title(rom, g5::title, where);
+    return rom;
+}
+
+namespace {
+
+// Length of the UTF-8 character that starts with byte b.
+std::size_t utf8_length(unsigned char b) { return b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 0; }
+
+void put_names(bytes &rom, std::size_t at, const std::vector<bytes> &names) {
+    for (const bytes &n : names) {
+        if (n.size() > 255)
+            throw std::invalid_argument("a name entry holds at most 255 codes");
+        put8(rom, at++, static_cast<unsigned>(n.size()));
+        put(rom, at, n);
+        at += n.size();
+    }
+}
+
+}  // namespace
+
+bytes codes(const std::string &utf8) {
+    bytes out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::size_t len = utf8_length(static_cast<unsigned char>(utf8[i]));
+        if (len == 0 || i + len > utf8.size())
+            throw std::invalid_argument("bad UTF-8");
+        std::string one = utf8.substr(i, len);
+        i += len;
+        // A plain character, or else a combined kana: the prefix and the
+        // code that the prefix table combines it from.
+        const struct {
+            const char *const (*table)[256];
+            int prefix;
+        } ways[] = {{&g5::charset, -1}, {&g5::voiced_table, g5::voiced_prefix}, {&g5::semivoiced_table, g5::semivoiced_prefix}};
+        bool done = false;
+        for (const auto &w : ways) {
+            try {
+                bytes c = codes_in(*w.table, one);
+                if (w.prefix >= 0)
+                    out.push_back(static_cast<unsigned char>(w.prefix));
+                out.insert(out.end(), c.begin(), c.end());
+                done = true;
+                break;
+            } catch (const std::invalid_argument &) {
+            }
+        }
+        if (!done)
+            throw std::invalid_argument("not a game-5 character: " + one);
+    }
+    return out;
+}
+
+void put_monster_names(bytes &rom, const std::vector<bytes> &names) { put_names(rom, g5::monster_names_offset, names); }
+void put_item_names(bytes &rom, const std::vector<bytes> &names) { put_names(rom, g5::item_names_offset, names); }
+void put_spell_names(bytes &rom, const std::vector<bytes> &names) { put_names(rom, g5::spell_names_offset, names); }
+
+void put_monster(bytes &rom, int monster, const monster_fields &m) {
+    std::size_t r = g5::monster_offset + g5::monster_record_size * monster;
+    if (rom.size() < r + g5::monster_record_size)
+        rom.resize(r + g5::monster_record_size);
+    put8(rom, r + 0, m.agility);
+    put8(rom, r + 1, m.attack & 0xFF);
+    put8(rom, r + 2, m.defence & 0xFF);
+    put8(rom, r + 3, m.hp & 0xFF);
+    put8(rom, r + 4, m.mp);
+    put16(rom, r + 5, m.experience);
+    put8(rom, r + 7, m.gold & 0xFF);
+    put_bits(rom, r + 8, 7, 1, m.attack >> 8);
+    put_bits(rom, r + 8, 6, 1, m.defence >> 8);
+    put_bits(rom, r + 8, 2, 2, m.gold >> 8);
+    put_bits(rom, r + 8, 0, 2, m.judgement);
+    put_bits(rom, r + 9, 6, 2, m.initial_state);
+    put_bits(rom, r + 9, 3, 3, m.drop_difficulty);
+    put_bits(rom, r + 9, 0, 3, m.companion);
+    put_bits(rom, r + 10, 5, 3, m.action_type);
+    put_bits(rom, r + 10, 3, 2, m.recovery);
+    put_bits(rom, r + 10, 0, 3, m.hp >> 8);
+    put_bits(rom, r + 11, 6, 2, m.action_count);
+    put_bits(rom, r + 12, 7, 1, m.status_label);
+    // Two bits each, from byte 12 bits 5-4 on, high bits first.
+    for (int i = 0; i < 18; ++i) {
+        int bit = 2 + 2 * i;
+        put_bits(rom, r + 12 + bit / 8, 6 - bit % 8, 2, m.resist[i]);
+    }
+    for (int k = 0; k < 6; ++k)
+        put8(rom, r + 17 + k, m.actions[k]);
+    put8(rom, r + 23, m.drop_item);
+}
+
+void put_group(bytes &rom, int group, unsigned level, const unsigned (&monsters)[10], const unsigned (&slot_codes)[10]) {
+    std::size_t r = g5::group_offset + g5::group_record_size * group;
+    if (rom.size() < r + g5::group_record_size)
+        rom.resize(r + g5::group_record_size);
+    put8(rom, r, level);
+    for (int s = 0; s < 10; ++s) {
+        put_bits(rom, r + 1 + s, 0, 3, slot_codes[s]);
+        put8(rom, r + 12 + s, monsters[s]);
+    }
+}
+
+void put_map_cell(bytes &rom, int region, int row, int column, unsigned group) {
+    std::size_t at = g5::map_offset;
+    for (int k = 0; k < region; ++k)
+        at += 17 * static_cast<std::size_t>(g5::region_rows[k]);
+    put8(rom, at + 17 * row + column, group);
+}
+
+void put_item(bytes &rom, int item, unsigned price_base, unsigned exponent_byte, unsigned rise) {
+    put8(rom, g5::price_base_offset + item, price_base);
+    put8(rom, g5::price_exponent_offset + item, exponent_byte);
+    put8(rom, g5::rise_offset + item, rise);
+}
+
+void put_mp_cost(bytes &rom, int spell, unsigned mp_cost) { put8(rom, g5::mp_cost_offset + spell, mp_cost); }
+
+void put_range(bytes &rom, int pair, unsigned low_code, unsigned width) {
+    put8(rom, g5::range_offset + 2 * pair, low_code);
+    put8(rom, g5::range_offset + 2 * pair + 1, width);
+}
+
+bytes demo_image(header_at where) {
+    bytes rom(image_size, 0);
+    put_title(rom, g5::title, where);
+    lcg rng{20261219u};
+
+    // Invented names: a kind word and a serial number, short enough that
+    // each list stays clear of the next table.
+    std::vector<bytes> monsters, items, spells;
+    for (int k = 0; k < g5::monster_count; ++k)
+        monsters.push_back(codes("マモノ" + digits(k, 3)));
+    for (int i = 0; i < g5::item_count; ++i)
+        items.push_back(codes("ドウグ" + digits(i, 3)));
+    for (int s = 0; s < g5::spell_names_stored; ++s)
+        spells.push_back(codes("ジュモン" + digits(s, 3)));
+    put_monster_names(rom, monsters);
+    put_item_names(rom, items);
+    put_spell_names(rom, spells);
+
+    for (int k = 0; k < g5::monster_count; ++k) {
+        monster_fields m;
+        m.hp = 5 + k * 37 % 2040;
+        m.mp = rng.next(256);
+        m.experience = k * k % 60000;
+        m.gold = rng.next(1024);
+        m.attack = rng.next(512);
+        m.defence = rng.next(512);
+        m.agility = rng.next(256);
+        for (unsigned &r : m.resist)
+            r = rng.next(4);
+        m.companion = rng.next(8);
+        m.drop_item = rng.next(4) == 0 ? 255 : rng.next(216);
+        m.drop_difficulty = rng.next(8);
+        m.recovery = rng.next(4);
+        m.action_count = rng.next(4);
+        m.status_label = rng.next(2);
+        m.initial_state = rng.next(4);
+        m.action_type = rng.next(8);
+        m.judgement = rng.next(4);
+        for (unsigned &a : m.actions)
+            a = rng.next(5) == 0 ? 255 : rng.next(219);
+        put_monster(rom, k, m);
+    }
+    for (int g = 0; g < g5::group_count; ++g) {
+        unsigned slots[10] = {};
+        unsigned slot_codes[10] = {};
+        for (int s = 0; s < 10; ++s) {
+            slot_codes[s] = rng.next(3) == 0 ? 0 : 1 + rng.next(7);
+            slots[s] = rng.next(g5::monster_count);
+        }
+        put_group(rom, g, 1 + g % 99, slots, slot_codes);
+    }
+    for (int r = 0; r < g5::region_count; ++r)
+        for (int row = 0; row < g5::region_rows[r]; ++row)
+            for (int col = 0; col < 17; ++col)
+                put_map_cell(rom, r, row, col, rng.next(4) == 0 ? 0 : 1 + rng.next(84));
+    for (int i = 0; i < g5::item_count; ++i)
+        put_item(rom, i, rng.next(256), rng.next(256), rng.next(100));
+    for (int s = 0; s < g5::spell_count; ++s)
+        put_mp_cost(rom, s, rng.next(100));
+    for (int p = 0; p < g5::range_count; ++p)
+        put_range(rom, p, rng.next(8) == 0 ? 254 : rng.next(200), rng.next(60));
+    return rom;
+}
+
+}  // namespace game5
+
+}  // namespace romgen
