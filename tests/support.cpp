@@ -78,8 +78,32 @@ std::string directory_as_image(const std::string &program, const std::string &pa
 
 std::string native_program_path(const std::string &name) { return std::string(VL_BIN_DIR) + "/" + name; }
 
+namespace {
+
+// The programs of the suite ("vl6analyzer;vl5analyzer;..."), as the build
+// lists them; other executables of the build are tools of the tests.
+bool suite_program(const std::string &name) {
+    std::string list = read_file(VL_PROGRAM_LIST);
+    if (list.empty())
+        throw std::runtime_error("no list of the suite's programs in " VL_PROGRAM_LIST);
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find(';', start);
+        if (end == std::string::npos)
+            end = list.size();
+        if (list.compare(start, end - start, name) == 0 && end - start == name.size())
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string program_path(const std::string &name) {
-    if (const char *dir = windows_programs())
+    // Under emulation the programs of the suite are the Windows ones; the
+    // build's tools (image and data generators) stay this build's.
+    if (const char *dir = windows_programs(); dir != nullptr && suite_program(name))
         return std::string(dir) + "/" + name + ".exe";
     return native_program_path(name);
 }

@@ -71,7 +71,8 @@ extern const std::vector<std::string> game6_reports;
 // Windows executable there (name.exe), which run() starts through wine
 // (or the emulator that VL_WINE names) and whose console output it gives
 // as a Linux program would print it: LF line ends, and the program name
-// in messages as the path the test gave.
+// in messages as the path the test gave. Executables of the build that are
+// not programs of the suite (the tests' tools) are always this build's.
 std::string program_path(const std::string &name);
 // True when the programs under test are Windows executables run under
 // emulation; system_text() then stands for any system text.
