@@ -126,10 +126,9 @@ const std::vector<std::string> game3_reports = {
     "vl3monenc.txt",   "vl3monmap.txt",    "vl3itemparam.txt", "vl3spellparam.txt",
 };
 
-run_result run(const std::vector<std::string> &argv, const std::string &cwd) {
-    // A Windows program is started through wine, quietly and without a
-    // display; it sees the same arguments.
-    bool emulated = under_emulation() && !argv.empty() && ends_with(argv[0], ".exe");
+namespace {
+
+run_result run_once(const std::vector<std::string> &argv, const std::string &cwd, bool emulated) {
     std::vector<std::string> command;
     if (emulated) {
         const char *wine = std::getenv("VL_WINE");
@@ -145,8 +144,12 @@ run_result run(const std::vector<std::string> &argv, const std::string &cwd) {
     if (pid == 0) {
         int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+        int in = open("/dev/null", O_RDONLY);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
             _exit(127);
+        close(in);
+        close(out);
+        close(err);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0)
             _exit(127);
         std::vector<char *> args;
@@ -173,6 +176,25 @@ run_result run(const std::vector<std::string> &argv, const std::string &cwd) {
     if (emulated) {
         r.out = from_windows_console(r.out, argv[0]);
         r.err = from_windows_console(r.err, argv[0]);
+    }
+    return r;
+}
+
+}  // namespace
+
+run_result run(const std::vector<std::string> &argv, const std::string &cwd) {
+    // A Windows program is started through wine, quietly and without a
+    // display; it sees the same arguments.
+    bool emulated = under_emulation() && !argv.empty() && ends_with(argv[0], ".exe");
+    run_result r = run_once(argv, cwd, emulated);
+    // Now and then (about once in some hundred starts from a test) wine
+    // ends a program with status 1 before it has done anything: no output,
+    // no file. The programs never fail without a message, so such a run is
+    // started again, at most twice, and said so in the test's output.
+    for (int again = 0; emulated && again < 2 && r.status == 1 && r.out.empty() && r.err.empty(); ++again) {
+        std::fprintf(stderr, "note: %s ended with status 1 and no output under wine; started again\n",
+                     argv[0].c_str());
+        r = run_once(argv, cwd, emulated);
     }
     return r;
 }
