@@ -1,9 +1,11 @@
-// Measures every analyser against simply reading its input: whole-process
-// wall time and peak memory of `analyzer image dir` and of `cat image` (to
-// /dev/null), on each game's full-size demo image with its title found
-// early and on one without any title (searched to its end). The analyser
-// writes into an empty directory each time; the image is in the page cache
-// for both, and the runs of the two commands alternate.
+// Measures every analyser and decoder against simply reading its input:
+// whole-process wall time and peak memory of `analyzer image dir` and of
+// `cat image` (to /dev/null), on each game's full-size demo image with its
+// title found early and on one without any title (searched to its end).
+// The analyser writes into an empty directory each time; the image is in
+// the page cache for both, and the runs of the two commands alternate.
+// Then each decoder in each of its modes, `decoder -x source /dev/null`,
+// against `cat source` on the same source in the same way.
 //
 //   vlbench vllaunch bin-dir [runs]
 #include "tools/romgen/demos.h"
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -121,6 +124,56 @@ int main(int argc, char **argv) {
                             st.max_rss_kib, sc.max_rss_kib,
                             static_cast<double>(st.max_rss_kib) / static_cast<double>(sc.max_rss_kib));
             }
+        }
+    }
+
+    // The decoders: every mode of each on a source of pseudo-random bytes
+    // of 1 MiB and of 64 MiB (memory must not grow with the source), the
+    // decoded text going to /dev/null as cat's output does.
+    const struct {
+        const char *program;
+        const char *mode;
+        const char *what;
+    } decoder_modes[] = {
+        {"vl3decoder", "-s", "system"},  {"vl3decoder", "-m", "message"},  {"vl5decoder", "-s", "system"},
+        {"vl5decoder", "-m", "message"}, {"vl6decoder", "-s", "system"},   {"vl6decoder", "-m", "message"},
+        {"vl12decoder", "-s", "single-byte"}, {"vl12decoder", "-m", "multi-byte"},
+    };
+    const struct {
+        const char *what;
+        std::size_t bytes;
+        int runs;
+    } sources[] = {
+        {"1 MiB", std::size_t{1} << 20, runs},
+        {"64 MiB", std::size_t{64} << 20, std::max(1, runs / 6)},
+    };
+    std::string source = (dir / "source.bin").string();
+    std::printf("\nDecoders on random bytes: median wall time, peak resident memory\n\n");
+    std::printf("%-12s %-12s %-7s %5s %9s %9s %6s %9s %9s %6s\n", "program", "mode", "source", "runs", "ms",
+                "cat ms", "ratio", "KiB", "cat KiB", "ratio");
+    for (const auto &src : sources) {
+        {
+            romgen::bytes data(src.bytes);
+            std::mt19937 rng(12345);
+            for (unsigned char &b : data)
+                b = static_cast<unsigned char>(rng() >> 24);
+            romgen::write_file(source, data);
+        }
+        for (const auto &dm : decoder_modes) {
+            std::string program = bin + "/" + dm.program;
+            run_once({"/bin/cat", source});  // into the page cache
+            std::vector<sample> cat, tool;
+            for (int i = 0; i < src.runs; ++i) {
+                cat.push_back(run_once({"/bin/cat", source}));
+                tool.push_back(run_once({program, dm.mode, source, "/dev/null"}));
+            }
+            summary sc = summarise(cat);
+            summary st = summarise(tool);
+            std::printf("%-12s %-12s %-7s %5d %9.2f %9.2f %6.2f %9ld %9ld %6.2f\n", dm.program, dm.what, src.what,
+                        src.runs, st.median_seconds * 1e3, sc.median_seconds * 1e3,
+                        st.median_seconds / sc.median_seconds, st.max_rss_kib, sc.max_rss_kib,
+                        static_cast<double>(st.max_rss_kib) / static_cast<double>(sc.max_rss_kib));
+            std::fflush(stdout);
         }
     }
     fs::remove_all(dir);

@@ -1,7 +1,10 @@
 #include "names.h"
 
+#include "cli.h"
+#include "rom_image.h"
+
+#include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace framework {
 
@@ -30,24 +33,28 @@ char *store_name(char *out, std::size_t capacity, const char *text, std::size_t 
     return out;
 }
 
+char *text_space_begin(text_space &space, std::size_t size) {
+    space.text = size <= sizeof space.local ? space.local : static_cast<char *>(alloc_table(size, 1));
+    return space.text;
+}
+
+void text_space_end(text_space &space) {
+    if (space.text != space.local)
+        std::free(space.text);
+    space.text = nullptr;
+}
+
 char *decode_codes(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count,
                    const char *const (&table)[256]) {
     if (out == nullptr)
         return nullptr;
     if (codes == nullptr || count == 0 || capacity == 0)
         return out;
-    // Names are short: the text is put together on the stack, and only a
-    // run of codes longer than any name takes the heap.
-    char local[2048];
-    std::string large;
-    char *text = local;
     std::size_t size = 0;
     for (std::size_t i = 0; i < count; ++i)
         size += std::strlen(table[codes[i]]);
-    if (size > sizeof local) {
-        large.resize(size);
-        text = large.data();
-    }
+    text_space space;
+    char *text = text_space_begin(space, size);
     std::size_t n = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const char *t = table[codes[i]];
@@ -55,7 +62,44 @@ char *decode_codes(char *out, std::size_t capacity, const unsigned char *codes, 
         std::memcpy(text + n, t, k);
         n += k;
     }
-    return store_name(out, capacity, text, n);
+    store_name(out, capacity, text, n);
+    text_space_end(space);
+    return out;
+}
+
+const char *list_string(string_list &list, int number) {
+    if (number < 0 || number >= list.count)
+        return "";
+    if (!list.loaded) {
+        rom_stream reader;
+        rom_stream_start(reader, list.offset);
+        unsigned char codes[256];
+        for (int n = 0; n < list.count; ++n) {
+            std::size_t count = rom_stream_string(reader, list.terminator, codes, sizeof codes);
+            list.slots[n][0] = '\0';
+            decode_codes(list.slots[n], name_slot_size, codes, count, *list.table);
+        }
+        list.loaded = true;
+    }
+    return list.slots[number];
+}
+
+int indexed_name(name_index &index, int number) {
+    if (number < 0 || number >= index.count)
+        return -1;
+    if (!index.loaded) {
+        // The records lie back to back: one read takes them all.
+        std::size_t size = static_cast<std::size_t>(index.count) * static_cast<std::size_t>(index.record_size);
+        auto *records = static_cast<unsigned char *>(alloc_table(size, 1));
+        rom_read(records, index.offset, size);
+        for (int k = 0; k < index.count; ++k) {
+            const unsigned char *field = records + static_cast<std::size_t>(k) * index.record_size + index.name_field;
+            index.numbers[k] = field[0] | field[1] << 8;
+        }
+        std::free(records);
+        index.loaded = true;
+    }
+    return index.numbers[number];
 }
 
 }  // namespace framework

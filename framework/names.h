@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace framework {
 
@@ -21,10 +22,52 @@ std::size_t whole_characters(const char *text, std::size_t length, std::size_t l
 // it. Returns out; does nothing for a null out or a capacity of 0.
 char *store_name(char *out, std::size_t capacity, const char *text, std::size_t length);
 
+// Work space for the text of one name while it is put together: on the
+// stack for any real name, a heap block for a longer run of codes (no
+// memory is fatal). text_space_end gives the block back.
+struct text_space {
+    char local[2048];
+    char *text;
+};
+char *text_space_begin(text_space &space, std::size_t size);
+void text_space_end(text_space &space);
+
 // Turns count game codes into a name through a character table that gives
 // the text of every code, and stores it with store_name.
 char *decode_codes(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count,
                    const char *const (&table)[256]);
+
+// A game's list of system strings: runs of game codes, each ended by a
+// terminator code, numbered from 0 in ROM order. Decoded through the
+// character table into the slots on the first lookup. A run of more than
+// 256 codes keeps its first 256; the rest of it is skipped up to its
+// terminator, so the strings after it keep their numbers.
+struct string_list {
+    std::int64_t offset;  // ROM offset of string 0
+    unsigned char terminator;
+    int count;
+    const char *const (*table)[256];
+    char (*slots)[name_slot_size];  // count slots
+    bool loaded;
+};
+
+// String number's text; the empty text for a number outside the list.
+const char *list_string(string_list &list, int number);
+
+// The string number that each record of a ROM table holds in a 16-bit
+// little-endian name field, read on the first lookup.
+struct name_index {
+    int count;  // records
+    std::int64_t offset;
+    int record_size;
+    int name_field;  // byte offset of the field in the record
+    int *numbers;    // count entries
+    bool loaded;
+};
+
+// The string number in record number's name field; -1 for a number outside
+// the table.
+int indexed_name(name_index &index, int number);
 
 // A run of codes that share one note: first..last, both included.
 struct note_range {

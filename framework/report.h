@@ -60,6 +60,16 @@ inline void report_write(report *r, const char *bytes, std::size_t n) {
     r->used += n;
 }
 
+// Room for n more bytes (n at most report_buffer_size) at the end of the
+// collected text: flushes it first when less is free, and returns where
+// the next byte goes. A writer that fills the room itself then adds the
+// count it used to r->used.
+inline char *report_room(report *r, std::size_t n) {
+    if (n > report_buffer_size - r->used)
+        report_flush(r);
+    return r->data + r->used;
+}
+
 // Text with every "\n" stored as CR LF.
 void report_text(report *r, const char *text, std::size_t n);
 inline void report_text(report *r, const char *text) { report_text(r, text, std::strlen(text)); }

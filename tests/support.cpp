@@ -126,6 +126,14 @@ const std::vector<std::string> game3_reports = {
     "vl3monenc.txt",   "vl3monmap.txt",    "vl3itemparam.txt", "vl3spellparam.txt",
 };
 
+const std::vector<std::string> game1_reports = {
+    "vl1monparam.txt", "vl1monregist.txt", "vl1monact.txt", "vl1monmisc.txt", "vl1monenc.txt", "vl12monmap.txt",
+};
+const std::vector<std::string> game2_reports = {
+    "vl2monparam.txt", "vl2monregist.txt", "vl2monitem.txt", "vl2monact.txt",
+    "vl2monmisc.txt",  "vl2monenc.txt",    "vl12monmap.txt",
+};
+
 namespace {
 
 run_result run_once(const std::vector<std::string> &argv, const std::string &cwd, bool emulated) {

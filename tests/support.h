@@ -65,6 +65,9 @@ std::string name_field(const std::string &utf8, std::size_t width);
 
 // The game-6 report files in the order the analyser writes them.
 extern const std::vector<std::string> game6_reports;
+// The report files of vl1analyzer and vl2analyzer, in the order written.
+extern const std::vector<std::string> game1_reports;
+extern const std::vector<std::string> game2_reports;
 
 // Path of a program of the suite as built ("vl6analyzer", ...). With
 // VL_WINDOWS_PROGRAMS set to the bin directory of a Windows build, the

@@ -71,7 +71,7 @@ TEST(Game3ActionNotes, QuotedNotesAndTheOpponentNoteOfCodes166To169) {
 
 TEST(Game3Behaviour, ActionBlocksMatchTheirFormatByteForByte) {
     romgen::bytes rom = g3::blank_image();
-    g3::put_strings(rom, {{}, g3::codes("スライム"), g3::codes("メラ"), g3::codes("タタカウ"), g3::codes("ラスト")});
+    g3::put_strings(rom, {{}, g3::codes("ヌメリコ"), g3::codes("ホワ"), g3::codes("タタカウ"), g3::codes("ラスト")});
     g3::name_monster(rom, 0, 1);
     g3::name_monster(rom, 1, 958);  // no such string
     g3::name_monster(rom, 159, 4);
@@ -102,19 +102,19 @@ TEST(Game3Behaviour, ActionBlocksMatchTheirFormatByteForByte) {
     for (int k = 0; k < 160; ++k) {
         if (k > 0)
             expected += "\n";
-        std::string name = k == 0 ? "スライム" : k == 159 ? "ラスト" : "";
+        std::string name = k == 0 ? "ヌメリコ" : k == 159 ? "ラスト" : "";
         int count = k == 0 ? 2 : k == 1 ? 3 : k == 2 ? 1 : 0;
         expected += fmt("[No.%03d(%02X): %s]\n", k, k, name.c_str());
         expected += std::string("行動回数:   ") + labels[count] + "\n";
         expected += "No. 行動\n";
         if (k == 0) {
-            expected += "01: メラ\n02: タタカウ (攻撃)\n03:\n04: (仲間を呼ぶ(同種))\n05:\n06: (痛恨の一撃)\n07:\n08:\n";
+            expected += "01: ホワ\n02: タタカウ (攻撃)\n03:\n04: (仲間を呼ぶ(同種))\n05:\n06: (痛恨の一撃)\n07:\n08:\n";
         } else if (k == 1) {
             for (int p = 1; p <= 8; ++p)
                 expected += fmt("%02d: タタカウ (攻撃)\n", p);
         } else {
             for (int p = 1; p <= 8; ++p)
-                expected += fmt("%02d: メラ\n", p);
+                expected += fmt("%02d: ホワ\n", p);
         }
     }
     EXPECT_EQ(read_file(dir / "vl3monact.txt"), report(expected));
@@ -122,7 +122,7 @@ TEST(Game3Behaviour, ActionBlocksMatchTheirFormatByteForByte) {
 
 TEST(Game3Behaviour, FlagTableMatchesItsFormatByteForByte) {
     romgen::bytes rom = g3::blank_image();
-    g3::put_strings(rom, {{}, g3::codes("ドラゴン")});
+    g3::put_strings(rom, {{}, g3::codes("ガゴゴン")});
     g3::name_monster(rom, 1, 1);
     // Monster 0: undead and focus flags as stored (×, ○, ○).
     romgen::put8(rom, monster_at(0) + 2, 0x80);
@@ -147,7 +147,7 @@ TEST(Game3Behaviour, FlagTableMatchesItsFormatByteForByte) {
             expected += "000(00):                  :  ×   ○   ○     0,   0,   0\n";
             break;
         case 1:
-            expected += "001(01): ドラゴン         :  ○   ×   ×     7,   3,   3\n";
+            expected += "001(01): ガゴゴン         :  ○   ×   ×     7,   3,   3\n";
             break;
         case 2:
             expected += "002(02):                  :  ×   ×   ×     0,   3,   0\n";

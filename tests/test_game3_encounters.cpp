@@ -16,7 +16,7 @@ const std::string vl3analyzer = program_path("vl3analyzer");
 
 TEST(Game3Encounters, GroupsMatchTheirFormatByteForByte) {
     romgen::bytes rom = g3::blank_image();
-    g3::put_strings(rom, {{}, g3::codes("スライム"), g3::codes("ナガイナマエノモンスター")});
+    g3::put_strings(rom, {{}, g3::codes("ヌメリコ"), g3::codes("ナガイナマエノモンスター")});
     g3::name_monster(rom, 1, 1);
     g3::name_monster(rom, 159, 2);
     // Group 0: level 5, monster 1 in the first and last slots, a monster
@@ -41,7 +41,7 @@ TEST(Game3Encounters, GroupsMatchTheirFormatByteForByte) {
         for (int j = 0; j < 12; ++j) {
             std::string slot = "----------------";
             if (g == 0 && (j == 0 || j == 11))
-                slot = "スライム        ";
+                slot = "ヌメリコ        ";
             else if (g == 0 && j == 3)
                 slot = std::string(16, ' ');
             else if (g == 0 && j == 4)

@@ -21,7 +21,7 @@ constexpr std::size_t spell_at(int k) { return 0x21860 + 29 * k; }
 // 体力 (6), 賢さ (4), 運 (5); any other kind shows in none of them.
 TEST(Game3Items, ItemTableMatchesItsFormatByteForByte) {
     romgen::bytes rom = g3::blank_image();
-    g3::put_strings(rom, {{}, g3::codes("ヤクソウ"), g3::codes("ナガイナマエノアイテムダヨ"), g3::codes("サイゴ")});
+    g3::put_strings(rom, {{}, g3::codes("クサノハ"), g3::codes("ナガイナマエノアイテムダヨ"), g3::codes("サイゴ")});
     g3::name_item(rom, 1, 1);
     g3::name_item(rom, 2, 2);
     g3::name_item(rom, 228, 3);
@@ -47,7 +47,7 @@ TEST(Game3Items, ItemTableMatchesItsFormatByteForByte) {
     // Column of each kind, 0 for none.
     const int column_of_kind[9] = {0, 1, 3, 2, 5, 6, 4, 0, 0};
     for (int k = 0; k < 229; ++k) {
-        std::string name = k == 1 ? name_field("ヤクソウ", 18)
+        std::string name = k == 1 ? name_field("クサノハ", 18)
                          : k == 2 ? "ナガイナマエノアイテムダヨ"
                          : k == 228 ? name_field("サイゴ", 18)
                                     : std::string(18, ' ');
@@ -104,7 +104,7 @@ TEST(Game3Items, RangeRecordsAreFourTenBitFields) {
 // prints zeros, whatever lies after the 50 records.
 TEST(Game3Items, SpellTableMatchesItsFormatByteForByte) {
     romgen::bytes rom = g3::blank_image();
-    g3::put_strings(rom, {{}, g3::codes("メラ"), g3::codes("ギガデインノナガイナマエ")});
+    g3::put_strings(rom, {{}, g3::codes("ホワ"), g3::codes("ゾゾダヌンノナガイナマエ")});
     g3::name_spell(rom, 0, 1);
     g3::name_spell(rom, 273, 2);
     g3::name_spell(rom, 5, 958);  // no such string
@@ -131,7 +131,7 @@ TEST(Game3Items, SpellTableMatchesItsFormatByteForByte) {
 
     std::string expected = "No.       名前                 消費MP 敵最小 敵最大 味最小 味最大\n";
     for (int k = 0; k < 274; ++k) {
-        std::string name = k == 0 ? name_field("メラ", 18) : k == 273 ? "ギガデインノナガイナマエ" : std::string(18, ' ');
+        std::string name = k == 0 ? name_field("ホワ", 18) : k == 273 ? "ゾゾダヌンノナガイナマエ" : std::string(18, ' ');
         int values[5] = {};
         switch (k) {
         case 0:

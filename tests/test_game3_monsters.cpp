@@ -18,7 +18,7 @@ constexpr std::size_t monster_at(int k) { return 0x20000 + 37 * k; }
 // Strings: 0 empty (what unnamed records name), then the made-up names.
 romgen::bytes monster_image(romgen::header_at where = romgen::header_at::ffc0) {
     romgen::bytes rom = g3::blank_image(where);
-    g3::put_strings(rom, {{}, g3::codes("スライム"), g3::codes("ヤクソウ"), g3::codes("ナガイナマエノモンスター"),
+    g3::put_strings(rom, {{}, g3::codes("ヌメリコ"), g3::codes("クサノハ"), g3::codes("ナガイナマエノモンスター"),
                           g3::codes("ラスト")});
     g3::name_monster(rom, 1, 1);
     g3::name_monster(rom, 2, 3);
@@ -77,9 +77,9 @@ TEST(Game3Monsters, ReportsMatchTheirFormatsByteForByte) {
         std::string zeros = ":    0,     0,     0,     0,     0,     0,     0,     0\n";
         switch (k) {
         case 1:
-            param += "001(01): スライム         :   63, 10000,   200, 65535,  1023,  1023,  1023,   255\n";
-            regist += "001(01): スライム         :  " + zero_resists() + "\n";
-            item += "001(01): スライム         :    7,  ヤクソウ          \n";
+            param += "001(01): ヌメリコ         :   63, 10000,   200, 65535,  1023,  1023,  1023,   255\n";
+            regist += "001(01): ヌメリコ         :  " + zero_resists() + "\n";
+            item += "001(01): ヌメリコ         :    7,  クサノハ          \n";
             break;
         case 2:
             param += "002(02): ナガイナマエノモンスター :    0,     0,     0,     0,     0,  1023,     0,     0\n";

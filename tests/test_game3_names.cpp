@@ -127,9 +127,9 @@ class Game3Names : public ::testing::Test {
 TEST_F(Game3Names, LookupsGoThroughTheRecordsNameIndices) {
     romgen::bytes rom = g3::blank_image();
     std::vector<romgen::bytes> strings(958);
-    strings[1] = g3::codes("スライム");
-    strings[2] = g3::codes("ヤクソウ");
-    strings[3] = g3::codes("ホイミ");
+    strings[1] = g3::codes("ヌメリコ");
+    strings[2] = g3::codes("クサノハ");
+    strings[3] = g3::codes("ヌクミ");
     strings[957] = g3::codes("サイゴ");
     g3::put_strings(rom, strings);
     g3::name_monster(rom, 159, 1);
@@ -140,9 +140,9 @@ TEST_F(Game3Names, LookupsGoThroughTheRecordsNameIndices) {
     g3::name_item(rom, 8, 0xFFFF);
     open(rom);
 
-    EXPECT_EQ(std::string(game3::monster_name(159)), sj("スライム"));
-    EXPECT_EQ(std::string(game3::item_name(228)), sj("ヤクソウ"));
-    EXPECT_EQ(std::string(game3::spell_name(273)), sj("ホイミ"));
+    EXPECT_EQ(std::string(game3::monster_name(159)), sj("ヌメリコ"));
+    EXPECT_EQ(std::string(game3::item_name(228)), sj("クサノハ"));
+    EXPECT_EQ(std::string(game3::spell_name(273)), sj("ヌクミ"));
     EXPECT_EQ(std::string(game3::spell_name(0)), sj("サイゴ"));
     EXPECT_EQ(std::string(game3::system_string(957)), sj("サイゴ"));
     EXPECT_STREQ(game3::monster_name(7), "");

@@ -25,13 +25,13 @@ romgen::bytes behaviour_image() {
         for (int a = 0; a < 6; ++a)
             romgen::put8(rom, monster_at(k) + 17 + a, 255);
     std::vector<romgen::bytes> monsters(235);
-    monsters[0] = g5::codes("スライム");
+    monsters[0] = g5::codes("プルプル");
     monsters[1] = g5::codes("ナガイナマエノモンスター");
     g5::put_monster_names(rom, monsters);
     std::vector<romgen::bytes> spells(170);
-    spells[0] = g5::codes("メラ");
-    spells[1] = g5::codes("ホイミ");
-    spells[58] = g5::codes("ギラ");
+    spells[0] = g5::codes("ポワ");
+    spells[1] = g5::codes("ヌクミ");
+    spells[58] = g5::codes("ジリ");
     spells[169] = g5::codes("ハジケ");
     g5::put_spell_names(rom, spells);
     return rom;
@@ -154,7 +154,7 @@ TEST(Game5Behaviour, ActionBlocksMatchTheirFormat) {
     for (int k = 0; k < 235; ++k) {
         if (k > 0)
             expected += "\n";
-        std::string name = k == 0 ? "スライム" : k == 1 ? "ナガイナマエノモンスター" : "";
+        std::string name = k == 0 ? "プルプル" : k == 1 ? "ナガイナマエノモンスター" : "";
         expected += fmt("[No.%03d(%02X): %s]\n", k, k, name.c_str());
         int count = k == 1 ? 1 : k >= 2 && k <= 7 ? k % 4 : 0;
         int type = k == 1 ? 4 : k >= 2 && k <= 7 ? types[k - 2] : 0;
@@ -162,11 +162,11 @@ TEST(Game5Behaviour, ActionBlocksMatchTheirFormat) {
         expected += fmt("行動タイプ: %d (%s)\n", type, type_labels[type]);
         expected += "No. 行動\n";
         if (k == 0) {
-            expected += "01:\n02: ホイミ (味方キャラクタ用)\n03: (体当たり)\n04:\n05: (味方キャラクタ用)\n06: メラ (" +
+            expected += "01:\n02: ヌクミ (味方キャラクタ用)\n03: (体当たり)\n04:\n05: (味方キャラクタ用)\n06: ポワ (" +
                         battle_message + ")\n";
         } else if (k == 1) {
             expected += "01: ハジケ (はじけ飛ぶ)\n02: (仲間を呼ぶ(防御 & 仲間が助けに来る))\n"
-                        "03: (攻撃力×5のダメージ(確率100%))\n04: ギラ\n05:\n06:\n";
+                        "03: (攻撃力×5のダメージ(確率100%))\n04: ジリ\n05:\n06:\n";
         } else {
             expected += "01:\n02:\n03:\n04:\n05:\n06:\n";
         }
@@ -192,7 +192,7 @@ TEST(Game5Behaviour, MiscRowsEndWithTheInitialStateLabel) {
     run_result r = analyse_with(vl5analyzer, dir, rom);
     ASSERT_EQ(r.status, 0) << r.err;
     std::string expected = "No.      名前                 仲間 回復 判断 初期状態変化\n"
-                           "000(00): スライム           :    7,   3,   3,   0\n"
+                           "000(00): プルプル           :    7,   3,   3,   0\n"
                            "001(01): ナガイナマエノモンスター :    0,   0,   0,   2, ミラジェル\n"
                            "002(02):                    :    1,   2,   1,   1, 睡眠\n"
                            "003(03):                    :    5,   1,   2,   3, ミラジェル\n";

@@ -20,8 +20,8 @@ constexpr std::size_t map_at = 0x11F1FC;
 TEST(Game5Encounters, GroupBlocksListTenSlots) {
     romgen::bytes rom = g5::blank_image();
     std::vector<romgen::bytes> monsters(235);
-    monsters[0] = g5::codes("スライム");
-    monsters[1] = g5::codes("ドラキー");
+    monsters[0] = g5::codes("プルプル");
+    monsters[1] = g5::codes("パタパタ");
     monsters[234] = g5::codes("サイゴ");
     g5::put_monster_names(rom, monsters);
     // Group 0: slot code 1 with the unused bits set, a monster without a
@@ -50,11 +50,11 @@ TEST(Game5Encounters, GroupBlocksListTenSlots) {
         for (int s = 0; s < 10; ++s) {
             std::string slot = empty;
             if (g == 0 && s == 0)
-                slot = "ドラキー          ";
+                slot = "パタパタ          ";
             else if (g == 0 && s == 3)
                 slot = "                  ";
             else if (g == 0 && s == 4)
-                slot = "スライム          ";
+                slot = "プルプル          ";
             else if (g == 84 && s == 9)
                 slot = "サイゴ            ";
             expected += fmt("%02d: ", s) + slot + "\n";

@@ -78,8 +78,8 @@ TEST(Game5Items, SpellRangeMapAssignsTheListedPairs) {
 TEST(Game5Items, ItemRowsMatchTheirFormat) {
     romgen::bytes rom = g5::blank_image();
     std::vector<romgen::bytes> items(216);
-    items[0] = g5::codes("ヤクソウ");
-    items[1] = g5::codes("ハガネノツルギハガネ");  // 20 bytes: wider than its column
+    items[0] = g5::codes("クサノハ");
+    items[1] = g5::codes("ナガイナマエノドウグ");  // 20 bytes: wider than its column
     items[215] = g5::codes("サイゴ");
     g5::put_item_names(rom, items);
     g5::put_item(rom, 0, 50, 2, 7);
@@ -90,8 +90,8 @@ TEST(Game5Items, ItemRowsMatchTheirFormat) {
     run_result r = analyse_with(vl5analyzer, dir, rom);
     ASSERT_EQ(r.status, 0) << r.err;
     std::string expected = "No.      名前                   価格 上昇値\n"
-                           "000(00): ヤクソウ           :   5000,     7\n"
-                           "001(01): ハガネノツルギハガネ : 255000,   255\n"
+                           "000(00): クサノハ           :   5000,     7\n"
+                           "001(01): ナガイナマエノドウグ : 255000,   255\n"
                            "002(02):                    :      2,     0\n";
     for (int i = 3; i < 215; ++i)
         expected += fmt("%03d(%02X):                    :      0,     0\n", i, i);
@@ -102,7 +102,7 @@ TEST(Game5Items, ItemRowsMatchTheirFormat) {
 TEST(Game5Items, SpellRowsTakeTheirRangeFromTheirPair) {
     romgen::bytes rom = g5::blank_image();
     std::vector<romgen::bytes> spells(170);
-    spells[0] = g5::codes("メラ");
+    spells[0] = g5::codes("ポワ");
     spells[90] = g5::codes("ジュウロクバイトノナ");  // 20 bytes: wider than its column
     g5::put_spell_names(rom, spells);
     g5::put_range(rom, 0, 1, 0);
@@ -116,7 +116,7 @@ TEST(Game5Items, SpellRowsTakeTheirRangeFromTheirPair) {
     ASSERT_EQ(r.status, 0) << r.err;
     std::string expected = "No.      名前               消費MP 最小値 最大値\n";
     for (int s = 0; s < 219; ++s) {
-        std::string name = s == 0 ? "メラ" : s == 90 ? "ジュウロクバイトノナ" : "";
+        std::string name = s == 0 ? "ポワ" : s == 90 ? "ジュウロクバイトノナ" : "";
         int pair = game5::spell_range_pair(s);
         int lo = 0, hi = 0;
         if (pair == 0)

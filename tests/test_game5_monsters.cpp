@@ -17,11 +17,11 @@ constexpr std::size_t monster_at(int k) { return 0x118000 + 25 * k; }
 romgen::bytes monster_image(romgen::header_at where = romgen::header_at::ffc0) {
     romgen::bytes rom = g5::blank_image(where);
     std::vector<romgen::bytes> monsters(235);
-    monsters[0] = g5::codes("スライム");
+    monsters[0] = g5::codes("プルプル");
     monsters[1] = g5::codes("ナガイナマエノモンスター");
     monsters[234] = g5::codes("サイゴ");
     g5::put_monster_names(rom, monsters);
-    g5::put_item_names(rom, {g5::codes("ヤクソウ"), {}, {}, {}, {}, g5::codes("ツエ")});
+    g5::put_item_names(rom, {g5::codes("クサノハ"), {}, {}, {}, {}, g5::codes("ツエ")});
 
     // Monster 0: raw HP 2045 (byte 3 0xFD, byte 10 bits 2-0 = 7), the
     // experience bytes 0x10 0x27, MP 200 and agility 255.
@@ -72,7 +72,7 @@ TEST(Game5Monsters, ReportsMatchTheirFormatsByteForByte) {
         std::string prefix = fmt("%03d(%02X): ", k, k) + name;
         switch (k) {
         case 0:
-            param += "000(00): スライム           :   9000,   200, 10000,     0,     0,     0,   255\n";
+            param += "000(00): プルプル           :   9000,   200, 10000,     0,     0,     0,   255\n";
             break;
         case 1:
             param += "001(01): ナガイナマエノモンスター :   4500,     0,     0,   768,   256,   256,     0\n";
@@ -88,7 +88,7 @@ TEST(Game5Monsters, ReportsMatchTheirFormatsByteForByte) {
         }
         switch (k) {
         case 0:
-            regist += "000(00): スライム           :  " + zero_resists() + "\n";
+            regist += "000(00): プルプル           :  " + zero_resists() + "\n";
             break;
         case 1:
             regist += "001(01): ナガイナマエノモンスター :  " + zero_resists() + "\n";
@@ -102,10 +102,10 @@ TEST(Game5Monsters, ReportsMatchTheirFormatsByteForByte) {
         }
         switch (k) {
         case 0:
-            item += "000(00): スライム           :    0,  ヤクソウ          \n";
+            item += "000(00): プルプル           :    0,  クサノハ          \n";
             break;
         case 1:
-            item += "001(01): ナガイナマエノモンスター :    0,  ヤクソウ          \n";
+            item += "001(01): ナガイナマエノモンスター :    0,  クサノハ          \n";
             break;
         case 2:
             item += "002(02):                    :    7,  ツエ              \n";
@@ -117,7 +117,7 @@ TEST(Game5Monsters, ReportsMatchTheirFormatsByteForByte) {
             item += "004(04):                    :    0,                    \n";
             break;
         default:
-            item += prefix + " :    0,  ヤクソウ          \n";
+            item += prefix + " :    0,  クサノハ          \n";
         }
     }
     EXPECT_EQ(read_file(dir / "vl5monparam.txt"), report(param));

@@ -186,28 +186,28 @@ class Game5Names : public ::testing::Test {
 TEST_F(Game5Names, EntriesAreFoundByWalkingTheLengthBytes) {
     romgen::bytes rom = g5::blank_image();
     std::vector<romgen::bytes> monsters(235);
-    monsters[0] = g5::codes("スライム");
-    monsters[2] = g5::codes("ドラゴン ");  // the trailing blank goes
+    monsters[0] = g5::codes("プルプル");
+    monsters[2] = g5::codes("ガゴゴン ");  // the trailing blank goes
     monsters[234] = g5::codes("サイゴ");
     g5::put_monster_names(rom, monsters);
     std::vector<romgen::bytes> items(216);
-    items[215] = g5::codes("ヤクソウ");
+    items[215] = g5::codes("クサノハ");
     g5::put_item_names(rom, items);
     std::vector<romgen::bytes> spells(170);
-    spells[0] = g5::codes("ホイミ");
-    spells[169] = g5::codes("ベホマ");
+    spells[0] = g5::codes("ヌクミ");
+    spells[169] = g5::codes("ベヌク");
     // Entries beyond the 170 read: spell numbers 170 and up stay empty.
     spells.push_back(g5::codes("ヨマナイ"));
     g5::put_spell_names(rom, spells);
     open(rom);
 
-    EXPECT_EQ(std::string(game5::monster_name(0)), sj("スライム"));
+    EXPECT_EQ(std::string(game5::monster_name(0)), sj("プルプル"));
     EXPECT_STREQ(game5::monster_name(1), "");
-    EXPECT_EQ(std::string(game5::monster_name(2)), sj("ドラゴン"));
+    EXPECT_EQ(std::string(game5::monster_name(2)), sj("ガゴゴン"));
     EXPECT_EQ(std::string(game5::monster_name(234)), sj("サイゴ"));
-    EXPECT_EQ(std::string(game5::item_name(215)), sj("ヤクソウ"));
-    EXPECT_EQ(std::string(game5::spell_name(0)), sj("ホイミ"));
-    EXPECT_EQ(std::string(game5::spell_name(169)), sj("ベホマ"));
+    EXPECT_EQ(std::string(game5::item_name(215)), sj("クサノハ"));
+    EXPECT_EQ(std::string(game5::spell_name(0)), sj("ヌクミ"));
+    EXPECT_EQ(std::string(game5::spell_name(169)), sj("ベヌク"));
     for (int s = 170; s <= 218; ++s)
         EXPECT_STREQ(game5::spell_name(s), "") << s;
     for (const char *empty : {game5::monster_name(235), game5::monster_name(-1), game5::item_name(216),

@@ -5,6 +5,7 @@
 #include "support.h"
 #include "tools/romgen/game3.h"
 #include "tools/romgen/game5.h"
+#include "tools/romgen/game12.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -63,6 +64,38 @@ romgen::bytes game5_random_names(std::mt19937 &rng) {
     return rom;
 }
 
+// Games 1 and 2: every name of every pointer list a random run of codes
+// (some over 255 bytes once decoded, a few without terminator in their
+// window), each at its own 256-byte place in the first 64 KiB.
+romgen::bytes game12_random_names(std::mt19937 &rng) {
+    namespace g12 = romgen::game12;
+    romgen::bytes rom = g12::demo_image();
+    std::size_t at = 0x0100;
+    auto random_name = [&]() {
+        romgen::bytes codes(rng() % 270);
+        for (unsigned char &c : codes) {
+            do
+                c = static_cast<unsigned char>(rng());
+            while (c == 0xFF);
+        }
+        std::size_t place = at;
+        romgen::put(rom, place, codes);
+        if (codes.size() < 256)
+            romgen::put8(rom, place + codes.size(), 0xFF);
+        at += 272;
+        return static_cast<unsigned>(place);
+    };
+    for (int k = 0; k < 40; ++k)
+        g12::put_pointer(rom, g12::game1_monster_names, k, random_name());
+    for (int k = 0; k < 82; ++k)
+        g12::put_pointer(rom, g12::game2_monster_names, k, random_name());
+    for (int k = 0; k < 65; ++k)
+        g12::put_item_record(rom, k, random_name());
+    for (int k = 0; k < 17; ++k)
+        g12::put_pointer(rom, g12::spell_names, k, random_name());
+    return rom;
+}
+
 struct analyser_case {
     const char *program;
     romgen::bytes (*image)(std::mt19937 &);
@@ -73,6 +106,8 @@ const analyser_case analysers[] = {
     {"vl6analyzer", game6_random_names, game6_reports},
     {"vl3analyzer", game3_random_names, game3_reports},
     {"vl5analyzer", game5_random_names, game5_reports},
+    {"vl1analyzer", game12_random_names, game1_reports},
+    {"vl2analyzer", game12_random_names, game2_reports},
 };
 
 }  // namespace

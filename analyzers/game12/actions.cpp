@@ -31,6 +31,8 @@ const char *action_label(int code) {
 }
 
 int write_monact(const char *path, const monster_table *table) {
+    if (table == nullptr)
+        return 0;
     framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;

@@ -3,11 +3,7 @@
 // run the same steps; what differs is the game_info record of their game.
 #include "game12.h"
 
-#include "framework/cli.h"
-#include "framework/report.h"
-#include "framework/rom_image.h"
-
-#include <cstdlib>
+#include "framework/analyzer.h"
 
 namespace game12 {
 
@@ -63,16 +59,13 @@ const game_info game2 = {
 };
 
 int run(int argc, char **argv, const game_info &game) {
-    char src[framework::path_size];
     char dst[framework::path_size];
-    framework::scan_analyzer_args(argc, argv, game.banner, src, dst);
-
-    if (!framework::rom_open(src, title))
-        framework::error_exit("Invalid ROM-Image file - %s", src);
+    framework::start_analysis(argc, argv, game.banner, title, dst);
     select_game(game);
 
-    // Every table is built before the first report is written, so a fatal
-    // read leaves no report of this run behind.
+    // Every table is built before the first report is written, so an image
+    // too short for them fails before any report is created. The names are
+    // read later, while the reports are written.
     monster_table *monsters = read_monsters();
     group_table *groups = read_encounter_groups();
     encounter_map *map = read_encounter_map();
@@ -90,11 +83,7 @@ int run(int argc, char **argv, const game_info &game) {
     // Both games' encounter map: the same file from either program.
     status |= framework::write_report(dst, "vl12monmap.txt", write_monmap, map);
 
-    framework::rom_close();
-    std::free(monsters);
-    std::free(groups);
-    std::free(map);
-    return status;
+    return framework::finish_analysis(status, monsters, groups, map);
 }
 
 }  // namespace game12

@@ -103,6 +103,8 @@ encounter_map *read_encounter_map() {
 }
 
 int write_monenc(const char *path, const group_table *table) {
+    if (table == nullptr)
+        return 0;
     framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
@@ -126,6 +128,8 @@ int write_monenc(const char *path, const group_table *table) {
 }
 
 int write_monmap(const char *path, const encounter_map *map) {
+    if (map == nullptr)
+        return 0;
     framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
@@ -135,16 +139,7 @@ int write_monmap(const char *path, const encounter_map *map) {
             framework::report_print<"\n">(out);
         framework::report_print<"[No.%1d: %s]\n">(out, r, region.label);
         for (int row = 0; row < region.rows; ++row) {
-            for (int column = 0; column < region.columns; ++column) {
-                int value = map->cells[r][row][column];
-                if (column > 0)
-                    framework::report_write(out, " ", 1);
-                if (value == empty_cell)
-                    framework::report_write(out, "---", 3);
-                else
-                    framework::report_print<"%03d">(out, value);
-            }
-            framework::report_print<"\n">(out);
+            framework::report_grid_line(out, map->cells[r][row], region.columns, empty_cell);
         }
     }
     return framework::report_close(out);

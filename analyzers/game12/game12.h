@@ -21,6 +21,7 @@ namespace game12 {
 // middle dot (the single Shift-JIS byte 0xA5), "2", blank-padded to 21 bytes.
 inline constexpr char title[] = "VELMORANTIS 1\xA5"
                                 "2      ";
+static_assert(sizeof title == 21 + 1, "the title fills the 21-byte field");
 
 // ---- Character tables ----------------------------------------------------
 

@@ -50,6 +50,8 @@ monster_table *read_monsters() {
 }
 
 int write_monparam(const char *path, const monster_table *table) {
+    if (table == nullptr)
+        return 0;
     framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
@@ -63,6 +65,8 @@ int write_monparam(const char *path, const monster_table *table) {
 }
 
 int write_monregist(const char *path, const monster_table *table) {
+    if (table == nullptr)
+        return 0;
     framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
@@ -78,6 +82,8 @@ int write_monregist(const char *path, const monster_table *table) {
 // Game 2 only. Every stored item number is a drop; a number beyond the 65
 // items has no name and prints as a blank column.
 int write_monitem(const char *path, const monster_table *table) {
+    if (table == nullptr)
+        return 0;
     framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
@@ -91,6 +97,8 @@ int write_monitem(const char *path, const monster_table *table) {
 }
 
 int write_monmisc(const char *path, const monster_table *table) {
+    if (table == nullptr)
+        return 0;
     framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;

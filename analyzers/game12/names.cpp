@@ -11,6 +11,7 @@
 // 0xFF ends the table: that name and all later ones stay empty.
 #include "game12.h"
 
+#include "framework/bits.h"
 #include "framework/cli.h"
 #include "framework/names.h"
 #include "framework/rom_image.h"
@@ -38,8 +39,6 @@ name_table spell_names;
 
 const game_info *selected = &game1;
 
-int le16(const unsigned char *b) { return b[0] | b[1] << 8; }
-
 // Decodes the name at each offset into the slots, up to the first window
 // without a terminator.
 void fill(name_table &table, const std::int64_t *offsets, int count) {
@@ -62,7 +61,7 @@ void read_pointers(std::int64_t list, int count, std::int64_t *offsets) {
     unsigned char bytes[2 * max_names];
     framework::rom_read(bytes, list, 2 * static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k)
-        offsets[k] = le16(bytes + 2 * k);
+        offsets[k] = framework::le16(bytes + 2 * k);
 }
 
 void fill_direct(name_table &table, std::int64_t list, int count) {
@@ -79,7 +78,7 @@ void fill_items(name_table &table) {
     unsigned char record[item_record_size];
     for (int k = 0; k < item_count; ++k) {
         framework::rom_read(record, item_records + offsets[k], sizeof record);
-        offsets[k] = le16(record + 3);
+        offsets[k] = framework::le16(record + 3);
     }
     fill(table, offsets, item_count);
 }
@@ -103,12 +102,9 @@ const game_info &current_game() { return *selected; }
 char *decode_string(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count) {
     if (out == nullptr || codes == nullptr || count == 0 || capacity == 0)
         return out;
-    // Every code gives at most two bytes. A name (at most 255 codes) is put
-    // together on the stack; only a longer run takes the heap.
-    char local[2 * window_size] = {};
-    char *text = local;
-    if (count > window_size)
-        text = static_cast<char *>(framework::alloc_table(count, 2));
+    // Every code gives at most two bytes.
+    framework::text_space space;
+    char *text = framework::text_space_begin(space, 2 * count);
     std::size_t n = 0;
     for (std::size_t i = 0; i < count; ++i) {
         unsigned char c = codes[i];
@@ -123,8 +119,7 @@ char *decode_string(char *out, std::size_t capacity, const unsigned char *codes,
         }
     }
     framework::store_name(out, capacity, text, n);
-    if (text != local)
-        std::free(text);
+    framework::text_space_end(space);
     return out;
 }
 

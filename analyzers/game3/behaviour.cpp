@@ -2,6 +2,7 @@
 // behaviour values of every monster.
 #include "game3.h"
 
+#include "framework/names.h"
 #include "framework/report.h"
 #include "framework/sjis.h"
 
@@ -11,27 +12,12 @@ namespace game3 {
 
 namespace {
 
-struct note_range {
-    int first;
-    int last;
-    const char *text;
-};
-
-constexpr note_range note_ranges[] = {
+constexpr framework::note_range note_ranges[] = {
 #include "action_notes.inc"
 };
 
-constexpr std::array<const char *, action_note_count> build_notes() {
-    std::array<const char *, action_note_count> notes{};
-    for (const char *&n : notes)
-        n = "";
-    for (const note_range &r : note_ranges)
-        for (int code = r.first; code <= r.last; ++code)
-            notes[code] = r.text;
-    return notes;
-}
-
-constexpr std::array<const char *, action_note_count> notes = build_notes();
+constexpr std::array<const char *, action_note_count> notes =
+    framework::notes_from_ranges<action_note_count>(note_ranges);
 
 // Indexed by the 2-bit action count.
 constexpr const char *action_count_labels[4] = {

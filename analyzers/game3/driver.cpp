@@ -1,21 +1,13 @@
 // The vl3analyzer run: command line, image, five tables, nine reports.
 #include "game3.h"
 
-#include "framework/cli.h"
-#include "framework/report.h"
-#include "framework/rom_image.h"
-
-#include <cstdlib>
+#include "framework/analyzer.h"
 
 namespace game3 {
 
 int run(int argc, char **argv) {
-    char src[framework::path_size];
     char dst[framework::path_size];
-    framework::scan_analyzer_args(argc, argv, "VELMORANTIS 3 ROM-image analyzer", src, dst);
-
-    if (!framework::rom_open(src, title))
-        framework::error_exit("Invalid ROM-Image file - %s", src);
+    framework::start_analysis(argc, argv, "VELMORANTIS 3 ROM-image analyzer", title, dst);
 
     monster *monsters = read_monsters();
     encounter_group *groups = read_encounter_groups();
@@ -38,13 +30,7 @@ int run(int argc, char **argv) {
     status |= framework::write_report(dst, "vl3itemparam.txt", write_itemparam, items);
     status |= framework::write_report(dst, "vl3spellparam.txt", write_spellparam, spells);
 
-    framework::rom_close();
-    std::free(monsters);
-    std::free(groups);
-    std::free(map);
-    std::free(items);
-    std::free(spells);
-    return status;
+    return framework::finish_analysis(status, monsters, groups, map, items, spells);
 }
 
 }  // namespace game3

@@ -80,17 +80,7 @@ int write_monmap(const char *path, const encounter_map *map) {
             framework::report_print<"\n">(out);
         framework::report_print<"[No.%1d: %s]\n">(out, m, map_labels[m]);
         for (int row = 0; row < map_side; ++row) {
-            // 16 cells of "%03d" or "---", one blank between them.
-            for (int col = 0; col < map_side; ++col) {
-                int value = map->cells[m][row][col];
-                if (col > 0)
-                    framework::report_write(out, " ", 1);
-                if (value == 0)
-                    framework::report_write(out, "---", 3);
-                else
-                    framework::report_print<"%03d">(out, value);
-            }
-            framework::report_print<"\n">(out);
+            framework::report_grid_line(out, map->cells[m][row], map_side, 0);
         }
     }
     return framework::report_close(out);

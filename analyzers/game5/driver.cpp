@@ -1,21 +1,13 @@
 // The vl5analyzer run: command line, image, five tables, nine reports.
 #include "game5.h"
 
-#include "framework/cli.h"
-#include "framework/report.h"
-#include "framework/rom_image.h"
-
-#include <cstdlib>
+#include "framework/analyzer.h"
 
 namespace game5 {
 
 int run(int argc, char **argv) {
-    char src[framework::path_size];
     char dst[framework::path_size];
-    framework::scan_analyzer_args(argc, argv, "VELMORANTIS 5 ROM-image analyzer", src, dst);
-
-    if (!framework::rom_open(src, title))
-        framework::error_exit("Invalid ROM-Image file - %s", src);
+    framework::start_analysis(argc, argv, "VELMORANTIS 5 ROM-image analyzer", title, dst);
 
     // Every table is built before the first report is written, so a fatal
     // read leaves no report of this run behind.
@@ -38,13 +30,7 @@ int run(int argc, char **argv) {
     status |= framework::write_report(dst, "vl5itemparam.txt", write_itemparam, items);
     status |= framework::write_report(dst, "vl5spellparam.txt", write_spellparam, spells);
 
-    framework::rom_close();
-    std::free(monsters);
-    std::free(groups);
-    std::free(map);
-    std::free(items);
-    std::free(spells);
-    return status;
+    return framework::finish_analysis(status, monsters, groups, map, items, spells);
 }
 
 }  // namespace game5

@@ -93,17 +93,7 @@ int write_monmap(const char *path, const encounter_map *map) {
             framework::report_print<"\n">(out);
         framework::report_print<"[No.%1d: %s]\n">(out, r, region_labels[r]);
         for (int row = 0; row < region_rows[r]; ++row) {
-            // 17 cells of "%03d" or "---", one blank between them.
-            for (int col = 0; col < region_side; ++col) {
-                int value = map->cells[r][row][col];
-                if (col > 0)
-                    framework::report_write(out, " ", 1);
-                if (value == 0)
-                    framework::report_write(out, "---", 3);
-                else
-                    framework::report_print<"%03d">(out, value);
-            }
-            framework::report_print<"\n">(out);
+            framework::report_grid_line(out, map->cells[r][row], region_side, 0);
         }
     }
     return framework::report_close(out);

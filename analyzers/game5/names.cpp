@@ -10,7 +10,6 @@
 #include "framework/rom_image.h"
 
 #include <cstring>
-#include <string>
 
 namespace game5 {
 
@@ -65,19 +64,12 @@ char *decode_string(char *out, const unsigned char *codes, std::size_t capacity,
     if (codes == nullptr || count == 0 || capacity == 0)
         return out;
     // A combined kana is never longer than the prefix and the kana written
-    // apart, so the codes' own cells bound the text. Names are short: the
-    // text is put together on the stack, and only a run of codes longer
-    // than any name takes the heap.
-    char local[2048];
-    std::string large;
-    char *text = local;
+    // apart, so the codes' own cells bound the text.
     std::size_t size = 0;
     for (std::size_t i = 0; i < count; ++i)
         size += std::strlen(charset[codes[i]]);
-    if (size > sizeof local) {
-        large.resize(size);
-        text = large.data();
-    }
+    framework::text_space space;
+    char *text = framework::text_space_begin(space, size);
     std::size_t n = 0;
     for (std::size_t j = 0; j < count;) {
         unsigned char c = codes[j];
@@ -97,7 +89,9 @@ char *decode_string(char *out, const unsigned char *codes, std::size_t capacity,
         n += k;
         j += step;
     }
-    return framework::store_name(out, capacity, text, n);
+    framework::store_name(out, capacity, text, n);
+    framework::text_space_end(space);
+    return out;
 }
 
 const char *monster_name(int number) { return lookup(monster_names, number); }

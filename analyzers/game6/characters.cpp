@@ -4,6 +4,7 @@
 #include "game6.h"
 
 #include "framework/cli.h"
+#include "framework/bits.h"
 #include "framework/report.h"
 #include "framework/rom_image.h"
 #include "framework/sjis.h"
@@ -18,8 +19,6 @@ constexpr int key_points = 8;
 // 早, 賢, 守, 格) differs from the report order (守 before 賢): for each
 // report column, the array it comes from.
 constexpr int rom_stat_of_column[stat_count] = {0, 1, 2, 3, 5, 4, 6};
-
-int le16(const unsigned char *b) { return b[0] | b[1] << 8; }
 
 // 32-bit signed arithmetic that wraps like the machine's instead of
 // overflowing: the experience step can outgrow 32 bits when the growth
@@ -69,7 +68,7 @@ int expand_levelup(const unsigned char *b, levelup_block *out) {
     std::int32_t V[stat_count][key_points];
     for (int s = 0; s < stat_count; ++s)
         for (int j = 0; j < key_points; ++j)
-            V[s][j] = le16(b + 16 + 16 * rom_stat_of_column[s] + 2 * j);
+            V[s][j] = framework::le16(b + 16 + 16 * rom_stat_of_column[s] + 2 * j);
 
     std::int32_t step = b[0] | b[1] << 8 | b[2] << 16;
     std::int32_t experience = 0;

@@ -3,6 +3,7 @@
 #include "game6.h"
 
 #include "framework/cli.h"
+#include "framework/bits.h"
 #include "framework/report.h"
 #include "framework/rom_image.h"
 #include "framework/sjis.h"
@@ -11,20 +12,18 @@ namespace game6 {
 
 namespace {
 
-std::int32_t le24(const unsigned char *b) { return b[0] | b[1] << 8 | b[2] << 16; }
-
 // bonus_kind: which of 攻撃力 (1), 素早さ (2) and 守備力 (3) the bonus raises.
 std::int32_t bonus_for(const item &i, int kind) { return i.bonus_kind == kind ? i.bonus : 0; }
 
 }  // namespace
 
 void unpack_item(const unsigned char *b, item *i) {
-    i->price = le24(b + 2);
+    i->price = framework::le24(b + 2);
     i->bonus_kind = b[6];
     i->bonus = b[7] | b[8] << 8;
     // Two's complement 16 bits: 0xFFFF is -1.
     i->style = static_cast<std::int16_t>(static_cast<std::uint16_t>(b[9] | b[10] << 8));
-    i->value = le24(b + 23);
+    i->value = framework::le24(b + 23);
 }
 
 // The five bytes are one 40-bit little-endian number: enemy_min in bits

@@ -3,6 +3,7 @@
 #include "game6.h"
 
 #include "framework/cli.h"
+#include "framework/bits.h"
 #include "framework/report.h"
 #include "framework/rom_image.h"
 #include "framework/sjis.h"
@@ -26,15 +27,13 @@ constexpr bit_pair resist_bits[resist_count] = {
 
 int field(const unsigned char *b, int byte, int shift, int mask) { return (b[byte] >> shift) & mask; }
 
-int le16(const unsigned char *b) { return b[0] | b[1] << 8; }
-
 }  // namespace
 
 void unpack_monster(const unsigned char *b, monster *m) {
     m->level = b[13] >> 1;
-    m->hp = le16(b + 36);
+    m->hp = framework::le16(b + 36);
     m->mp = b[31];
-    m->experience = le16(b + 38);
+    m->experience = framework::le16(b + 38);
     m->gold = (b[18] >> 4) + 16 * b[19];
     m->attack = b[14] + 256 * (b[15] & 0x03);
     m->defence = b[16] + 256 * (b[17] & 0x03);

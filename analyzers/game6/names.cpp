@@ -6,74 +6,31 @@
 // list is decoded once, on the first lookup, into 256-byte slots.
 #include "game6.h"
 
-#include "framework/cli.h"
 #include "framework/names.h"
-#include "framework/rom_image.h"
 #include "framework/sjis.h"
-
-#include <algorithm>
-#include <cstring>
 
 namespace game6 {
 
 namespace {
 
-constexpr std::int64_t string_list_offset = 0x3B8703;
-constexpr unsigned char string_end = 0xAC;
-constexpr std::size_t slot_size = framework::name_slot_size;
-// Codes kept per string; a longer run is skipped up to its terminator so
-// that the strings after it keep their numbers.
-constexpr std::size_t max_codes = 256;
+char strings[system_string_count][framework::name_slot_size];
+framework::string_list list{0x3B8703, 0xAC, system_string_count, &charset, strings, false};
 
-char strings[system_string_count][slot_size];
-bool strings_loaded = false;
+// Name fields: the system-string number in bytes 40-41 of a monster record,
+// 0-1 of an item or party-character record, 23-24 of a spell record.
+int monster_numbers[monster_count];
+int item_numbers[item_count];
+int character_numbers[character_count];
+int spell_numbers[spell_count];
+framework::name_index monster_names{monster_count, monster_offset, monster_record_size, 40, monster_numbers, false};
+framework::name_index item_names{item_count, item_offset, item_record_size, 0, item_numbers, false};
+framework::name_index character_names{character_count, character_offset, character_record_size, 0,
+                                      character_numbers, false};
+framework::name_index spell_names{spell_count, spell_offset, spell_record_size, 23, spell_numbers, false};
 
-void load_strings() {
-    framework::rom_stream reader;
-    framework::rom_stream_start(reader, string_list_offset);
-    unsigned char codes[max_codes];
-    for (int n = 0; n < system_string_count; ++n) {
-        std::size_t count = framework::rom_stream_string(reader, string_end, codes, max_codes);
-        strings[n][0] = '\0';
-        if (count > 0)
-            decode_string(strings[n], codes, slot_size, count);
-    }
-    strings_loaded = true;
-}
-
-// Name-index array: the system-string number in the name field of each
-// record of one ROM table, read on the first lookup of that kind.
-struct name_index {
-    int count;
-    std::int64_t offset;
-    int record_size;
-    int name_field;
-    bool loaded;
-    int numbers[spell_count];
-};
-
-name_index monster_names{monster_count, monster_offset, monster_record_size, 40, false, {}};
-name_index item_names{item_count, item_offset, item_record_size, 0, false, {}};
-name_index character_names{character_count, character_offset, character_record_size, 0, false, {}};
-name_index spell_names{spell_count, spell_offset, spell_record_size, 23, false, {}};
-
-// Room for the records of the largest of the four tables.
-unsigned char index_records[std::max({monster_count * monster_record_size, item_count * item_record_size,
-                                      character_count * character_record_size, spell_count * spell_record_size})];
-
-const char *lookup(name_index &index, int number) {
-    if (number < 0 || number >= index.count)
-        return "";
-    if (!index.loaded) {
-        std::size_t size = static_cast<std::size_t>(index.count) * index.record_size;
-        framework::rom_read(index_records, index.offset, size);
-        for (int k = 0; k < index.count; ++k) {
-            const unsigned char *field = index_records + k * index.record_size + index.name_field;
-            index.numbers[k] = field[0] | field[1] << 8;
-        }
-        index.loaded = true;
-    }
-    return system_string(index.numbers[number]);
+// A number outside the table gives -1, which names no string.
+const char *lookup(framework::name_index &index, int number) {
+    return system_string(framework::indexed_name(index, number));
 }
 
 // System strings of the level-up labels, by level-up table number. 909 is
@@ -89,13 +46,7 @@ char *decode_string(char *out, const unsigned char *codes, std::size_t capacity,
     return framework::decode_codes(out, capacity, codes, count, charset);
 }
 
-const char *system_string(int number) {
-    if (number < 0 || number >= system_string_count)
-        return "";
-    if (!strings_loaded)
-        load_strings();
-    return strings[number];
-}
+const char *system_string(int number) { return framework::list_string(list, number); }
 
 const char *monster_name(int number) { return lookup(monster_names, number); }
 const char *item_name(int number) { return lookup(item_names, number); }
@@ -111,7 +62,7 @@ const char *levelup_label(int number) {
 const char *flag_mark(int flag) { return flag != 0 ? u8"○"_sj : u8"×"_sj; }
 
 void reset_names() {
-    strings_loaded = false;
+    list.loaded = false;
     monster_names.loaded = false;
     item_names.loaded = false;
     character_names.loaded = false;
