@@ -16,7 +16,97 @@
 
 namespace testing_support {
 
-std::string program_path(const std::string &name) { return std::string(VL_BIN_DIR) + "/" + name; }
+namespace {
+
+// The directory of a Windows build of the programs, when the end-to-end
+// tests run against it under wine (the test configuration sets it); null
+// for the programs of this build.
+const char *windows_programs() {
+    const char *dir = std::getenv("VL_WINDOWS_PROGRAMS");
+    return dir != nullptr && dir[0] != '\0' ? dir : nullptr;
+}
+
+// What wine passes to a program as its first argument for the path it was
+// started with: the absolute path on drive Z: (the whole Unix tree) with
+// backslashes.
+std::string windows_path(const std::string &path) {
+    std::string unix_path = std::filesystem::absolute(path).lexically_normal().string();
+    std::string dos = "Z:";
+    for (char c : unix_path)
+        dos += c == '/' ? '\\' : c;
+    return dos;
+}
+
+bool ends_with(const std::string &s, const std::string &tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Console output of a Windows program as a Linux one prints it: text-mode
+// line ends CR LF become LF, and the program name, which the program takes
+// from its first argument, becomes the path the test started it with.
+std::string from_windows_console(const std::string &text, const std::string &program) {
+    std::string name = windows_path(program);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.compare(i, name.size(), name) == 0) {
+            out += program;
+            i += name.size();
+        } else if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            out += '\n';
+            i += 2;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+// Stands in for a system text under emulation: the platform words its
+// texts (and picks its error numbers) differently, so any text matches.
+const std::string any_system_text = "\x01(system text)\x01";
+
+}  // namespace
+
+bool under_emulation() { return windows_programs() != nullptr; }
+
+std::string directory_as_image(const std::string &program, const std::string &path) {
+    if (under_emulation())
+        return program + ": Invalid ROM-Image file - " + path + "\n";
+    return program + ": Fatal error in fread(): " + system_text(EISDIR) + "\n";
+}
+
+std::string native_program_path(const std::string &name) { return std::string(VL_BIN_DIR) + "/" + name; }
+
+namespace {
+
+// The programs of the suite ("vl6analyzer;vl5analyzer;..."), as the build
+// lists them; other executables of the build are tools of the tests.
+bool suite_program(const std::string &name) {
+    std::string list = read_file(VL_PROGRAM_LIST);
+    if (list.empty())
+        throw std::runtime_error("no list of the suite's programs in " VL_PROGRAM_LIST);
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find(';', start);
+        if (end == std::string::npos)
+            end = list.size();
+        if (list.compare(start, end - start, name) == 0 && end - start == name.size())
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string program_path(const std::string &name) {
+    // Under emulation the programs of the suite are the Windows ones; the
+    // build's tools (image and data generators) stay this build's.
+    if (const char *dir = windows_programs(); dir != nullptr && suite_program(name))
+        return std::string(dir) + "/" + name + ".exe";
+    return native_program_path(name);
+}
 
 const std::string vl6analyzer = program_path("vl6analyzer");
 
@@ -44,7 +134,15 @@ const std::vector<std::string> game2_reports = {
     "vl2monmisc.txt",  "vl2monenc.txt",    "vl12monmap.txt",
 };
 
-run_result run(const std::vector<std::string> &argv, const std::string &cwd) {
+namespace {
+
+run_result run_once(const std::vector<std::string> &argv, const std::string &cwd, bool emulated) {
+    std::vector<std::string> command;
+    if (emulated) {
+        const char *wine = std::getenv("VL_WINE");
+        command.push_back(wine != nullptr && wine[0] != '\0' ? wine : "wine");
+    }
+    command.insert(command.end(), argv.begin(), argv.end());
     scratch io;
     std::string out_path = io / "stdout";
     std::string err_path = io / "stderr";
@@ -54,15 +152,26 @@ run_result run(const std::vector<std::string> &argv, const std::string &cwd) {
     if (pid == 0) {
         int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+        int in = open("/dev/null", O_RDONLY);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
             _exit(127);
+        close(in);
+        close(out);
+        close(err);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0)
             _exit(127);
         std::vector<char *> args;
-        for (const std::string &a : argv)
+        for (const std::string &a : command)
             args.push_back(const_cast<char *>(a.c_str()));
         args.push_back(nullptr);
-        execv(argv[0].c_str(), args.data());
+        if (emulated) {
+            setenv("WINEDEBUG", "-all", 0);
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            execvp(args[0], args.data());
+        } else {
+            execv(args[0], args.data());
+        }
         _exit(127);
     }
     int wstatus = 0;
@@ -72,6 +181,29 @@ run_result run(const std::vector<std::string> &argv, const std::string &cwd) {
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     r.out = read_file(out_path);
     r.err = read_file(err_path);
+    if (emulated) {
+        r.out = from_windows_console(r.out, argv[0]);
+        r.err = from_windows_console(r.err, argv[0]);
+    }
+    return r;
+}
+
+}  // namespace
+
+run_result run(const std::vector<std::string> &argv, const std::string &cwd) {
+    // A Windows program is started through wine, quietly and without a
+    // display; it sees the same arguments.
+    bool emulated = under_emulation() && !argv.empty() && ends_with(argv[0], ".exe");
+    run_result r = run_once(argv, cwd, emulated);
+    // Now and then (about once in some hundred starts from a test) wine
+    // ends a program with status 1 before it has done anything: no output,
+    // no file. The programs never fail without a message, so such a run is
+    // started again, at most twice, and said so in the test's output.
+    for (int again = 0; emulated && again < 2 && r.status == 1 && r.out.empty() && r.err.empty(); ++again) {
+        std::fprintf(stderr, "note: %s ended with status 1 and no output under wine; started again\n",
+                     argv[0].c_str());
+        r = run_once(argv, cwd, emulated);
+    }
     return r;
 }
 
@@ -158,10 +290,46 @@ std::string report(const std::string &utf8) {
     return out;
 }
 
-std::string system_text(int err) { return std::strerror(err); }
+std::string system_text(int err) { return under_emulation() ? any_system_text : std::strerror(err); }
+
+namespace {
+
+// One line against its expectation, in which the stand-in for a system text
+// matches any non-empty text.
+bool line_matches(const std::string &actual, const std::string &expected) {
+    std::size_t at = expected.find(any_system_text);
+    if (at == std::string::npos)
+        return actual == expected;
+    std::string head = expected.substr(0, at);
+    std::string tail = expected.substr(at + any_system_text.size());
+    return actual.size() > head.size() + tail.size() && actual.compare(0, head.size(), head) == 0 &&
+           ends_with(actual, tail);
+}
+
+std::vector<std::string> lines_of(const std::string &text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t nl = text.find('\n', start);
+        if (nl == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, nl - start));
+        start = nl + 1;
+    }
+    return lines;
+}
+
+}  // namespace
 
 ::testing::AssertionResult messages_match(const std::string &actual, const std::string &expected) {
-    if (actual == expected)
+    std::vector<std::string> a = lines_of(actual);
+    std::vector<std::string> e = lines_of(expected);
+    bool same = a.size() == e.size();
+    for (std::size_t i = 0; same && i < a.size(); ++i)
+        same = line_matches(a[i], e[i]);
+    if (same)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "standard error was\n" << actual << "expected\n" << expected;
 }

@@ -69,8 +69,23 @@ extern const std::vector<std::string> game6_reports;
 extern const std::vector<std::string> game1_reports;
 extern const std::vector<std::string> game2_reports;
 
-// Path of a program of the suite as built ("vl6analyzer", ...).
+// Path of a program of the suite as built ("vl6analyzer", ...). With
+// VL_WINDOWS_PROGRAMS set to the bin directory of a Windows build, the
+// Windows executable there (name.exe), which run() starts through wine
+// (or the emulator that VL_WINE names) and whose console output it gives
+// as a Linux program would print it: LF line ends, and the program name
+// in messages as the path the test gave. Executables of the build that are
+// not programs of the suite (the tests' tools) are always this build's.
 std::string program_path(const std::string &name);
+// True when the programs under test are Windows executables run under
+// emulation; system_text() then stands for any system text.
+bool under_emulation();
+// The diagnostic of an analyser given a directory as its image: Linux opens
+// the directory and fails to read it; Windows opens no directory as a file,
+// so there it is an image that cannot be opened.
+std::string directory_as_image(const std::string &program, const std::string &path);
+// The program of this build, also under emulation (to compare with).
+std::string native_program_path(const std::string &name);
 extern const std::string vl6analyzer;
 
 // The game-5 report files in the order the analyser writes them.

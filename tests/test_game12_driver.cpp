@@ -256,7 +256,7 @@ TEST(Game12Driver, DirectoryAsImage) {
         std::string path = program_path(p.program);
         run_result r = run({path, dir.path, dir.path});
         EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(messages_match(r.err, path + ": Fatal error in fread(): " + system_text(EISDIR) + "\n"));
+        EXPECT_TRUE(messages_match(r.err, directory_as_image(path, dir.path)));
         EXPECT_TRUE(files_in(dir.path).empty());
     }
 }

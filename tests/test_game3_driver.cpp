@@ -128,7 +128,7 @@ TEST(Game3Driver, DirectoryAsImage) {
     scratch dir;
     run_result r = run({vl3analyzer, dir.path, dir.path});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(messages_match(r.err, vl3analyzer + ": Fatal error in fread(): " + system_text(EISDIR) + "\n"));
+    EXPECT_TRUE(messages_match(r.err, directory_as_image(vl3analyzer, dir.path)));
     expect_no_reports(dir.path);
 }
 

@@ -163,7 +163,7 @@ TEST(Game5Driver, DirectoryAsImage) {
     scratch dir;
     run_result r = run({vl5analyzer, dir.path, dir.path});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(messages_match(r.err, vl5analyzer + ": Fatal error in fread(): " + system_text(EISDIR) + "\n"));
+    EXPECT_TRUE(messages_match(r.err, directory_as_image(vl5analyzer, dir.path)));
     expect_no_reports(dir.path);
 }
 

@@ -132,8 +132,22 @@ TEST(Game6Driver, DirectoryOrDeviceAsImage) {
     scratch dir;
     run_result r = run({vl6analyzer, dir.path, dir.path});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(messages_match(r.err, vl6analyzer + ": Fatal error in fread(): " + system_text(EISDIR) + "\n"));
+    EXPECT_TRUE(messages_match(r.err, directory_as_image(vl6analyzer, dir.path)));
     expect_no_reports(dir.path);
+}
+
+// Both paths may be written with backslashes, as on Windows; the reports go
+// into the directory they name.
+TEST(Game6Driver, BackslashPathsNameTheSameFiles) {
+    scratch dir;
+    std::filesystem::create_directories(dir / "in");
+    std::filesystem::create_directories(dir / "out/sub");
+    write_image(dir / "in/rom.smc", g6::blank_image());
+    run_result r = run({vl6analyzer, "in\\rom.smc", "out\\sub\\"}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    for (const std::string &name : game6_reports)
+        EXPECT_TRUE(file_exists(dir / "out/sub/" + name)) << name;
 }
 
 namespace {

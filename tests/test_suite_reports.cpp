@@ -1,6 +1,7 @@
 // Every report file that an analyser writes is valid code page 932 text,
 // whatever names the image holds: images full of random names (long ones
-// included, which are cut) are analysed and every file is decoded.
+// included, which are cut) are analysed and every file is decoded. A
+// Windows build under test writes the same bytes as this build's program.
 #include "support.h"
 #include "tools/romgen/game3.h"
 #include "tools/romgen/game5.h"
@@ -117,12 +118,20 @@ TEST(SuiteReports, EveryReportIsValidCodePage932) {
             SCOPED_TRACE(std::string(a.program) + " seed " + std::to_string(seed));
             std::mt19937 rng(seed);
             scratch dir;
-            run_result r = analyse_with(program_path(a.program), dir, a.image(rng));
+            romgen::bytes image = a.image(rng);
+            run_result r = analyse_with(program_path(a.program), dir, image);
             ASSERT_EQ(r.status, 0) << r.err;
+            scratch native;
+            if (under_emulation()) {
+                ASSERT_EQ(analyse_with(native_program_path(a.program), native, image).status, 0);
+            }
             for (const std::string &name : a.reports) {
                 std::string text = read_file(dir / name);
                 EXPECT_FALSE(text.empty()) << name;
                 EXPECT_TRUE(valid_cp932(text)) << name;
+                if (under_emulation()) {
+                    EXPECT_TRUE(text == read_file(native / name)) << name << " differs from this build's";
+                }
             }
         }
     }
