@@ -405,40 +405,12 @@ int decode_file(const decoder &d, const char *src, const char *dst, int mode) {
 }
 
 int run(const decoder &d, int argc, char **argv) {
-    errno = 0;
-    char src[framework::path_size] = {};
-    char dst[framework::path_size] = {};
-    int mode = 0;
-    bool help = false;
-    bool invalid = false;
-    framework::set_progname(argc > 0 ? argv[0] : nullptr);
+    char src[framework::path_size];
+    char dst[framework::path_size];
+    framework::command_line cl = framework::scan_command_line(argc, argv, "ms", src, dst, false);
+    int mode = cl.choice == 'm' ? 1 : 0;
 
-    for (int i = 1; i < argc; ++i) {
-        const char *arg = argv[i];
-        if (arg == nullptr)
-            continue;
-        if (arg[0] == '-') {
-            for (const char *p = arg + 1; *p != '\0'; ++p) {
-                char c = *p;
-                if (c >= 'A' && c <= 'Z')
-                    c = static_cast<char>(c - 'A' + 'a');
-                if (c == 'h')
-                    help = true;
-                else if (c == 'm')
-                    mode = 1;
-                else if (c == 's')
-                    mode = 0;
-                else
-                    invalid = true;
-            }
-        } else if (src[0] == '\0') {
-            framework::copy_path(src, arg, framework::path_size);
-        } else if (dst[0] == '\0') {
-            framework::copy_path(dst, arg, framework::path_size);
-        }
-    }
-
-    if (help) {
+    if (cl.help) {
         std::printf("%s\n", d.banner);
         std::printf("%s: [option] src-filename dst-filename\n", framework::get_progname());
         std::printf("\t-s\tdecode in %s mode\n", d.system_mode);
@@ -449,7 +421,7 @@ int run(const decoder &d, int argc, char **argv) {
         bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
         return failed ? 1 : 0;
     }
-    if (invalid)
+    if (cl.invalid)
         framework::error_exit("Invalid option");
     if (src[0] == '\0' || dst[0] == '\0')
         framework::error_exit("Too few arguments");

@@ -110,14 +110,14 @@ void *alloc_table(std::size_t count, std::size_t size) {
     return block;
 }
 
-void scan_analyzer_args(int argc, char **argv, const char *banner, char *src, char *dst) {
+command_line scan_command_line(int argc, char **argv, const char *choices, char *first, char *second,
+                               bool second_is_directory) {
     errno = 0;
-    std::memset(src, 0, path_size);
-    std::memset(dst, 0, path_size);
+    std::memset(first, 0, path_size);
+    std::memset(second, 0, path_size);
     set_progname(argc > 0 ? argv[0] : nullptr);
 
-    bool help = false;
-    bool invalid = false;
+    command_line cl{false, false, 0};
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
         if (arg == nullptr)
@@ -128,18 +128,27 @@ void scan_analyzer_args(int argc, char **argv, const char *banner, char *src, ch
                 if (c >= 'A' && c <= 'Z')
                     c = static_cast<char>(c - 'A' + 'a');
                 if (c == 'h')
-                    help = true;
+                    cl.help = true;
+                else if (std::strchr(choices, c) != nullptr)
+                    cl.choice = c;
                 else
-                    invalid = true;
+                    cl.invalid = true;
             }
-        } else if (src[0] == '\0') {
-            copy_path(src, arg, path_size);
-        } else if (dst[0] == '\0') {
-            copy_dirpath(dst, arg, path_size);
+        } else if (first[0] == '\0') {
+            copy_path(first, arg, path_size);
+        } else if (second[0] == '\0') {
+            if (second_is_directory)
+                copy_dirpath(second, arg, path_size);
+            else
+                copy_path(second, arg, path_size);
         }
     }
+    return cl;
+}
 
-    if (help) {
+void scan_analyzer_args(int argc, char **argv, const char *banner, char *src, char *dst) {
+    command_line cl = scan_command_line(argc, argv, "", src, dst, true);
+    if (cl.help) {
         const char *name = argc > 0 && argv[0] != nullptr ? argv[0] : "";
         std::printf("%s\n", banner);
         std::printf("%s: [option] src-filename [dst-pathname]\n", name);
@@ -149,7 +158,7 @@ void scan_analyzer_args(int argc, char **argv, const char *banner, char *src, ch
         bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
         std::exit(failed ? 1 : 0);
     }
-    if (invalid)
+    if (cl.invalid)
         error_exit("Invalid option");
     if (src[0] == '\0')
         error_exit("Too few arguments");

@@ -36,6 +36,24 @@ char *copy_dirpath(char *dst, const char *src, std::size_t size);
 // Zero-filled heap block of count elements; no memory is fatal.
 void *alloc_table(std::size_t count, std::size_t size);
 
+// What a command line asked for besides its file names. Option letters are
+// folded to lower case: 'h' asks for help, a letter of the program's
+// choices is remembered (the last one given wins), any other letter is
+// invalid.
+struct command_line {
+    bool help;
+    bool invalid;
+    char choice;  // the last of the choices given; 0 when none was
+};
+
+// Clears errno, remembers the program name (argv[0]) and scans the other
+// arguments in order: an argument that begins with '-' is an option group,
+// any other fills the first empty one of first and second (copy_path, or
+// copy_dirpath for second when second_is_directory; each path_size bytes,
+// cleared first); further file names are ignored.
+command_line scan_command_line(int argc, char **argv, const char *choices, char *first, char *second,
+                               bool second_is_directory);
+
 // The analysers' command line: [option] src-filename [dst-pathname].
 // Clears errno, remembers the program name, fills src and dst (each
 // path_size bytes) and returns. Prints the help text and exits with 0 when
