@@ -417,9 +417,7 @@ int run(const decoder &d, int argc, char **argv) {
         std::printf("\t-m\tdecode in %s mode\n", d.message_mode);
         std::printf("\t-h\tdisplay this help and exit\n");
         std::printf("\n");
-        // Help that could not be written is not a success.
-        bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
-        return failed ? 1 : 0;
+        return framework::help_status();
     }
     if (cl.invalid)
         framework::error_exit("Invalid option");

@@ -146,6 +146,12 @@ command_line scan_command_line(int argc, char **argv, const char *choices, char 
     return cl;
 }
 
+int help_status() {
+    // Help that could not be written is not a success.
+    bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+    return failed ? 1 : 0;
+}
+
 void scan_analyzer_args(int argc, char **argv, const char *banner, char *src, char *dst) {
     command_line cl = scan_command_line(argc, argv, "", src, dst, true);
     if (cl.help) {
@@ -154,9 +160,7 @@ void scan_analyzer_args(int argc, char **argv, const char *banner, char *src, ch
         std::printf("%s: [option] src-filename [dst-pathname]\n", name);
         std::printf("\t-h\tdisplay this help and exit\n");
         std::printf("\n");
-        // Help that could not be written is not a success.
-        bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
-        std::exit(failed ? 1 : 0);
+        std::exit(help_status());
     }
     if (cl.invalid)
         error_exit("Invalid option");

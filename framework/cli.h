@@ -54,6 +54,10 @@ struct command_line {
 command_line scan_command_line(int argc, char **argv, const char *choices, char *first, char *second,
                                bool second_is_directory);
 
+// The exit status after a help text: flushes standard output; 0 when the
+// text reached it, 1 when it could not be written.
+int help_status();
+
 // The analysers' command line: [option] src-filename [dst-pathname].
 // Clears errno, remembers the program name, fills src and dst (each
 // path_size bytes) and returns. Prints the help text and exits with 0 when
