@@ -48,7 +48,8 @@ struct message_code {
     symbol_rule rule;
     const char *const *symbols;  // message-symbol table
     std::int32_t symbol_count;
-    // Control texts by control value (null: the value writes nothing).
+    // Control texts by control value (the empty text: the value writes
+    // nothing).
     const char *const *controls;
     std::int32_t control_count;
     // Game 6: the party names written for the values 201-208; null elsewhere.

@@ -4,6 +4,8 @@
 // walk relies on stops the build.
 #include "decoder.h"
 
+#include "framework/names.h"
+
 #include "framework/sjis.h"
 
 #include <array>
@@ -94,29 +96,9 @@ constexpr branch_arrays<1002> g3_branches = split_rows(game3_tree);
 constexpr branch_arrays<990> g5_branches = split_rows(game5_tree);
 constexpr branch_arrays<1064> g6_branches = split_rows(game6_tree);
 
-struct control_text {
-    int first;
-    int last;
-    const char *text;
-};
-
-template <std::size_t N>
-struct control_table {
-    const char *texts[N] = {};
-};
-
-template <std::size_t N, std::size_t M>
-consteval control_table<N> index_controls(const control_text (&list)[M]) {
-    control_table<N> t{};
-    for (const control_text &c : list)
-        for (int v = c.first; v <= c.last; ++v)
-            t.texts[v] = c.text;
-    return t;
-}
-
 // Control texts of game 3. Values between 172 and 221 that are not listed
 // write nothing (the tree holds 176, 180, 205-212 and 214 of them).
-constexpr control_text g3_control_list[] = {
+constexpr framework::note_range g3_control_list[] = {
     {172, 172, "\n\n"},
     {173, 173, "\n"},
     {174, 174, "\n\n"},
@@ -143,7 +125,7 @@ constexpr control_text g3_control_list[] = {
 
 // Control texts of game 6; 201-208 are the party names. Unlisted values
 // write nothing (the tree holds 176, 212-214, 217-220, 222 and 225).
-constexpr control_text g6_control_list[] = {
+constexpr framework::note_range g6_control_list[] = {
     {172, 172, "\n\n"},
     {173, 173, "\n"},
     {174, 174, "\n\n"},
@@ -167,7 +149,7 @@ constexpr control_text g6_control_list[] = {
 
 // Control codes of game 5, by the value with bit 12 cleared; 3, 6, 9, 12,
 // 13, 14 and 20 write nothing, as does everything above 24.
-constexpr control_text g5_control_list[] = {
+constexpr framework::note_range g5_control_list[] = {
     {0, 0, "\n"},
     {1, 1, "\n\n"},
     {2, 2, u8"\n▼\n"_sj},
@@ -188,25 +170,26 @@ constexpr control_text g5_control_list[] = {
     {24, 24, "\n\n"},
 };
 
-constexpr control_table<256> g3_controls = index_controls<256>(g3_control_list);
-constexpr control_table<256> g6_controls = index_controls<256>(g6_control_list);
-constexpr control_table<25> g5_controls = index_controls<25>(g5_control_list);
+// Unlisted values get the empty text: they write nothing.
+constexpr std::array<const char *, 256> g3_controls = framework::notes_from_ranges<256>(g3_control_list);
+constexpr std::array<const char *, 256> g6_controls = framework::notes_from_ranges<256>(g6_control_list);
+constexpr std::array<const char *, 25> g5_controls = framework::notes_from_ranges<25>(g5_control_list);
 
 }  // namespace
 
 const message_code game3_messages = {
     1002, {g3_branches.zero, g3_branches.one}, false, symbol_rule::offset_512,
-    game3_symbols, 1280, g3_controls.texts, 256, nullptr,
+    game3_symbols, 1280, g3_controls.data(), 256, nullptr,
 };
 
 const message_code game5_messages = {
     990, {g5_branches.zero, g5_branches.one}, true, symbol_rule::control_bit_12,
-    game5_symbols, 1024, g5_controls.texts, 25, nullptr,
+    game5_symbols, 1024, g5_controls.data(), 25, nullptr,
 };
 
 const message_code game6_messages = {
     1064, {g6_branches.zero, g6_branches.one}, false, symbol_rule::offset_512,
-    game6_symbols, 1280, g6_controls.texts, 256, game6_party,
+    game6_symbols, 1280, g6_controls.data(), 256, game6_party,
 };
 
 }  // namespace decoders
