@@ -67,14 +67,7 @@ void report_text(report *r, const char *text, std::size_t n) {
 
 namespace format_detail {
 
-char *reserve(report *r, std::size_t n) {
-    if (n > report_buffer_size - r->used) {
-        report_flush(r);
-        if (n > report_buffer_size)
-            return nullptr;
-    }
-    return r->data + r->used;
-}
+char *reserve(report *r, std::size_t n) { return n > report_buffer_size ? nullptr : report_room(r, n); }
 
 char *large_begin(std::size_t n) {
     auto *block = static_cast<char *>(std::malloc(n));
