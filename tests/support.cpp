@@ -343,4 +343,11 @@ std::string fmt(const char *format, ...) {
     return std::string(buf, n < 0 ? 0 : static_cast<std::size_t>(n));
 }
 
+std::set<std::string> files_in(const std::string &dir) {
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
 }  // namespace testing_support

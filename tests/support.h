@@ -5,6 +5,7 @@
 #include "tools/romgen/game6.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,5 +93,8 @@ extern const std::string vl6analyzer;
 extern const std::vector<std::string> game5_reports;
 // The game-3 report files in the order the analyser writes them.
 extern const std::vector<std::string> game3_reports;
+
+// The names of the files (and directories) in a directory.
+std::set<std::string> files_in(const std::string &dir);
 
 }  // namespace testing_support

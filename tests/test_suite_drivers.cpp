@@ -1,0 +1,359 @@
+// What every analyser's run does the same way, checked on each of them:
+// its command line, where the reports go, which failures are reported and
+// how, and inputs that are not good images. Each game's own cases (where
+// its images may end, what its string list does) are in its driver tests.
+#include "support.h"
+#include "tools/romgen/game12.h"
+#include "tools/romgen/game3.h"
+#include "tools/romgen/game5.h"
+#include "tools/romgen/game6.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace testing_support;
+
+namespace {
+
+// A run on noise of `size` bytes: its exit status, and the files that a
+// failing run leaves behind besides the image (the reports written before
+// the read ran off the end).
+struct noise_case {
+    std::size_t size;
+    int status;
+    std::vector<std::string> left;
+};
+
+// Noise of `size` bytes written to a file in pieces (the largest image is
+// never held in memory). Two streams: one of 64-bit xorshift words, and one
+// of the top bytes of a 64-bit Mersenne twister.
+using noise_writer = void (*)(const std::string &path, std::size_t size);
+
+template <typename Fill>
+void write_noise(const std::string &path, std::size_t size, Fill fill) {
+    std::FILE *fp = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(fp, nullptr);
+    std::vector<unsigned char> block(1 << 19);
+    for (std::size_t done = 0; done < size;) {
+        fill(block);
+        std::size_t n = std::min(size - done, block.size());
+        ASSERT_EQ(std::fwrite(block.data(), 1, n, fp), n);
+        done += n;
+    }
+    ASSERT_EQ(std::fclose(fp), 0);
+}
+
+void xorshift_noise(const std::string &path, std::size_t size) {
+    std::uint64_t seed = 0x9E3779B97F4A7C15ull + size;
+    write_noise(path, size, [&seed](std::vector<unsigned char> &block) {
+        for (std::size_t k = 0; k < block.size(); k += sizeof seed) {
+            seed ^= seed << 13;
+            seed ^= seed >> 7;
+            seed ^= seed << 17;
+            std::memcpy(block.data() + k, &seed, sizeof seed);
+        }
+    });
+}
+
+void twister_noise(const std::string &path, std::size_t size) {
+    std::mt19937_64 rng(size);
+    write_noise(path, size, [&rng](std::vector<unsigned char> &block) {
+        for (unsigned char &b : block)
+            b = static_cast<unsigned char>(rng() >> 56);
+    });
+}
+
+struct analyser_case {
+    const char *program;
+    const char *banner;
+    const std::vector<std::string> &reports;
+    romgen::bytes (*blank_image)(romgen::header_at);
+    // Two of its reports, in the order written: one made a directory (it
+    // cannot be created), one a link to the full device (its writes fail).
+    const char *directory_report;
+    const char *full_report;
+    noise_writer noise_image;
+    std::vector<noise_case> noise;
+};
+
+// Noise has no title, so it is read with rom base 0 like a plain image.
+// - Games 6 and 3 look their names up in a string list whose strings end
+//   wherever a 0xAC happens to be, some 256 bytes apart: in an image of
+//   cartridge size the list (2506 and 958 strings) runs off the end while
+//   the first report is written (in the noise given here: which name
+//   numbers the records hold decides how far the list is read); a larger
+//   file holds it.
+// - Game 5 takes every byte as it comes.
+// - Games 1 and 2: the pointers lead anywhere in the first 64 KiB (or, for
+//   items, the 64 KiB from 0x40000), the sub-party numbers stop the groups
+//   early; an image that just holds the tables is enough.
+const analyser_case analysers[] = {
+    {"vl6analyzer", "VELMORANTIS 6 ROM-image analyzer", game6_reports, romgen::game6::blank_image,
+     "vl6monenc.txt", "vl6chrlvup.txt",
+     xorshift_noise, {{romgen::game6::image_size, 1, {"vl6monparam.txt"}}, {std::size_t{300} << 20, 0, {}}}},
+    {"vl5analyzer", "VELMORANTIS 5 ROM-image analyzer", game5_reports, romgen::game5::blank_image,
+     "vl5monact.txt", "vl5monenc.txt", xorshift_noise, {{romgen::game5::image_size, 0, {}}}},
+    {"vl3analyzer", "VELMORANTIS 3 ROM-image analyzer", game3_reports, romgen::game3::blank_image,
+     "vl3monparam.txt", "vl3monmap.txt",
+     twister_noise, {{romgen::game3::image_size, 1, {"vl3monparam.txt"}}, {0x1000000, 0, {}}}},
+    {"vl1analyzer", "VELMORANTIS 1 ROM-image analyzer", game1_reports, romgen::game12::blank_image,
+     "vl1monregist.txt", "vl12monmap.txt", xorshift_noise,
+     {{0x5DCDE + 82 * 18, 0, {}}, {romgen::game12::image_size, 0, {}}}},
+    {"vl2analyzer", "VELMORANTIS 2 ROM-image analyzer", game2_reports, romgen::game12::blank_image,
+     "vl2monregist.txt", "vl12monmap.txt", xorshift_noise,
+     {{0x5DCDE + 82 * 18, 0, {}}, {romgen::game12::image_size, 0, {}}}},
+};
+
+std::string cannot_create(const std::string &program, const std::string &path, int err) {
+    return program + ": Cannot create file - " + path + ": " + system_text(err) + "\n";
+}
+
+// The reports and the image, as a directory holds them after a whole run.
+std::set<std::string> reports_and(const analyser_case &a, const std::string &image) {
+    std::set<std::string> names(a.reports.begin(), a.reports.end());
+    names.insert(image);
+    return names;
+}
+
+void write_blank_image(const analyser_case &a, const std::string &path) {
+    write_image(path, a.blank_image(romgen::header_at::ffc0));
+}
+
+}  // namespace
+
+// The help is four lines on standard output wherever -h or -H stands;
+// a bad option or no image is one line on standard error.
+TEST(SuiteDrivers, HelpAndBadOptions) {
+    for (const analyser_case &a : analysers) {
+        SCOPED_TRACE(a.program);
+        std::string path = program_path(a.program);
+        const std::vector<std::string> helps[] = {{path, "-h"}, {path, "-H", "rom.smc"}, {path, "rom.smc", "-H"}};
+        for (const std::vector<std::string> &argv : helps) {
+            SCOPED_TRACE(argv[1]);
+            run_result r = run(argv);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.out, std::string(a.banner) + "\n" + path +
+                                 ": [option] src-filename [dst-pathname]\n\t-h\tdisplay this help and exit\n\n");
+        }
+        run_result bad = run({path, "-x", "rom.smc"});
+        EXPECT_EQ(bad.status, 1);
+        EXPECT_EQ(bad.out, "");
+        EXPECT_EQ(bad.err, path + ": Invalid option\n");
+        run_result none = run({path});
+        EXPECT_EQ(none.status, 1);
+        EXPECT_EQ(none.out, "");
+        EXPECT_EQ(none.err, path + ": Too few arguments\n");
+    }
+}
+
+TEST(SuiteDrivers, WithoutDestinationTheReportsGoToTheCurrentDirectory) {
+    for (const analyser_case &a : analysers) {
+        SCOPED_TRACE(a.program);
+        scratch dir;
+        write_blank_image(a, dir / "rom.smc");
+        run_result r = run({program_path(a.program), "rom.smc"}, dir.path);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out + r.err, "");
+        EXPECT_EQ(files_in(dir.path), reports_and(a, "rom.smc"));
+    }
+}
+
+// A second run writes the same files again, also over longer ones, and
+// with the destination ending in a slash.
+TEST(SuiteDrivers, ExistingReportsAreReplacedNotAppendedTo) {
+    for (const analyser_case &a : analysers) {
+        SCOPED_TRACE(a.program);
+        scratch dir;
+        write_blank_image(a, dir / "rom.smc");
+        std::string path = program_path(a.program);
+        run_result r = run({path, dir / "rom.smc", dir.path});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> first;
+        for (const std::string &name : a.reports) {
+            first.push_back(read_file(dir / name));
+            EXPECT_NE(first.back(), "") << name;
+        }
+        r = run({path, dir / "rom.smc", dir.path});
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (std::size_t k = 0; k < a.reports.size(); ++k)
+            EXPECT_EQ(read_file(dir / a.reports[k]), first[k]) << a.reports[k];
+        for (std::size_t k = 0; k < a.reports.size(); ++k) {
+            std::FILE *fp = std::fopen((dir / a.reports[k]).c_str(), "ab");
+            ASSERT_NE(fp, nullptr);
+            ASSERT_EQ(std::fwrite(first[k].data(), 1, first[k].size(), fp), first[k].size());
+            ASSERT_EQ(std::fclose(fp), 0);
+        }
+        r = run({path, dir / "rom.smc", dir.path + "/"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out + r.err, "");
+        for (std::size_t k = 0; k < a.reports.size(); ++k)
+            EXPECT_EQ(read_file(dir / a.reports[k]), first[k]) << a.reports[k];
+    }
+}
+
+TEST(SuiteDrivers, MissingDestinationFailsEveryFileInOrder) {
+    for (const analyser_case &a : analysers) {
+        SCOPED_TRACE(a.program);
+        scratch dir;
+        write_blank_image(a, dir / "rom.smc");
+        std::string out = dir / "missing";
+        std::string path = program_path(a.program);
+        run_result r = run({path, dir / "rom.smc", out});
+        EXPECT_EQ(r.status, 1);
+        std::string expected;
+        for (const std::string &name : a.reports)
+            expected += cannot_create(path, out + "/" + name, ENOENT);
+        EXPECT_TRUE(messages_match(r.err, expected));
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(file_exists(out));
+    }
+}
+
+// One report that cannot be created, one whose writes fail (the name is a
+// link to the full device): each fails alone, the others are written.
+TEST(SuiteDrivers, AFileThatCannotBeCreatedOrWrittenFailsAlone) {
+    for (const analyser_case &a : analysers) {
+        SCOPED_TRACE(a.program);
+        scratch dir;
+        write_blank_image(a, dir / "rom.smc");
+        const std::string directory = a.directory_report;
+        const std::string full = a.full_report;
+        ASSERT_EQ(mkdir((dir / directory).c_str(), 0700), 0);
+        ASSERT_EQ(symlink("/dev/full", (dir / full).c_str()), 0);
+        std::string path = program_path(a.program);
+        run_result r = run({path, dir / "rom.smc", dir.path});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        std::string expected;
+        for (const std::string &name : a.reports) {
+            if (name == directory) {
+                expected += cannot_create(path, dir.path + "/" + name, EISDIR);
+            } else if (name == full) {
+                expected += cannot_create(path, dir.path + "/" + name, ENOSPC);
+            } else {
+                EXPECT_NE(read_file(dir / name), "") << name;
+            }
+        }
+        EXPECT_TRUE(messages_match(r.err, expected));
+        EXPECT_EQ(expected, cannot_create(path, dir.path + "/" + directory, EISDIR) +
+                                cannot_create(path, dir.path + "/" + full, ENOSPC));
+    }
+}
+
+// A destination near the length limit: the report names that would make
+// the path longer than 1023 bytes fail as names that are too long. With
+// 1007 bytes of directories plus the slash, names of up to 15 bytes still
+// fit; with 1008, names of up to 14. Each analyser has names on both sides
+// of both limits.
+TEST(SuiteDrivers, OutputPathsThatDoNotFitFailAsTooLong) {
+    for (std::size_t last : {203u, 204u}) {
+        std::string out = std::string(200, 'a') + "/" + std::string(200, 'b') + "/" + std::string(200, 'c') + "/" +
+                          std::string(200, 'd') + "/" + std::string(last, 'e');
+        ASSERT_EQ(out.size(), 804 + last);
+        for (const analyser_case &a : analysers) {
+            SCOPED_TRACE(std::string(a.program) + " into " + std::to_string(out.size()) + " bytes");
+            scratch dir;
+            write_blank_image(a, dir / "rom.smc");
+            std::filesystem::create_directories(dir / out);
+            std::string path = program_path(a.program);
+            run_result r = run({path, "rom.smc", out}, dir.path);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, "");
+            std::string expected;
+            int fitting = 0;
+            for (const std::string &name : a.reports) {
+                if (out.size() + 1 + name.size() > 1023) {
+                    expected += cannot_create(path, out + "/" + name, ENAMETOOLONG);
+                    EXPECT_FALSE(file_exists(dir / out + "/" + name)) << name;
+                } else {
+                    EXPECT_TRUE(file_exists(dir / out + "/" + name)) << name;
+                    ++fitting;
+                }
+            }
+            EXPECT_TRUE(messages_match(r.err, expected));
+            EXPECT_GT(fitting, 0);
+            EXPECT_NE(expected, "");
+        }
+    }
+}
+
+TEST(SuiteDrivers, ImageThatCannotBeOpened) {
+    for (const analyser_case &a : analysers) {
+        SCOPED_TRACE(a.program);
+        scratch dir;
+        std::string path = program_path(a.program);
+        run_result r = run({path, "no\\such.smc", dir.path});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, path + ": Invalid ROM-Image file - no/such.smc\n");
+        EXPECT_TRUE(files_in(dir.path).empty());
+    }
+}
+
+TEST(SuiteDrivers, DirectoryAsImage) {
+    for (const analyser_case &a : analysers) {
+        SCOPED_TRACE(a.program);
+        scratch dir;
+        std::string path = program_path(a.program);
+        run_result r = run({path, dir.path, dir.path});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(messages_match(r.err, directory_as_image(path, dir.path)));
+        EXPECT_TRUE(files_in(dir.path).empty());
+    }
+}
+
+// Both paths may be written with backslashes, as on Windows; the reports go
+// into the directory they name.
+TEST(SuiteDrivers, BackslashPathsNameTheSameFiles) {
+    for (const analyser_case &a : analysers) {
+        SCOPED_TRACE(a.program);
+        scratch dir;
+        std::filesystem::create_directories(dir / "in");
+        std::filesystem::create_directories(dir / "out/sub");
+        write_blank_image(a, dir / "in/rom.smc");
+        run_result r = run({program_path(a.program), "in\\rom.smc", "out\\sub\\"}, dir.path);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out + r.err, "");
+        std::set<std::string> expected(a.reports.begin(), a.reports.end());
+        EXPECT_EQ(files_in(dir / "out/sub"), expected);
+    }
+}
+
+// Noise ends every run with a status and no crash (the table above gives
+// which runs fail, and why): a whole run writes every report, a failing
+// one says why and leaves only the reports written before.
+TEST(SuiteDrivers, NoiseIsReadAsAnUntitledImage) {
+    for (const analyser_case &a : analysers) {
+        for (const noise_case &c : a.noise) {
+            SCOPED_TRACE(std::string(a.program) + " on " + std::to_string(c.size) + " bytes of noise");
+            scratch dir;
+            a.noise_image(dir / "noise.bin", c.size);
+            std::string path = program_path(a.program);
+            run_result r = run({path, dir / "noise.bin", dir.path});
+            EXPECT_EQ(r.status, c.status) << r.err;
+            EXPECT_EQ(r.out, "");
+            if (c.status == 0) {
+                EXPECT_EQ(r.err, "");
+                EXPECT_EQ(files_in(dir.path), reports_and(a, "noise.bin"));
+                for (const std::string &name : a.reports)
+                    EXPECT_NE(read_file(dir / name), "") << name;
+            } else {
+                EXPECT_EQ(r.err, path + ": Fatal error in fread(): Unexpected end of file\n");
+                std::set<std::string> left(c.left.begin(), c.left.end());
+                left.insert("noise.bin");
+                EXPECT_EQ(files_in(dir.path), left);
+            }
+        }
+    }
+}
