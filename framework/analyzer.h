@@ -6,6 +6,8 @@
 #include "report.h"
 #include "rom_image.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 
 namespace framework {
@@ -17,6 +19,25 @@ namespace framework {
 // finish_analysis, so that name tables can be read from it while the
 // reports are written.
 void start_analysis(int argc, char **argv, const char *banner, const char *title, char *dst);
+
+// A table of count records that lie back to back at a ROM offset, each of
+// record_size bytes unpacked into one entry: one heap block, filled by one
+// read of the image.
+template <typename Entry, void (*unpack)(const unsigned char *, Entry *)>
+Entry *read_records(std::int64_t offset, int count, int record_size) {
+    auto *table = static_cast<Entry *>(alloc_table(static_cast<std::size_t>(count), sizeof(Entry)));
+    std::size_t size = static_cast<std::size_t>(count) * static_cast<std::size_t>(record_size);
+    auto *records = static_cast<unsigned char *>(alloc_table(size, 1));
+    rom_read(records, offset, size);
+    for (int k = 0; k < count; ++k)
+        unpack(records + static_cast<std::size_t>(k) * static_cast<std::size_t>(record_size), &table[k]);
+    std::free(records);
+    return table;
+}
+
+// count one-byte values at a ROM offset (map cells, for one) widened into
+// cells.
+void read_byte_cells(std::int32_t *cells, std::int64_t offset, std::size_t count);
 
 // Closes the image, frees the driver's tables and returns the exit status
 // collected from write_report.

@@ -2,6 +2,7 @@
 // and six 16 x 16 maps of the encounter group of each area.
 #include "game3.h"
 
+#include "framework/analyzer.h"
 #include "framework/cli.h"
 #include "framework/report.h"
 #include "framework/rom_image.h"
@@ -28,23 +29,13 @@ void unpack_group(const unsigned char *b, encounter_group *g) {
 }
 
 encounter_group *read_encounter_groups() {
-    auto *table = static_cast<encounter_group *>(framework::alloc_table(group_count, sizeof(encounter_group)));
-    unsigned char records[group_count * group_record_size];
-    framework::rom_read(records, group_offset, sizeof records);
-    for (int g = 0; g < group_count; ++g)
-        unpack_group(records + g * group_record_size, &table[g]);
-    return table;
+    return framework::read_records<encounter_group, unpack_group>(group_offset, group_count, group_record_size);
 }
 
 encounter_map *read_encounter_map() {
     auto *map = static_cast<encounter_map *>(framework::alloc_table(1, sizeof(encounter_map)));
     // Map by map, row by row, one byte per cell.
-    unsigned char bytes[map_count * map_side * map_side];
-    framework::rom_read(bytes, map_offset, sizeof bytes);
-    for (int m = 0; m < map_count; ++m)
-        for (int row = 0; row < map_side; ++row)
-            for (int col = 0; col < map_side; ++col)
-                map->cells[m][row][col] = bytes[(m * map_side + row) * map_side + col];
+    framework::read_byte_cells(&map->cells[0][0][0], map_offset, sizeof map->cells / sizeof map->cells[0][0][0]);
     return map;
 }
 

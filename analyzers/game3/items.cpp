@@ -3,6 +3,7 @@
 #include "game3.h"
 
 #include "framework/bits.h"
+#include "framework/analyzer.h"
 #include "framework/cli.h"
 #include "framework/report.h"
 #include "framework/rom_image.h"
@@ -35,12 +36,7 @@ void unpack_range(const unsigned char *b, spell *s) {
 }
 
 item *read_items() {
-    auto *table = static_cast<item *>(framework::alloc_table(item_count, sizeof(item)));
-    unsigned char records[item_count * item_record_size];
-    framework::rom_read(records, item_offset, sizeof records);
-    for (int i = 0; i < item_count; ++i)
-        unpack_item(records + i * item_record_size, &table[i]);
-    return table;
+    return framework::read_records<item, unpack_item>(item_offset, item_count, item_record_size);
 }
 
 spell *read_spells() {

@@ -3,6 +3,7 @@
 // game world.
 #include "game5.h"
 
+#include "framework/analyzer.h"
 #include "framework/cli.h"
 #include "framework/report.h"
 #include "framework/rom_image.h"
@@ -37,12 +38,7 @@ void unpack_group(const unsigned char *b, encounter_group *g) {
 }
 
 encounter_group *read_encounter_groups() {
-    auto *table = static_cast<encounter_group *>(framework::alloc_table(group_count, sizeof(encounter_group)));
-    unsigned char records[group_count * group_record_size];
-    framework::rom_read(records, group_offset, sizeof records);
-    for (int g = 0; g < group_count; ++g)
-        unpack_group(records + g * group_record_size, &table[g]);
-    return table;
+    return framework::read_records<encounter_group, unpack_group>(group_offset, group_count, group_record_size);
 }
 
 // The regions lie one after another, row after row, one byte per cell; the

@@ -3,6 +3,7 @@
 // key points per statistic and a geometric experience step.
 #include "game6.h"
 
+#include "framework/analyzer.h"
 #include "framework/cli.h"
 #include "framework/bits.h"
 #include "framework/report.h"
@@ -105,12 +106,7 @@ int expand_levelup(const unsigned char *b, levelup_block *out) {
 }
 
 party_character *read_characters() {
-    auto *table = static_cast<party_character *>(framework::alloc_table(character_count, sizeof(party_character)));
-    unsigned char records[character_count * character_record_size];
-    framework::rom_read(records, character_offset, sizeof records);
-    for (int c = 0; c < character_count; ++c)
-        unpack_character(records + c * character_record_size, &table[c]);
-    return table;
+    return framework::read_records<party_character, unpack_character>(character_offset, character_count, character_record_size);
 }
 
 levelup_block *read_levelups() {

@@ -2,6 +2,7 @@
 // and six 16 x 16 maps of the encounter group of each area.
 #include "game6.h"
 
+#include "framework/analyzer.h"
 #include "framework/cli.h"
 #include "framework/report.h"
 #include "framework/rom_image.h"
@@ -38,22 +39,13 @@ void unpack_group(const unsigned char *b, encounter_group *g) {
 }
 
 encounter_group *read_encounter_groups() {
-    auto *table = static_cast<encounter_group *>(framework::alloc_table(group_count, sizeof(encounter_group)));
-    unsigned char records[group_count * group_record_size];
-    framework::rom_read(records, group_offset, sizeof records);
-    for (int g = 0; g < group_count; ++g)
-        unpack_group(records + g * group_record_size, &table[g]);
-    return table;
+    return framework::read_records<encounter_group, unpack_group>(group_offset, group_count, group_record_size);
 }
 
 encounter_map *read_encounter_map() {
     auto *map = static_cast<encounter_map *>(framework::alloc_table(1, sizeof(encounter_map)));
-    unsigned char bytes[map_count * map_side * map_side];
-    framework::rom_read(bytes, map_offset, sizeof bytes);
-    for (int m = 0; m < map_count; ++m)
-        for (int line = 0; line < map_side; ++line)
-            for (int cell = 0; cell < map_side; ++cell)
-                map->cells[m][line][cell] = bytes[(m * map_side + line) * map_side + cell];
+    // Map by map, row by row, one byte per cell.
+    framework::read_byte_cells(&map->cells[0][0][0], map_offset, sizeof map->cells / sizeof map->cells[0][0][0]);
     return map;
 }
 

@@ -2,6 +2,7 @@
 // the record names one of 64 shared range records of four 10-bit bounds.
 #include "game6.h"
 
+#include "framework/analyzer.h"
 #include "framework/cli.h"
 #include "framework/bits.h"
 #include "framework/report.h"
@@ -39,12 +40,7 @@ void unpack_range(const unsigned char *b, spell *s) {
 }
 
 item *read_items() {
-    auto *table = static_cast<item *>(framework::alloc_table(item_count, sizeof(item)));
-    unsigned char records[item_count * item_record_size];
-    framework::rom_read(records, item_offset, sizeof records);
-    for (int i = 0; i < item_count; ++i)
-        unpack_item(records + i * item_record_size, &table[i]);
-    return table;
+    return framework::read_records<item, unpack_item>(item_offset, item_count, item_record_size);
 }
 
 spell *read_spells() {

@@ -2,6 +2,7 @@
 // of the monsters' numbers, resistances and item drops.
 #include "game6.h"
 
+#include "framework/analyzer.h"
 #include "framework/cli.h"
 #include "framework/bits.h"
 #include "framework/report.h"
@@ -61,13 +62,7 @@ void unpack_monster(const unsigned char *b, monster *m) {
 }
 
 monster *read_monsters() {
-    auto *table = static_cast<monster *>(framework::alloc_table(monster_count, sizeof(monster)));
-    // The records lie back to back: one read takes them all.
-    unsigned char records[monster_count * monster_record_size];
-    framework::rom_read(records, monster_offset, sizeof records);
-    for (int k = 0; k < monster_count; ++k)
-        unpack_monster(records + k * monster_record_size, &table[k]);
-    return table;
+    return framework::read_records<monster, unpack_monster>(monster_offset, monster_count, monster_record_size);
 }
 
 int write_monparam(const char *path, const monster *table) {
