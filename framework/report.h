@@ -37,6 +37,11 @@ struct report {
 // Creates (or replaces) the file; null when it cannot be created (errno
 // tells why).
 report *report_create(const char *path);
+// The start of every report writer: null without a table to write (and no
+// file is made), else report_create.
+inline report *report_begin(const char *path, const void *table) {
+    return table == nullptr ? nullptr : report_create(path);
+}
 // Writes the collected text, closes the file and frees the report: 1 when
 // every byte reached the file, 0 when a write or the close failed (errno
 // then tells why).

@@ -31,9 +31,7 @@ const char *action_label(int code) {
 }
 
 int write_monact(const char *path, const monster_table *table) {
-    if (table == nullptr)
-        return 0;
-    framework::report *out = framework::report_create(path);
+    framework::report *out = framework::report_begin(path, table);
     if (out == nullptr)
         return 0;
     for (int k = 0; k < table->count; ++k) {

@@ -103,9 +103,7 @@ encounter_map *read_encounter_map() {
 }
 
 int write_monenc(const char *path, const group_table *table) {
-    if (table == nullptr)
-        return 0;
-    framework::report *out = framework::report_create(path);
+    framework::report *out = framework::report_begin(path, table);
     if (out == nullptr)
         return 0;
     for (int g = 0; g < table->count; ++g) {
@@ -128,9 +126,7 @@ int write_monenc(const char *path, const group_table *table) {
 }
 
 int write_monmap(const char *path, const encounter_map *map) {
-    if (map == nullptr)
-        return 0;
-    framework::report *out = framework::report_create(path);
+    framework::report *out = framework::report_begin(path, map);
     if (out == nullptr)
         return 0;
     for (int r = 0; r < region_count; ++r) {

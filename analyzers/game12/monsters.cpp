@@ -50,9 +50,7 @@ monster_table *read_monsters() {
 }
 
 int write_monparam(const char *path, const monster_table *table) {
-    if (table == nullptr)
-        return 0;
-    framework::report *out = framework::report_create(path);
+    framework::report *out = framework::report_begin(path, table);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前                 HP     MP     Ex      G 攻撃力 守備力 素早さ\n"_sj);
@@ -65,9 +63,7 @@ int write_monparam(const char *path, const monster_table *table) {
 }
 
 int write_monregist(const char *path, const monster_table *table) {
-    if (table == nullptr)
-        return 0;
-    framework::report *out = framework::report_create(path);
+    framework::report *out = framework::report_begin(path, table);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前             攻撃 催眠 呪封 昇天 幻惑 守減\n"_sj);
@@ -82,9 +78,7 @@ int write_monregist(const char *path, const monster_table *table) {
 // Game 2 only. Every stored item number is a drop; a number beyond the 65
 // items has no name and prints as a blank column.
 int write_monitem(const char *path, const monster_table *table) {
-    if (table == nullptr)
-        return 0;
-    framework::report *out = framework::report_create(path);
+    framework::report *out = framework::report_begin(path, table);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前             難度   道具\n"_sj);
@@ -97,9 +91,7 @@ int write_monitem(const char *path, const monster_table *table) {
 }
 
 int write_monmisc(const char *path, const monster_table *table) {
-    if (table == nullptr)
-        return 0;
-    framework::report *out = framework::report_create(path);
+    framework::report *out = framework::report_begin(path, table);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前             回避 判断\n"_sj);

@@ -33,9 +33,7 @@ const char *action_note(int code) {
 }
 
 int write_monact(const char *path, const monster *table) {
-    if (table == nullptr)
-        return 0;
-    framework::report *out = framework::report_create(path);
+    framework::report *out = framework::report_begin(path, table);
     if (out == nullptr)
         return 0;
     for (int k = 0; k < monster_count; ++k) {
@@ -62,9 +60,7 @@ int write_monact(const char *path, const monster *table) {
 }
 
 int write_monmisc(const char *path, const monster *table) {
-    if (table == nullptr)
-        return 0;
-    framework::report *out = framework::report_create(path);
+    framework::report *out = framework::report_begin(path, table);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前                竜  不死 集中 回避 回復 判断\n"_sj);

@@ -40,9 +40,7 @@ encounter_map *read_encounter_map() {
 }
 
 int write_monenc(const char *path, const encounter_group *table) {
-    if (table == nullptr)
-        return 0;
-    framework::report *out = framework::report_create(path);
+    framework::report *out = framework::report_begin(path, table);
     if (out == nullptr)
         return 0;
     for (int g = 0; g < group_count; ++g) {
@@ -61,9 +59,7 @@ int write_monenc(const char *path, const encounter_group *table) {
 }
 
 int write_monmap(const char *path, const encounter_map *map) {
-    if (map == nullptr)
-        return 0;
-    framework::report *out = framework::report_create(path);
+    framework::report *out = framework::report_begin(path, map);
     if (out == nullptr)
         return 0;
     for (int m = 0; m < map_count; ++m) {

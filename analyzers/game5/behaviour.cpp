@@ -50,10 +50,7 @@ const char *action_note(int code) {
 }
 
 int write_monact(const char *path, const monster *table) {
-    // Without a table there is nothing to write, and no file is made.
-    if (table == nullptr)
-        return 0;
-    framework::report *out = framework::report_create(path);
+    framework::report *out = framework::report_begin(path, table);
     if (out == nullptr)
         return 0;
     for (int k = 0; k < monster_count; ++k) {
@@ -83,10 +80,7 @@ int write_monact(const char *path, const monster *table) {
 }
 
 int write_monmisc(const char *path, const monster *table) {
-    // Without a table there is nothing to write, and no file is made.
-    if (table == nullptr)
-        return 0;
-    framework::report *out = framework::report_create(path);
+    framework::report *out = framework::report_begin(path, table);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前                 仲間 回復 判断 初期状態変化\n"_sj);

@@ -56,10 +56,7 @@ encounter_map *read_encounter_map() {
 }
 
 int write_monenc(const char *path, const encounter_group *table) {
-    // Without a table there is nothing to write, and no file is made.
-    if (table == nullptr)
-        return 0;
-    framework::report *out = framework::report_create(path);
+    framework::report *out = framework::report_begin(path, table);
     if (out == nullptr)
         return 0;
     for (int g = 0; g < group_count; ++g) {
@@ -78,10 +75,7 @@ int write_monenc(const char *path, const encounter_group *table) {
 }
 
 int write_monmap(const char *path, const encounter_map *map) {
-    // Without a table there is nothing to write, and no file is made.
-    if (map == nullptr)
-        return 0;
-    framework::report *out = framework::report_create(path);
+    framework::report *out = framework::report_begin(path, map);
     if (out == nullptr)
         return 0;
     for (int r = 0; r < region_count; ++r) {

@@ -37,7 +37,7 @@ const char *action_note(int code) {
 }
 
 int write_monact(const char *path, const monster *table) {
-    framework::report *out = framework::report_create(path);
+    framework::report *out = framework::report_begin(path, table);
     if (out == nullptr)
         return 0;
     for (int k = 0; k < monster_count; ++k) {
@@ -63,7 +63,7 @@ int write_monact(const char *path, const monster *table) {
 }
 
 int write_monmisc(const char *path, const monster *table) {
-    framework::report *out = framework::report_create(path);
+    framework::report *out = framework::report_begin(path, table);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前                  竜  不死 金属 軟体 空中 集中 仲間 回避 回復 判断 初期状態変化\n"_sj);

@@ -50,7 +50,7 @@ encounter_map *read_encounter_map() {
 }
 
 int write_monenc(const char *path, const encounter_group *table) {
-    framework::report *out = framework::report_create(path);
+    framework::report *out = framework::report_begin(path, table);
     if (out == nullptr)
         return 0;
     for (int g = 0; g < group_count; ++g) {
@@ -69,7 +69,7 @@ int write_monenc(const char *path, const encounter_group *table) {
 }
 
 int write_monmap(const char *path, const encounter_map *map) {
-    framework::report *out = framework::report_create(path);
+    framework::report *out = framework::report_begin(path, map);
     if (out == nullptr)
         return 0;
     for (int m = 0; m < map_count; ++m) {
