@@ -1,7 +1,7 @@
 // The vl1analyzer and vl2analyzer runs as a whole on their own images:
 // which files they write, the map they share, where the image's contents
 // begin, and images that are cut short. What every analyser does alike is
-// in test_suite_drivers.cpp.
+// in test_suite_analysers.cpp.
 #include "support.h"
 #include "tools/romgen/game12.h"
 

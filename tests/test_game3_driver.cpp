@@ -1,6 +1,6 @@
 // The vl3analyzer run as a whole on its own images: where an image may end
 // inside its tables or its string list, and images that hold no names.
-// What every analyser does alike is in test_suite_drivers.cpp.
+// What every analyser does alike is in test_suite_analysers.cpp.
 #include "support.h"
 #include "tools/romgen/game3.h"
 

@@ -1,6 +1,6 @@
 // The vl5analyzer run as a whole on its own images: where an image may end,
 // and its writers given no table. What every analyser does alike is in
-// test_suite_drivers.cpp.
+// test_suite_analysers.cpp.
 #include "analyzers/game5/game5.h"
 #include "support.h"
 #include "tools/romgen/game5.h"

@@ -1,6 +1,6 @@
 // The vl6analyzer run as a whole on its own images: where an image may end
 // and what that leaves behind. What every analyser does alike is in
-// test_suite_drivers.cpp.
+// test_suite_analysers.cpp.
 #include "support.h"
 
 #include <gtest/gtest.h>

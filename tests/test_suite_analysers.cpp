@@ -1,6 +1,7 @@
-// What every analyser's run does the same way, checked on each of them:
-// its command line, where the reports go, which failures are reported and
-// how, and inputs that are not good images. Each game's own cases (where
+// What every analyser does the same way, checked on each of them: its
+// command line, where the reports go, which failures are reported and how,
+// inputs that are not good images, and reports that are always valid code
+// page 932 text. Each game's own cases (where
 // its images may end, what its string list does) are in its driver tests.
 #include "support.h"
 #include "tools/romgen/game12.h"
@@ -72,6 +73,88 @@ void twister_noise(const std::string &path, std::size_t size) {
     });
 }
 
+// Random runs of codes, up to 300 long (so some are cut once decoded),
+// none of them holding the list's terminator.
+std::vector<romgen::bytes> random_strings(std::mt19937 &rng, int count, unsigned char terminator) {
+    std::vector<romgen::bytes> strings(count);
+    for (romgen::bytes &s : strings) {
+        s.resize(rng() % 300);
+        for (unsigned char &c : s) {
+            do
+                c = static_cast<unsigned char>(rng());
+            while (c == terminator);
+        }
+    }
+    return strings;
+}
+
+// Games 6 and 3: every system string random; the demo's name fields point
+// into the list.
+romgen::bytes game6_random_names(std::mt19937 &rng) {
+    romgen::bytes rom = romgen::game6::demo_image();
+    romgen::game6::put_strings(rom, random_strings(rng, romgen::game6::string_count, 0xAC));
+    return rom;
+}
+
+romgen::bytes game3_random_names(std::mt19937 &rng) {
+    romgen::bytes rom = romgen::game3::demo_image();
+    romgen::game3::put_strings(rom, random_strings(rng, romgen::game3::string_count, 0xAC));
+    return rom;
+}
+
+// Game 5: every name a random run of codes, voicing prefixes included. The
+// monster list has room for only a few long names before the item list
+// begins; the item and spell lists take more.
+romgen::bytes game5_random_names(std::mt19937 &rng) {
+    namespace g5 = romgen::game5;
+    romgen::bytes rom = g5::demo_image();
+    auto names = [&](int count, int long_ones, unsigned short_length) {
+        std::vector<romgen::bytes> list(count);
+        for (int k = 0; k < count; ++k) {
+            list[k].resize(k < long_ones ? 255 : rng() % short_length);
+            for (unsigned char &c : list[k])
+                c = static_cast<unsigned char>(rng());
+        }
+        return list;
+    };
+    g5::put_monster_names(rom, names(235, 2, 5));
+    g5::put_item_names(rom, names(216, 3, 20));
+    g5::put_spell_names(rom, names(170, 0, 190));
+    return rom;
+}
+
+// Games 1 and 2: every name of every pointer list a random run of codes
+// (some over 255 bytes once decoded, a few without terminator in their
+// window), each at its own 256-byte place in the first 64 KiB.
+romgen::bytes game12_random_names(std::mt19937 &rng) {
+    namespace g12 = romgen::game12;
+    romgen::bytes rom = g12::demo_image();
+    std::size_t at = 0x0100;
+    auto random_name = [&]() {
+        romgen::bytes codes(rng() % 270);
+        for (unsigned char &c : codes) {
+            do
+                c = static_cast<unsigned char>(rng());
+            while (c == 0xFF);
+        }
+        std::size_t place = at;
+        romgen::put(rom, place, codes);
+        if (codes.size() < 256)
+            romgen::put8(rom, place + codes.size(), 0xFF);
+        at += 272;
+        return static_cast<unsigned>(place);
+    };
+    for (int k = 0; k < 40; ++k)
+        g12::put_pointer(rom, g12::game1_monster_names, k, random_name());
+    for (int k = 0; k < 82; ++k)
+        g12::put_pointer(rom, g12::game2_monster_names, k, random_name());
+    for (int k = 0; k < 65; ++k)
+        g12::put_item_record(rom, k, random_name());
+    for (int k = 0; k < 17; ++k)
+        g12::put_pointer(rom, g12::spell_names, k, random_name());
+    return rom;
+}
+
 struct analyser_case {
     const char *program;
     const char *banner;
@@ -83,6 +166,8 @@ struct analyser_case {
     const char *full_report;
     noise_writer noise_image;
     std::vector<noise_case> noise;
+    // An image whose names are random runs of codes, long ones included.
+    romgen::bytes (*random_names)(std::mt19937 &);
 };
 
 // Noise has no title, so it is read with rom base 0 like a plain image.
@@ -99,18 +184,18 @@ struct analyser_case {
 const analyser_case analysers[] = {
     {"vl6analyzer", "VELMORANTIS 6 ROM-image analyzer", game6_reports, romgen::game6::blank_image,
      "vl6monenc.txt", "vl6chrlvup.txt",
-     xorshift_noise, {{romgen::game6::image_size, 1, {"vl6monparam.txt"}}, {std::size_t{300} << 20, 0, {}}}},
+     xorshift_noise, {{romgen::game6::image_size, 1, {"vl6monparam.txt"}}, {std::size_t{300} << 20, 0, {}}}, game6_random_names},
     {"vl5analyzer", "VELMORANTIS 5 ROM-image analyzer", game5_reports, romgen::game5::blank_image,
-     "vl5monact.txt", "vl5monenc.txt", xorshift_noise, {{romgen::game5::image_size, 0, {}}}},
+     "vl5monact.txt", "vl5monenc.txt", xorshift_noise, {{romgen::game5::image_size, 0, {}}}, game5_random_names},
     {"vl3analyzer", "VELMORANTIS 3 ROM-image analyzer", game3_reports, romgen::game3::blank_image,
      "vl3monparam.txt", "vl3monmap.txt",
-     twister_noise, {{romgen::game3::image_size, 1, {"vl3monparam.txt"}}, {0x1000000, 0, {}}}},
+     twister_noise, {{romgen::game3::image_size, 1, {"vl3monparam.txt"}}, {0x1000000, 0, {}}}, game3_random_names},
     {"vl1analyzer", "VELMORANTIS 1 ROM-image analyzer", game1_reports, romgen::game12::blank_image,
      "vl1monregist.txt", "vl12monmap.txt", xorshift_noise,
-     {{0x5DCDE + 82 * 18, 0, {}}, {romgen::game12::image_size, 0, {}}}},
+     {{0x5DCDE + 82 * 18, 0, {}}, {romgen::game12::image_size, 0, {}}}, game12_random_names},
     {"vl2analyzer", "VELMORANTIS 2 ROM-image analyzer", game2_reports, romgen::game12::blank_image,
      "vl2monregist.txt", "vl12monmap.txt", xorshift_noise,
-     {{0x5DCDE + 82 * 18, 0, {}}, {romgen::game12::image_size, 0, {}}}},
+     {{0x5DCDE + 82 * 18, 0, {}}, {romgen::game12::image_size, 0, {}}}, game12_random_names},
 };
 
 std::string cannot_create(const std::string &program, const std::string &path, int err) {
@@ -353,6 +438,35 @@ TEST(SuiteDrivers, NoiseIsReadAsAnUntitledImage) {
                 std::set<std::string> left(c.left.begin(), c.left.end());
                 left.insert("noise.bin");
                 EXPECT_EQ(files_in(dir.path), left);
+            }
+        }
+    }
+}
+
+// Every report file that an analyser writes is valid code page 932 text,
+// whatever names the image holds: images full of random names (long ones
+// included, which are cut) are analysed and every file is decoded. A
+// Windows build under test writes the same bytes as this build's program.
+TEST(SuiteReports, EveryReportIsValidCodePage932) {
+    for (const analyser_case &a : analysers) {
+        for (unsigned seed = 1; seed <= 2; ++seed) {
+            SCOPED_TRACE(std::string(a.program) + " seed " + std::to_string(seed));
+            std::mt19937 rng(seed);
+            scratch dir;
+            romgen::bytes image = a.random_names(rng);
+            run_result r = analyse_with(program_path(a.program), dir, image);
+            ASSERT_EQ(r.status, 0) << r.err;
+            scratch native;
+            if (under_emulation()) {
+                ASSERT_EQ(analyse_with(native_program_path(a.program), native, image).status, 0);
+            }
+            for (const std::string &name : a.reports) {
+                std::string text = read_file(dir / name);
+                EXPECT_FALSE(text.empty()) << name;
+                EXPECT_TRUE(valid_cp932(text)) << name;
+                if (under_emulation()) {
+                    EXPECT_TRUE(text == read_file(native / name)) << name << " differs from this build's";
+                }
             }
         }
     }
