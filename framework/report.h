@@ -56,6 +56,7 @@ inline void report_write(report *r, const char *bytes, std::size_t n) {
     if (n > report_buffer_size - r->used) {
         report_flush(r);
         if (n > report_buffer_size) {
+            errno = 0;
             if (r->error == 0 && std::fwrite(bytes, 1, n, r->fp) != n)
                 r->error = errno != 0 ? errno : EIO;
             return;
