@@ -2,7 +2,9 @@
 # those), and the packages:
 #   cmake --build build --target packages
 # writes into build/packages/ the source archive, the Linux binary archive
-# and, through a cross build in build/package-windows, the Windows one.
+# and, through a cross build in build/package-windows, the Windows one. A
+# Windows build tree that exists already can be named instead with
+# -DVL_WINDOWS_BUILD=<dir> (CI packages the one it has just tested).
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -42,7 +44,9 @@ cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL vl_finish_programs)
 
 if(NOT CMAKE_CROSSCOMPILING AND NOT WIN32)
   set(vl_packages ${CMAKE_BINARY_DIR}/packages)
-  set(vl_windows ${CMAKE_BINARY_DIR}/package-windows)
+  set(VL_WINDOWS_BUILD ${CMAKE_BINARY_DIR}/package-windows CACHE PATH
+    "Build tree of the Windows programs that the packages take")
+  set(vl_windows ${VL_WINDOWS_BUILD})
   add_custom_target(packages
     COMMAND ${CMAKE_CPACK_COMMAND} --config ${CMAKE_BINARY_DIR}/CPackSourceConfig.cmake -B ${vl_packages}
     COMMAND ${CMAKE_CPACK_COMMAND} --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake -B ${vl_packages}
