@@ -83,6 +83,15 @@ void large_end(report *r, char *block, char *end) {
 
 }  // namespace format_detail
 
+void report_action_line(report *r, int slot_number, const char *name, const char *note) {
+    report_print<"%02d:">(r, slot_number);
+    if (name[0] != '\0')
+        report_print<" %s">(r, name);
+    if (note[0] != '\0')
+        report_print<" (%s)">(r, note);
+    report_write(r, "\r\n", 2);
+}
+
 void report_grid_line(report *r, const std::int32_t *cells, std::size_t count, std::int32_t empty) {
     for (std::size_t k = 0; k < count; ++k) {
         if (k > 0)

@@ -300,6 +300,11 @@ inline void report_print(report *r, const A &...args) {
     }(std::index_sequence_for<A...>{});
 }
 
+// One action line of a monster's action block: the slot number as "%02d:",
+// then " name" and " (note)" for those that are not empty, then the line
+// end.
+void report_action_line(report *r, int slot_number, const char *name, const char *note);
+
 // One line of a map grid: every cell as "%03d", or "---" where it holds the
 // empty value, one blank between cells, then the line end.
 void report_grid_line(report *r, const std::int32_t *cells, std::size_t count, std::int32_t empty);

@@ -41,14 +41,7 @@ int write_monact(const char *path, const monster_table *table) {
         framework::report_text(out, u8"No. 行動\n"_sj);
         for (int slot = 0; slot < action_slots; ++slot) {
             int code = table->entries[k].actions[slot];
-            framework::report_print<"%02d:">(out, slot + 1);
-            const char *spell = spell_name(code);
-            if (*spell != '\0')
-                framework::report_print<" %s">(out, spell);
-            const char *label = action_label(code);
-            if (*label != '\0')
-                framework::report_print<" (%s)">(out, label);
-            framework::report_print<"\n">(out);
+            framework::report_action_line(out, slot + 1, spell_name(code), action_label(code));
         }
     }
     return framework::report_close(out);

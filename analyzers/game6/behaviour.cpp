@@ -49,14 +49,7 @@ int write_monact(const char *path, const monster *table) {
         framework::report_text(out, u8"No. 行動\n"_sj);
         for (int slot = 0; slot < action_slots; ++slot) {
             int code = m.actions[slot];
-            framework::report_print<"%02d:">(out, slot + 1);
-            const char *name = spell_name(code);
-            if (name[0] != '\0')
-                framework::report_print<" %s">(out, name);
-            const char *note = action_note(code);
-            if (note[0] != '\0')
-                framework::report_print<" (%s)">(out, note);
-            framework::report_print<"\n">(out);
+            framework::report_action_line(out, slot + 1, spell_name(code), action_note(code));
         }
     }
     return framework::report_close(out);
