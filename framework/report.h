@@ -300,6 +300,16 @@ inline void report_print(report *r, const A &...args) {
     }(std::index_sequence_for<A...>{});
 }
 
+// The heading lines of a block in a block file; every block but the first
+// (number 0) is preceded by an empty line.
+// A monster's block (monact): "[No.%03d(%02X): %s]".
+void report_monster_heading(report *r, int number, const char *name);
+// An encounter group's block (monenc): "[%03d(%02X)]", the level as
+// "レベル: %3d" and the heading of its slot lines.
+void report_group_heading(report *r, int number, int level);
+// A map's block (monmap): "[No.%1d: %s]".
+void report_map_heading(report *r, int number, const char *label);
+
 // One action line of a monster's action block: the slot number as "%02d:",
 // then " name" and " (note)" for those that are not empty, then the line
 // end.

@@ -35,9 +35,7 @@ int write_monact(const char *path, const monster_table *table) {
     if (out == nullptr)
         return 0;
     for (int k = 0; k < table->count; ++k) {
-        if (k > 0)
-            framework::report_print<"\n">(out);
-        framework::report_print<"[No.%03d(%02X): %s]\n">(out, k, k, monster_name(k));
+        framework::report_monster_heading(out, k, monster_name(k));
         framework::report_text(out, u8"No. 行動\n"_sj);
         for (int slot = 0; slot < action_slots; ++slot) {
             int code = table->entries[k].actions[slot];

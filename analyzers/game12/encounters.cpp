@@ -108,11 +108,7 @@ int write_monenc(const char *path, const group_table *table) {
         return 0;
     for (int g = 0; g < table->count; ++g) {
         const encounter_group &group = table->groups[g];
-        if (g > 0)
-            framework::report_print<"\n">(out);
-        framework::report_print<"[%03d(%02X)]\n">(out, g, g);
-        framework::report_print<"%s%3d\n">(out, u8"レベル: "_sj, group.level);
-        framework::report_text(out, u8"No. モンスター\n"_sj);
+        framework::report_group_heading(out, g, group.level);
         for (int s = 0; s < table->slots; ++s)
             framework::report_print<"%02d: %-14s\n">(out, s, monster_text(group.monsters[s]));
         if (table->sub_parties) {
@@ -131,9 +127,7 @@ int write_monmap(const char *path, const encounter_map *map) {
         return 0;
     for (int r = 0; r < region_count; ++r) {
         const map_region &region = map_region_table[r];
-        if (r > 0)
-            framework::report_print<"\n">(out);
-        framework::report_print<"[No.%1d: %s]\n">(out, r, region.label);
+        framework::report_map_heading(out, r, region.label);
         for (int row = 0; row < region.rows; ++row) {
             framework::report_grid_line(out, map->cells[r][row], region.columns, empty_cell);
         }

@@ -44,11 +44,7 @@ int write_monenc(const char *path, const encounter_group *table) {
     if (out == nullptr)
         return 0;
     for (int g = 0; g < group_count; ++g) {
-        if (g > 0)
-            framework::report_print<"\n">(out);
-        framework::report_print<"[%03d(%02X)]\n">(out, g, g);
-        framework::report_print<"%s%3d\n">(out, u8"レベル: "_sj, table[g].level);
-        framework::report_text(out, u8"No. モンスター\n"_sj);
+        framework::report_group_heading(out, g, table[g].level);
         for (int k = 0; k < group_slots; ++k) {
             int number = table[g].monsters[k];
             const char *name = number == 0 ? framework::absent_name(16) : monster_name(number);
@@ -63,9 +59,7 @@ int write_monmap(const char *path, const encounter_map *map) {
     if (out == nullptr)
         return 0;
     for (int m = 0; m < map_count; ++m) {
-        if (m > 0)
-            framework::report_print<"\n">(out);
-        framework::report_print<"[No.%1d: %s]\n">(out, m, map_labels[m]);
+        framework::report_map_heading(out, m, map_labels[m]);
         for (int row = 0; row < map_side; ++row) {
             framework::report_grid_line(out, map->cells[m][row], map_side, 0);
         }

@@ -60,11 +60,7 @@ int write_monenc(const char *path, const encounter_group *table) {
     if (out == nullptr)
         return 0;
     for (int g = 0; g < group_count; ++g) {
-        if (g > 0)
-            framework::report_print<"\n">(out);
-        framework::report_print<"[%03d(%02X)]\n">(out, g, g);
-        framework::report_print<"%s%3d\n">(out, u8"レベル: "_sj, table[g].level);
-        framework::report_text(out, u8"No. モンスター\n"_sj);
+        framework::report_group_heading(out, g, table[g].level);
         for (int s = 0; s < group_slots; ++s) {
             const encounter_slot &slot = table[g].slots[s];
             const char *name = slot.slot_code == 0 ? framework::absent_name(18) : monster_name(slot.monster);
@@ -79,9 +75,7 @@ int write_monmap(const char *path, const encounter_map *map) {
     if (out == nullptr)
         return 0;
     for (int r = 0; r < region_count; ++r) {
-        if (r > 0)
-            framework::report_print<"\n">(out);
-        framework::report_print<"[No.%1d: %s]\n">(out, r, region_labels[r]);
+        framework::report_map_heading(out, r, region_labels[r]);
         for (int row = 0; row < region_rows[r]; ++row) {
             framework::report_grid_line(out, map->cells[r][row], region_side, 0);
         }

@@ -42,9 +42,7 @@ int write_monact(const char *path, const monster *table) {
         return 0;
     for (int k = 0; k < monster_count; ++k) {
         const monster &m = table[k];
-        if (k > 0)
-            framework::report_print<"\n">(out);
-        framework::report_print<"[No.%03d(%02X): %s]\n">(out, k, k, monster_name(k));
+        framework::report_monster_heading(out, k, monster_name(k));
         framework::report_print<"%s%s\n">(out, u8"行動回数:   "_sj, action_count_labels[m.action_count & 3]);
         framework::report_text(out, u8"No. 行動\n"_sj);
         for (int slot = 0; slot < action_slots; ++slot) {
