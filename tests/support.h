@@ -2,6 +2,7 @@
 // directories, and expected report text written as readable UTF-8.
 #pragma once
 
+#include "framework/rom_image.h"
 #include "tools/romgen/game6.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,24 @@ extern const std::vector<std::string> game6_reports;
 // The report files of vl1analyzer and vl2analyzer, in the order written.
 extern const std::vector<std::string> game1_reports;
 extern const std::vector<std::string> game2_reports;
+
+// A test of one game's name lookups: open() writes a synthetic image and
+// opens it with the game's title, forgetting the names that an earlier test
+// loaded; the image is closed and the names forgotten again afterwards.
+template <const char *title, void (*reset_names)()>
+class name_lookup_test : public ::testing::Test {
+  protected:
+    scratch dir;
+    void open(const romgen::bytes &rom) {
+        write_image(dir / "rom.smc", rom);
+        reset_names();
+        ASSERT_EQ(framework::rom_open((dir / "rom.smc").c_str(), title), 1);
+    }
+    void TearDown() override {
+        framework::rom_close();
+        reset_names();
+    }
+};
 
 // Path of a program of the suite as built ("vl6analyzer", ...). With
 // VL_WINDOWS_PROGRAMS set to the bin directory of a Windows build, the

@@ -108,21 +108,7 @@ TEST(Game3DecodeString, TrimsTrailingBlanksAndCutsOnAWholeCharacter) {
     EXPECT_STREQ(game3::decode_string(keep, nullptr, 4, 1), "abc");
 }
 
-// Opens a game-3 image for the lookups of one test, forgetting the names
-// that an earlier test loaded.
-class Game3Names : public ::testing::Test {
-  protected:
-    scratch dir;
-    void open(const romgen::bytes &rom) {
-        write_image(dir / "rom.smc", rom);
-        game3::reset_names();
-        ASSERT_EQ(framework::rom_open((dir / "rom.smc").c_str(), game3::title), 1);
-    }
-    void TearDown() override {
-        framework::rom_close();
-        game3::reset_names();
-    }
-};
+using Game3Names = name_lookup_test<game3::title, game3::reset_names>;
 
 TEST_F(Game3Names, LookupsGoThroughTheRecordsNameIndices) {
     romgen::bytes rom = g3::blank_image();

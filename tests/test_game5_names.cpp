@@ -167,21 +167,7 @@ TEST(Game5Codes, ImageBuilderWritesVoicedKanaWithTheirPrefix) {
     EXPECT_EQ(g5::codes("ぽ"), (romgen::bytes{0x83, 0x2D}));
 }
 
-// Opens a game-5 image for the lookups of one test, forgetting the names
-// that an earlier test loaded.
-class Game5Names : public ::testing::Test {
-  protected:
-    scratch dir;
-    void open(const romgen::bytes &rom) {
-        write_image(dir / "rom.smc", rom);
-        game5::reset_names();
-        ASSERT_EQ(framework::rom_open((dir / "rom.smc").c_str(), game5::title), 1);
-    }
-    void TearDown() override {
-        framework::rom_close();
-        game5::reset_names();
-    }
-};
+using Game5Names = name_lookup_test<game5::title, game5::reset_names>;
 
 TEST_F(Game5Names, EntriesAreFoundByWalkingTheLengthBytes) {
     romgen::bytes rom = g5::blank_image();

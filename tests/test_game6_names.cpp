@@ -95,21 +95,7 @@ TEST(Game6DecodeString, TrimsTrailingBlanksAndCutsOnAWholeCharacter) {
     EXPECT_EQ(std::string(out), std::string(254, '0') + " ");
 }
 
-// Opens a game-6 image for the lookups of one test, forgetting the names
-// that an earlier test loaded.
-class Game6Names : public ::testing::Test {
-  protected:
-    scratch dir;
-    void open(const romgen::bytes &rom) {
-        write_image(dir / "rom.smc", rom);
-        game6::reset_names();
-        ASSERT_EQ(framework::rom_open((dir / "rom.smc").c_str(), game6::title), 1);
-    }
-    void TearDown() override {
-        framework::rom_close();
-        game6::reset_names();
-    }
-};
+using Game6Names = name_lookup_test<game6::title, game6::reset_names>;
 
 TEST_F(Game6Names, LookupsGoThroughTheRecordsNameFields) {
     romgen::bytes rom = g6::blank_image();
