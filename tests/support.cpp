@@ -334,6 +334,13 @@ std::vector<std::string> lines_of(const std::string &text) {
     return ::testing::AssertionFailure() << "standard error was\n" << actual << "expected\n" << expected;
 }
 
+std::string zero_columns(int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i)
+        s += i == 0 ? "  0" : ",   0";
+    return s;
+}
+
 std::string fmt(const char *format, ...) {
     va_list args;
     va_start(args, format);

@@ -53,6 +53,10 @@ std::string system_text(int err);
 // Standard-error text against the expected text, line by line.
 ::testing::AssertionResult messages_match(const std::string &actual, const std::string &expected);
 
+// count zeros in "%3d" columns separated by ", ", as a resistance row with
+// nothing set prints them.
+std::string zero_columns(int count);
+
 // printf into a std::string.
 std::string fmt(const char *format, ...) __attribute__((format(printf, 1, 2)));
 

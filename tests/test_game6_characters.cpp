@@ -163,12 +163,7 @@ std::string name_column(int c) {
     }
 }
 
-std::string zero_resists() {
-    std::string s;
-    for (int i = 0; i < 22; ++i)
-        s += i == 0 ? "  0" : ",   0";
-    return s;
-}
+std::string zero_resists() { return zero_columns(22); }
 
 const std::string hyphens = "------------------";
 

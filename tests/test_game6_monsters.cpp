@@ -48,12 +48,7 @@ romgen::bytes monster_image(romgen::header_at where = romgen::header_at::ffc0) {
     return rom;
 }
 
-std::string zero_resists() {
-    std::string s;
-    for (int i = 0; i < 22; ++i)
-        s += i == 0 ? "  0" : ",   0";
-    return s;
-}
+std::string zero_resists() { return zero_columns(22); }
 
 }  // namespace
 
