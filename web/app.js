@@ -40,6 +40,7 @@ const vlTexts = {
     reportsOf: (name) => `Reports of ${name}`,
     decodedOf: (name, program, mode) => `${name}, ${program} ${mode}`,
     lines: (shown, all) => `${shown} of ${all} lines`,
+    partly: (shown, all) => `The first ${shown} of ${all} lines are shown here; the downloads hold them all.`,
     bytes: (n) => `${n.toLocaleString("en")} bytes`,
     view: "Show",
     mapCell: (row, column, group) => `Row ${row}, column ${column}: group ${group}`,
@@ -83,6 +84,7 @@ const vlTexts = {
     reportsOf: (name) => `${name} のレポート`,
     decodedOf: (name, program, mode) => `${name}、${program} ${mode}`,
     lines: (shown, all) => `${all} 行中 ${shown} 行`,
+    partly: (shown, all) => `${all} 行のうち最初の ${shown} 行を表示しています。ダウンロードにはすべての行があります。`,
     bytes: (n) => `${n.toLocaleString("ja")} バイト`,
     view: "表示",
     mapCell: (row, column, group) => `${row} 行 ${column} 列: グループ ${group}`,
@@ -143,6 +145,15 @@ function findBytes(haystack, needle) {
     if (k === needle.length) return at;
   }
   return -1;
+}
+
+// Long texts are shown in part: a page holding tens of megabytes of text
+// slows down everything drawn after it. The files themselves are whole.
+const vlShownLines = 5000;
+function showLines(pre, note, lines) {
+  const shown = lines.length > vlShownLines ? lines.slice(0, vlShownLines) : lines;
+  pre.textContent = shown.join("\n");
+  note.textContent = shown.length < lines.length ? text("partly", shown.length, lines.length) : "";
 }
 
 // ---- Status ----------------------------------------------------------------
@@ -326,8 +337,10 @@ function filterReport() {
   if (vlShown === null) return;
   const wanted = $("filter").value;
   const lines = wanted === "" ? vlShown.lines : vlShown.lines.filter((line) => line.includes(wanted));
-  $("report-text").textContent = lines.join("\n");
-  vlRedrawFilter = () => { $("filter-count").textContent = text("lines", lines.length, vlShown.lines.length); };
+  vlRedrawFilter = () => {
+    $("filter-count").textContent = text("lines", lines.length, vlShown.lines.length);
+    showLines($("report-text"), $("report-partly"), lines);
+  };
   vlRedrawFilter();
 }
 let vlRedrawFilter = () => {};
@@ -353,7 +366,10 @@ function decode(started) {
       $("decoder-messages").textContent = result.output;
       $("decoder-messages").hidden = result.output === "";
       const file = result.files.find((f) => f.name === output);
-      $("decoded-text").textContent = file ? vlShiftJis.decode(file.bytes).replaceAll("\r\n", "\n") : "";
+      const lines = file ? vlShiftJis.decode(file.bytes).split("\r\n") : [];
+      if (lines.length > 0 && lines[lines.length - 1] === "") lines.pop();
+      vlRedrawDecoded = () => showLines($("decoded-text"), $("decoded-partly"), lines);
+      vlRedrawDecoded();
       for (const id of ["download-decoded", "download-decoded-utf8"]) $(id).hidden = !file;
       if (file) {
         downloadLink($("download-decoded"), output, file.bytes, "text/plain;charset=shift_jis");
@@ -363,6 +379,9 @@ function decode(started) {
       $("decoding").hidden = false;
     });
 }
+
+let vlRedrawDecoded = () => {};
+vlRedraw.push(() => vlRedrawDecoded());
 
 // ---- Files from the user ---------------------------------------------------
 

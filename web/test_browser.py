@@ -213,6 +213,38 @@ def check_decoders(page, demo):
             assert decoded == (demo / "decoded" / f"vl{game}{kind}.txt").read_bytes(), f"vl{game}decoder {mode} differs"
 
 
+def check_long_run(page, args, work):
+    """A long run leaves the page free: while a 16 MiB dump is decoded, the
+    page answers at once; the result is still the native program's."""
+    dump = work / "cases" / "noise.bin"
+    state = 0x12345678
+    noise = bytearray()
+    for _ in range(1 << 22):  # xorshift32, four bytes a step
+        state ^= (state << 13) & 0xFFFFFFFF
+        state ^= state >> 17
+        state ^= (state << 5) & 0xFFFFFFFF
+        noise += state.to_bytes(4, "little")
+    dump.write_bytes(noise)
+    status, _ = native(Path(args.bin).resolve() / "vl6decoder", "vl6decoder", ["-m", dump.name, "noise.txt"], dump.parent)
+    assert status == 0
+    Select(page.element("decoder")).select_by_value("vl6decoder")
+    Select(page.element("mode")).select_by_value("-m")
+    driver = page.driver
+    driver.execute_script("document.getElementById('status').dataset.state = 'test'")
+    page.element("dump").send_keys(str(dump))
+    answers = []
+    while page.element("status").get_attribute("data-state") != "done":
+        started = time.monotonic()
+        if driver.execute_script("return document.getElementById('status').dataset.state") == "running":
+            answers.append(time.monotonic() - started)
+        time.sleep(0.02)
+    assert answers, "the run was over before it could be watched"
+    assert max(answers) < 0.25, f"the page took {max(answers):.3f} s to answer during a run"
+    assert driver.execute_script("return [...vlRunning.values()].every((p) => p.onPage === null)"), \
+        "a program ran on the page instead of in a worker"
+    assert page.download(page.element("download-decoded")) == (dump.parent / "noise.txt").read_bytes()
+
+
 def measure(page, demo, runs):
     times = []
     for _ in range(runs):
@@ -274,6 +306,7 @@ def main():
             check_reports(page, demo, game, demo / f"vl{game}demo.smc")
         check_failures(page, args, demo, work)
         check_decoders(page, demo)
+        check_long_run(page, args, work)
         median, low, high = measure(page, demo, args.runs)
         print(f"{FOUR_MIB_IMAGE} (4 MiB), from the file given to all reports listed: "
               f"median {median:.1f} ms of {args.runs} (from {low:.1f} to {high:.1f} ms)")
