@@ -32,6 +32,7 @@ from pathlib import Path
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
 
 # The reports of each analyser, in the order written.
@@ -245,6 +246,39 @@ def check_long_run(page, args, work):
     assert page.download(page.element("download-decoded")) == (dump.parent / "noise.txt").read_bytes()
 
 
+def check_page_rules(page, demo):
+    """The policy refuses other origins; the maps work from the keyboard; dark
+    mode is followed; without workers the programs run on the page itself."""
+    driver = page.driver
+    refused = driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        document.addEventListener('securitypolicyviolation', (e) => done(e.blockedURI), {once: true});
+        const script = document.createElement('script');
+        script.src = 'https://example.invalid/x.js';
+        document.head.append(script);""")
+    assert refused.startswith("https://example.invalid"), f"another origin's script was not refused: {refused}"
+
+    first = driver.find_element(By.CSS_SELECTOR, "#map-list .map .cell")
+    driver.execute_script("arguments[0].focus()", first)
+    first.send_keys(Keys.ARROW_RIGHT, Keys.ARROW_DOWN)
+    at = driver.execute_script("const c = document.activeElement; return [c.dataset.row, c.dataset.column]")
+    assert at == ["1", "1"], f"the arrow keys led to {at}"
+
+    background = "return getComputedStyle(document.body).backgroundColor"
+    light = driver.execute_script(background)
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
+    dark = driver.execute_script(background)
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+    assert light != dark, f"the same background in light and dark mode: {light}"
+
+    driver.execute_script("vlRunning.clear(); window.Worker = function () { throw new Error('no workers'); };")
+    exit, _ = page.run("image", demo / "vl5demo.smc")
+    assert exit == 0
+    assert driver.execute_script("return vlRunning.get('vl5analyzer').onPage !== null"), "not run on the page"
+    report = driver.find_element(By.CSS_SELECTOR, "#reports li a.download")
+    assert page.download(report) == (demo / "reports" / "vl5monparam.txt").read_bytes()
+
+
 def measure(page, demo, runs):
     times = []
     for _ in range(runs):
@@ -318,6 +352,7 @@ def main():
         check_requests(requests(driver, site.as_uri()), site.as_uri() + "/")
         errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
         assert not errors, f"errors in the page: {errors}"
+        check_page_rules(page, demo)
 
         # The same page from a web server.
         server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
