@@ -34,6 +34,7 @@ const vlTexts = {
     done: (status, ms) => `Done: exit status ${status} (${ms} ms).`,
     failed: (error) => `The program could not be run: ${error}`,
     stopped: "Stopped.",
+    unreadable: (name, error) => `${name} could not be read: ${error}`,
     found: (name, game) => `${name}: the title of game ${game} was found.`,
     chosen: (name, game) => `${name}: read as game ${game}, as chosen.`,
     noTitle: (name) => `${name}: no title of the suite's games was found. Choose the game above.`,
@@ -78,6 +79,7 @@ const vlTexts = {
     done: (status, ms) => `完了: 終了ステータス ${status} (${ms} ms)。`,
     failed: (error) => `プログラムを実行できませんでした: ${error}`,
     stopped: "中止しました。",
+    unreadable: (name, error) => `${name} を読めませんでした: ${error}`,
     found: (name, game) => `${name}: ゲーム${game}のタイトルが見つかりました。`,
     chosen: (name, game) => `${name}: 選んだとおりゲーム${game}として読みます。`,
     noTitle: (name) => `${name}: シリーズのゲームのタイトルが見つかりません。上でゲームを選んでください。`,
@@ -193,7 +195,8 @@ function stopRuns() {
 // Runs the programs one after another, each in a new instance, and hands
 // their results to show(results, milliseconds) unless a newer job began.
 async function runJobs(jobs, started, show) {
-  const job = ++vlJob;
+  stopRuns();
+  const job = vlJob;
   const names = jobs.map((j) => j.program).join(", ");
   showStatus("running", () => text("running", names));
   const results = [];
@@ -388,7 +391,14 @@ vlRedraw.push(() => vlRedrawDecoded());
 // A file chosen or dropped: read, then handed on. The input is cleared, so
 // that choosing the same file again runs it again.
 async function take(file, started, use) {
-  const bytes = new Uint8Array(await file.arrayBuffer());
+  let bytes;
+  try {
+    bytes = new Uint8Array(await file.arrayBuffer());
+  } catch (error) {
+    stopRuns();
+    showStatus("done", () => text("unreadable", file.name, error.message), -1);
+    return;
+  }
   use({name: file.name, bytes}, started);
 }
 

@@ -271,6 +271,24 @@ def check_page_rules(page, demo):
     driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
     assert light != dark, f"the same background in light and dark mode: {light}"
 
+    # A file dropped on the zone runs as one chosen: a text file as game 6.
+    Select(page.element("game")).select_by_value("6")
+    driver.execute_script("""
+        document.getElementById('status').dataset.state = 'test';
+        const files = new DataTransfer();
+        files.items.add(new File(['This is not a cartridge image.\\r\\n'], 'dropped.txt'));
+        const drop = new DragEvent('drop', {dataTransfer: files, bubbles: true, cancelable: true});
+        document.getElementById('image-drop').dispatchEvent(drop);""")
+    deadline = time.monotonic() + 10
+    while page.element("status").get_attribute("data-state") != "done":
+        assert time.monotonic() < deadline, "the dropped file was not run"
+        time.sleep(0.01)
+    assert page.element("status").get_attribute("data-exit") == "1"
+    assert page.content("messages") == "vl6analyzer: Fatal error in fread(): Unexpected end of file\n"
+    # Back to the title: the same file runs again, and asks for the game.
+    Select(page.element("game")).select_by_value("auto")
+    assert page.element("status").get_attribute("data-state") == "idle"
+
     driver.execute_script("vlRunning.clear(); window.Worker = function () { throw new Error('no workers'); };")
     exit, _ = page.run("image", demo / "vl5demo.smc")
     assert exit == 0
