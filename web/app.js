@@ -123,18 +123,23 @@ function setLanguage(language) {
 const vlShiftJis = new TextDecoder("shift_jis");
 const vlUtf8 = new TextEncoder();
 
-// Object URLs of the downloads shown now, freed when they are replaced.
-const vlUrls = new Set();
-function downloadLink(link, name, bytes, type) {
+// Object URLs of the downloads shown now, one set for the reports and one for
+// the decoded text, each freed when its results are replaced.
+const vlUrls = {reports: new Set(), decoded: new Set()};
+function downloadLink(group, link, name, bytes, type) {
+  if (vlUrls[group].delete(link.href)) URL.revokeObjectURL(link.href);
   const url = URL.createObjectURL(new Blob([bytes], {type}));
-  vlUrls.add(url);
+  vlUrls[group].add(url);
   link.href = url;
   link.download = name;
 }
-function freeUrls() {
-  for (const url of vlUrls) URL.revokeObjectURL(url);
-  vlUrls.clear();
+function freeUrls(group) {
+  for (const url of vlUrls[group]) URL.revokeObjectURL(url);
+  vlUrls[group].clear();
 }
+const shiftJisType = "text/plain;charset=shift_jis";
+const utf8Type = "text/plain;charset=utf-8";
+const asUtf8 = (bytes) => vlUtf8.encode(vlShiftJis.decode(bytes));
 const utf8Name = (name) => name.replace(/(\.[^.]*)?$/, ".utf8$1");
 
 // The byte sequence needle in haystack, from the start; -1 if absent.
@@ -193,7 +198,7 @@ function stopRuns() {
 }
 
 // Runs the programs one after another, each in a new instance, and hands
-// their results to show(results, milliseconds) unless a newer job began.
+// their results to show(results) unless a newer job began.
 async function runJobs(jobs, started, show) {
   stopRuns();
   const job = vlJob;
@@ -212,9 +217,9 @@ async function runJobs(jobs, started, show) {
   }
   const exit = Math.max(...results.map((r) => r.status));
   show(results);
-  const ms = Math.round(performance.now() - started);
-  $("status").dataset.elapsed = String(performance.now() - started);
-  showStatus("done", () => text("done", exit, ms), exit);
+  const elapsed = performance.now() - started;
+  $("status").dataset.elapsed = String(elapsed);
+  showStatus("done", () => text("done", exit, Math.round(elapsed)), exit);
 }
 
 $("cancel").addEventListener("click", () => {
@@ -249,12 +254,14 @@ function analyse(started) {
   $("image-note").textContent = note();
   if (choice === null) {
     stopRuns();
+    for (const id of ["analysis", "report", "maps"]) $(id).hidden = true;
     showStatus("idle", () => text("noTitle", image.name));
     $("game").focus();
     return;
   }
+  // "./" keeps a file name that begins with "-" from being read as an option.
   const jobs = choice.cartridge.analyzers.map((name) => ({
-    program: name, args: [image.name, "/vl/out"], inputs: [image], outputs: "/vl/out",
+    program: name, args: [`./${image.name}`, "/vl/out"], inputs: [image], outputs: "/vl/out",
   }));
   runJobs(jobs, started, (results) => showReports(image, results));
 }
@@ -266,7 +273,7 @@ vlRedraw.push(() => { $("image-note").textContent = vlNote(); });
 // where it was last written, as in a directory both programs wrote into.
 let vlReports = [];
 function showReports(image, results) {
-  freeUrls();
+  freeUrls("reports");
   const reports = [];
   for (const result of results) {
     for (const file of result.files) {
@@ -280,10 +287,13 @@ function showReports(image, results) {
   $("messages").textContent = output;
   $("messages").hidden = output === "";
   $("analysis-heading").textContent = text("reportsOf", image.name);
-  vlRedrawAnalysis = () => { $("analysis-heading").textContent = text("reportsOf", image.name); listReports(); };
+  vlRedrawAnalysis = () => {
+    $("analysis-heading").textContent = text("reportsOf", image.name);
+    for (const size of $("reports").querySelectorAll("[data-bytes]")) size.textContent = text("bytes", Number(size.dataset.bytes));
+  };
 
   const stem = image.name.replace(/\.[^.]*$/, "") || image.name;
-  downloadLink($("download-all"), `${stem}-reports.zip`, vlMakeZip(reports), "application/zip");
+  downloadLink("reports", $("download-all"), `${stem}-reports.zip`, vlMakeZip(reports), "application/zip");
   $("download-all").hidden = reports.length === 0;
   listReports();
   $("analysis").hidden = false;
@@ -306,15 +316,19 @@ function listReports() {
     view.addEventListener("click", () => showReport(report));
     const size = document.createElement("span");
     size.className = "note";
+    size.dataset.bytes = report.bytes.length;
     size.textContent = text("bytes", report.bytes.length);
+    // Links with data-text are relabelled by setLanguage.
     const download = document.createElement("a");
     download.className = "download";
+    download.dataset.text = "downloadReport";
     download.textContent = text("downloadReport");
-    downloadLink(download, report.name, report.bytes, "text/plain;charset=shift_jis");
+    downloadLink("reports", download, report.name, report.bytes, shiftJisType);
     const utf8 = document.createElement("a");
     utf8.className = "download-utf8";
+    utf8.dataset.text = "downloadUtf8";
     utf8.textContent = text("downloadUtf8");
-    downloadLink(utf8, utf8Name(report.name), vlUtf8.encode(vlShiftJis.decode(report.bytes)), "text/plain;charset=utf-8");
+    downloadLink("reports", utf8, utf8Name(report.name), asUtf8(report.bytes), utf8Type);
     item.append(view, " ", size, " ", download, " ", utf8);
     item.dataset.report = report.name;
     list.append(item);
@@ -328,9 +342,8 @@ function showReport(report) {
   if (lines.length > 0 && lines[lines.length - 1] === "") lines.pop();
   vlShown = {lines};
   $("report-heading").textContent = report.name;
-  downloadLink($("download-report"), report.name, report.bytes, "text/plain;charset=shift_jis");
-  downloadLink($("download-report-utf8"), utf8Name(report.name), vlUtf8.encode(vlShiftJis.decode(report.bytes)),
-    "text/plain;charset=utf-8");
+  downloadLink("reports", $("download-report"), report.name, report.bytes, shiftJisType);
+  downloadLink("reports", $("download-report-utf8"), utf8Name(report.name), asUtf8(report.bytes), utf8Type);
   for (const item of $("reports").children) item.classList.toggle("current", item.dataset.report === report.name);
   $("report").hidden = false;
   filterReport();
@@ -361,23 +374,24 @@ function decode(started) {
   const mode = $("mode").value;
   const stem = dump.name.replace(/\.[^.]*$/, "") || dump.name;
   const output = `${stem}.txt` === dump.name ? `${stem}.decoded.txt` : `${stem}.txt`;
-  const modeText = $("mode").selectedOptions[0].textContent;
-  runJobs([{program: name, args: [mode, dump.name, `/vl/out/${output}`], inputs: [dump], outputs: "/vl/out"}],
+  runJobs([{program: name, args: [mode, `./${dump.name}`, `/vl/out/${output}`], inputs: [dump], outputs: "/vl/out"}],
     started, ([result]) => {
-      freeUrls();
-      $("decoding-heading").textContent = text("decodedOf", dump.name, name, modeText);
+      freeUrls("decoded");
       $("decoder-messages").textContent = result.output;
       $("decoder-messages").hidden = result.output === "";
       const file = result.files.find((f) => f.name === output);
       const lines = file ? vlShiftJis.decode(file.bytes).split("\r\n") : [];
       if (lines.length > 0 && lines[lines.length - 1] === "") lines.pop();
-      vlRedrawDecoded = () => showLines($("decoded-text"), $("decoded-partly"), lines);
+      vlRedrawDecoded = () => {
+        const modeText = $("mode").querySelector(`option[value="${mode}"]`).textContent;
+        $("decoding-heading").textContent = text("decodedOf", dump.name, name, modeText);
+        showLines($("decoded-text"), $("decoded-partly"), lines);
+      };
       vlRedrawDecoded();
       for (const id of ["download-decoded", "download-decoded-utf8"]) $(id).hidden = !file;
       if (file) {
-        downloadLink($("download-decoded"), output, file.bytes, "text/plain;charset=shift_jis");
-        downloadLink($("download-decoded-utf8"), utf8Name(output), vlUtf8.encode(vlShiftJis.decode(file.bytes)),
-          "text/plain;charset=utf-8");
+        downloadLink("decoded", $("download-decoded"), output, file.bytes, shiftJisType);
+        downloadLink("decoded", $("download-decoded-utf8"), utf8Name(output), asUtf8(file.bytes), utf8Type);
       }
       $("decoding").hidden = false;
     });

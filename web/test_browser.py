@@ -295,6 +295,10 @@ def check_page_rules(page, demo):
     assert driver.execute_script("return vlRunning.get('vl5analyzer').onPage !== null"), "not run on the page"
     report = driver.find_element(By.CSS_SELECTOR, "#reports li a.download")
     assert page.download(report) == (demo / "reports" / "vl5monparam.txt").read_bytes()
+    # The reports' downloads outlive a decoder's run.
+    exit, _ = page.run("dump", demo / "dumps" / "vl6system.bin")
+    assert exit == 0
+    assert page.download(report) == (demo / "reports" / "vl5monparam.txt").read_bytes()
 
 
 def measure(page, demo, runs):
