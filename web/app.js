@@ -137,6 +137,15 @@ function freeUrls(group) {
   for (const url of vlUrls[group]) URL.revokeObjectURL(url);
   vlUrls[group].clear();
 }
+// A link whose file is made when it is first followed: the click's own
+// download takes it (the listener runs before the link is followed).
+function downloadLinkOnClick(group, link, name, makeBytes, type) {
+  link.href = "#";
+  link.download = name;
+  link.addEventListener("click", () => {
+    if (!vlUrls[group].has(link.href)) downloadLink(group, link, name, makeBytes(), type);
+  });
+}
 const shiftJisType = "text/plain;charset=shift_jis";
 const utf8Type = "text/plain;charset=utf-8";
 const asUtf8 = (bytes) => vlUtf8.encode(vlShiftJis.decode(bytes));
@@ -323,12 +332,12 @@ function listReports() {
     download.className = "download";
     download.dataset.text = "downloadReport";
     download.textContent = text("downloadReport");
-    downloadLink("reports", download, report.name, report.bytes, shiftJisType);
+    downloadLinkOnClick("reports", download, report.name, () => report.bytes, shiftJisType);
     const utf8 = document.createElement("a");
     utf8.className = "download-utf8";
     utf8.dataset.text = "downloadUtf8";
     utf8.textContent = text("downloadUtf8");
-    downloadLink("reports", utf8, utf8Name(report.name), asUtf8(report.bytes), utf8Type);
+    downloadLinkOnClick("reports", utf8, utf8Name(report.name), () => asUtf8(report.bytes), utf8Type);
     item.append(view, " ", size, " ", download, " ", utf8);
     item.dataset.report = report.name;
     list.append(item);
