@@ -264,6 +264,20 @@ def check_page_rules(page, demo):
     at = driver.execute_script("const c = document.activeElement; return [c.dataset.row, c.dataset.column]")
     assert at == ["1", "1"], f"the arrow keys led to {at}"
 
+    # In the reports' font a full-width character is as wide as two half-width ones.
+    widths = driver.execute_script("""
+        const pre = document.getElementById('report-text');
+        const width = (t) => {
+          const span = document.createElement('span');
+          span.textContent = t;
+          pre.append(span);
+          const w = span.getBoundingClientRect().width;
+          span.remove();
+          return w;
+        };
+        return [width('モンスター名前'.repeat(8)), width('ab'.repeat(7 * 8))];""")
+    assert abs(widths[0] - widths[1]) < 0.5, f"full-width and two half-width characters differ: {widths}"
+
     background = "return getComputedStyle(document.body).backgroundColor"
     light = driver.execute_script(background)
     driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
