@@ -70,14 +70,20 @@ async function vlRunProgram(factory, compiled, job) {
 // The worker's side: compiles the module once, then answers every message
 // {id, job} with {id, result} (or {id, error}) from a new instance. The
 // first message carries the module's bytes; one without a job only
-// compiles.
+// compiles. A module that cannot be compiled here is answered with
+// {id, error, broken: true}, so that the page runs it itself.
 function vlServeWorker(scope, factory, runProgram) {
   let compiled = null;
   scope.onmessage = async (event) => {
     const {id, wasm, job} = event.data;
     try {
       if (compiled === null) compiled = await WebAssembly.compile(wasm);
-      if (job === null) return;
+    } catch (error) {
+      scope.postMessage({id, error: String(error), broken: true});
+      return;
+    }
+    if (job === null) return;
+    try {
       const result = await runProgram(factory, compiled, job);
       scope.postMessage({id, result}, result.files.map((f) => f.bytes.buffer));
     } catch (error) {
@@ -96,7 +102,7 @@ function vlDecodeBase64(text) {
 
 // The page's side of one program: a worker started on first use and kept
 // for the later runs (each of which still gets a new instance), or the
-// program itself on the page when no worker can be made.
+// program itself on the page when no worker can be made or run it.
 class VlProgram {
   constructor(name) {
     const program = vlPrograms.get(name);
@@ -109,6 +115,7 @@ class VlProgram {
     this.pending = new Map();
     this.nextId = 1;
     this.onPage = null;  // {factory, compiled} when running on the page
+    this.workerBroken = false;
   }
 
   wasmBytes() {
@@ -122,19 +129,29 @@ class VlProgram {
     const url = URL.createObjectURL(new Blob([source], {type: "text/javascript"}));
     try {
       this.worker = new Worker(url);
+    } catch (error) {
+      this.workerBroken = true;
+      throw error;
     } finally {
       URL.revokeObjectURL(url);
     }
     this.worker.onmessage = (event) => {
-      const {id, result, error} = event.data;
+      const {id, result, error, broken} = event.data;
+      if (broken) {
+        this.workerBroken = true;
+        this.failAll(new Error(error));
+        return;
+      }
       const waiting = this.pending.get(id);
       if (!waiting) return;
       this.pending.delete(id);
       if (error !== undefined) waiting.reject(new Error(error));
       else waiting.resolve(result);
     };
+    // The worker's script could not be loaded or run.
     this.worker.onerror = (event) => {
       event.preventDefault();
+      this.workerBroken = true;
       this.failAll(new Error(event.message || `${this.name} could not be started`));
     };
   }
@@ -159,19 +176,20 @@ class VlProgram {
   }
 
   async run(job) {
-    if (!this.worker && !this.onPage) {
+    if (!this.onPage && !this.workerBroken) {
       try {
-        this.startWorker();
+        if (!this.worker) this.startWorker();
+        const id = this.nextId++;
+        return await new Promise((resolve, reject) => {
+          this.pending.set(id, {resolve, reject});
+          this.post(id, job);
+        });
       } catch (error) {
-        this.onPage = await this.loadOnPage();
+        if (!this.workerBroken) throw error;  // stopped
       }
     }
-    if (this.onPage) return vlRunProgram(this.onPage.factory, this.onPage.compiled, job);
-    const id = this.nextId++;
-    return new Promise((resolve, reject) => {
-      this.pending.set(id, {resolve, reject});
-      this.post(id, job);
-    });
+    if (!this.onPage) this.onPage = await this.loadOnPage();
+    return vlRunProgram(this.onPage.factory, this.onPage.compiled, job);
   }
 
   post(id, job) {

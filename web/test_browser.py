@@ -303,12 +303,16 @@ def check_page_rules(page, demo):
     Select(page.element("game")).select_by_value("auto")
     assert page.element("status").get_attribute("data-state") == "idle"
 
-    driver.execute_script("vlRunning.clear(); window.Worker = function () { throw new Error('no workers'); };")
-    exit, _ = page.run("image", demo / "vl5demo.smc")
-    assert exit == 0
-    assert driver.execute_script("return vlRunning.get('vl5analyzer').onPage !== null"), "not run on the page"
-    report = driver.find_element(By.CSS_SELECTOR, "#reports li a.download")
-    assert page.download(report) == (demo / "reports" / "vl5monparam.txt").read_bytes()
+    # A browser that makes no worker, and one whose worker fails to start.
+    for fake in ["function () { throw new Error('no workers'); }",
+                 "class { constructor() { setTimeout(() => this.onerror({message: 'failed', preventDefault() {}})); }"
+                 " postMessage() {} terminate() {} }"]:
+        driver.execute_script(f"vlRunning.clear(); window.Worker = {fake};")
+        exit, _ = page.run("image", demo / "vl5demo.smc")
+        assert exit == 0
+        assert driver.execute_script("return vlRunning.get('vl5analyzer').onPage !== null"), "not run on the page"
+        report = driver.find_element(By.CSS_SELECTOR, "#reports li a.download")
+        assert page.download(report) == (demo / "reports" / "vl5monparam.txt").read_bytes()
     # The reports' downloads outlive a decoder's run.
     exit, _ = page.run("dump", demo / "dumps" / "vl6system.bin")
     assert exit == 0
