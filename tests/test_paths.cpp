@@ -1,11 +1,11 @@
 // Paths with characters beyond ASCII. Every program reads and writes its
-// files in a folder named ゲームソフト (three of whose characters have the
-// byte 0x5C in Shift-JIS) or 게임🎮 (outside code page 932, and beyond
-// the 16-bit range), given with backslashes, under a Japanese and a
-// neutral locale; the files come out as the same bytes as a run of this
-// build's program on an ASCII path. Under wine this is the Windows
-// programs' UTF-16 command line and file names; on Unix the paths are
-// bytes, which UTF-8 names pass through the backslash rule unharmed.
+// files in a folder named ゲームソフト (whose ソ has the second byte 0x5C in
+// Shift-JIS) or 게임🎮 (outside code page 932, and 🎮 beyond 16 bits in
+// UTF-16), given with backslashes, under a Japanese and a neutral locale;
+// the files come out as the same bytes as a run of this build's program on
+// an ASCII path. Under wine this tries the Windows programs' UTF-16 command
+// line and file names; on Unix the paths are bytes, and UTF-8 names pass
+// the byte-wise backslash rule unharmed.
 #include "support.h"
 #include "tools/romgen/demos.h"
 
@@ -113,8 +113,8 @@ std::string param_name(const ::testing::TestParamInfo<path_param> &info) {
     std::string name = c.program;
     if (c.option != nullptr)
         name += std::string("_") + (c.option + 1);
-    name += std::get<1>(info.param) == folders[0] ? "_in_ja_" : "_in_ko_";
-    return name + locale_name(std::get<2>(info.param));
+    name += std::get<1>(info.param) == folders[0] ? "_in_kana" : "_in_hangul";
+    return name + "_under_" + locale_name(std::get<2>(info.param));
 }
 
 std::string dump_bytes() {
@@ -154,7 +154,7 @@ class ProgramPaths : public ::testing::TestWithParam<path_param> {};
 
 TEST_P(ProgramPaths, ReadAndWriteFilesInTheFolderAsTyped) {
     const auto &[c, folder, lang] = GetParam();
-    require_locale(lang);
+    ASSERT_NO_FATAL_FAILURE(require_locale(lang));
     const std::string input = input_of(c);
     const std::string in_name = c.option != nullptr ? "dump.bin" : "rom.smc";
     const std::string f = folder;
@@ -195,12 +195,12 @@ INSTANTIATE_TEST_SUITE_P(EveryProgram, ProgramPaths,
                          param_name);
 
 // Messages name the path as it was typed, its backslashes turned into
-// slashes; on a pipe, as here, in UTF-8.
+// slashes; in a file, as here, in UTF-8.
 class PathMessages : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(PathMessages, NameThePathAsTyped) {
     const char *lang = GetParam();
-    require_locale(lang);
+    ASSERT_NO_FATAL_FAILURE(require_locale(lang));
     const std::string f = folders[0];
     scratch dir;
     std::filesystem::create_directory(dir / f);
