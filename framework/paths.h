@@ -48,7 +48,7 @@ inline int vprint_to(std::FILE *stream, const char *format, std::va_list args) {
 #endif
 
 // fprintf through vprint_to.
-int print_to(std::FILE *stream, const char *format, ...) VL_PRINTF_FORMAT(2, 3);
+inline int print_to(std::FILE *stream, const char *format, ...) VL_PRINTF_FORMAT(2, 3);
 inline int print_to(std::FILE *stream, const char *format, ...) {
     std::va_list args;
     va_start(args, format);
