@@ -3,6 +3,7 @@
 #include "decoder.h"
 
 #include "framework/cli.h"
+#include "framework/file_identity.h"
 #include "framework/report.h"
 
 #include <bit>
@@ -10,8 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 namespace decoders {
 
@@ -381,8 +380,7 @@ int decode_file(const decoder &d, const char *src, const char *dst, int mode) {
     }
     // Decoding a file onto itself would truncate the source before it is
     // read: refused, and the file is left as it was.
-    std::error_code same_error;
-    if (std::filesystem::equivalent(src, dst, same_error)) {
+    if (framework::same_file(s.fp, dst)) {
         std::fclose(s.fp);
         return 0;
     }
