@@ -181,7 +181,9 @@ void rom_stream_refill(rom_stream &s) {
     std::int64_t left = s.end - s.next;
     if (left <= 0)
         read_failed(nullptr);
-    std::size_t want = left < static_cast<std::int64_t>(sizeof s.chunk) ? static_cast<std::size_t>(left) : sizeof s.chunk;
+    std::size_t want = sizeof s.chunk;
+    if (left < static_cast<std::int64_t>(want))
+        want = static_cast<std::size_t>(left);
     s.have = rom_read_upto(s.chunk, s.next, want);
     if (s.have == 0)
         read_failed(image);

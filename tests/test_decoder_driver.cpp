@@ -90,7 +90,8 @@ TEST(DecoderDriver, HelpThatCannotBeWrittenSaysWhy) {
         std::string program = program_path(name);
         run_result r = run({program, "-h"}, "", "/dev/full");
         EXPECT_EQ(r.status, 1) << name;
-        EXPECT_TRUE(messages_match(r.err, program + ": Fatal error in fwrite(): " + system_text(ENOSPC) + "\n")) << name;
+        std::string expected = program + ": Fatal error in fwrite(): " + system_text(ENOSPC) + "\n";
+        EXPECT_TRUE(messages_match(r.err, expected)) << name;
     }
 }
 
@@ -234,7 +235,8 @@ TEST(DecoderDriver, DecodingAFileOntoItselfIsRefused) {
     write(dir / "in.bin", contents);
     ASSERT_EQ(link((dir / "in.bin").c_str(), (dir / "hard.bin").c_str()), 0);
     ASSERT_EQ(symlink((dir / "in.bin").c_str(), (dir / "soft.bin").c_str()), 0);
-    for (const std::string &destination : {dir / "in.bin", dir.path + "/./in.bin", dir / "hard.bin", dir / "soft.bin"}) {
+    for (const std::string &destination :
+         {dir / "in.bin", dir.path + "/./in.bin", dir / "hard.bin", dir / "soft.bin"}) {
         run_result r = run({vl6decoder, dir / "in.bin", destination});
         EXPECT_EQ(r.status, 1) << destination;
         EXPECT_EQ(r.err, diagnostic("Cannot decode"));
