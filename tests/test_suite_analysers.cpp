@@ -599,7 +599,7 @@ TEST(SuiteDrivers, AnEndlessImageEnds) {
         run_result r = run(argv);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         // The run reads well under a MiB; wine takes its time to start.
-        EXPECT_LT(seconds, under_emulation() ? 5.0 : 1.0);
+        EXPECT_LT(seconds, under_emulation() ? 10.0 : 1.0);
         EXPECT_EQ(r.out, "");
         if (string_list) {
             EXPECT_EQ(r.status, 1);
