@@ -540,8 +540,10 @@ struct string_list_case {
 };
 
 const string_list_case string_lists[] = {
-    {"vl6analyzer", romgen::game6::blank_image, romgen::game6::put_strings, 0x3B8703, 2506, 0x400000},
-    {"vl3analyzer", romgen::game3::blank_image, romgen::game3::put_strings, 0x3ECFB7, 958, 0x400000},
+    {"vl6analyzer", romgen::game6::blank_image, romgen::game6::put_strings, romgen::game6::string_list,
+     romgen::game6::string_count, 0x400000},
+    {"vl3analyzer", romgen::game3::blank_image, romgen::game3::put_strings, romgen::game3::string_list,
+     romgen::game3::string_count, 0x400000},
 };
 
 }  // namespace
