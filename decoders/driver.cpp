@@ -4,6 +4,7 @@
 
 #include "framework/cli.h"
 #include "framework/paths.h"
+#include "framework/file_identity.h"
 #include "framework/report.h"
 
 #include <bit>
@@ -11,8 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 namespace decoders {
 
@@ -382,8 +381,7 @@ int decode_file(const decoder &d, const char *src, const char *dst, int mode) {
     }
     // Decoding a file onto itself would truncate the source before it is
     // read: refused, and the file is left as it was.
-    std::error_code same_error;
-    if (std::filesystem::equivalent(framework::file_path(src), framework::file_path(dst), same_error)) {
+    if (framework::same_file(s.fp, dst)) {
         std::fclose(s.fp);
         return 0;
     }

@@ -136,7 +136,8 @@ const std::vector<std::string> game2_reports = {
 
 namespace {
 
-run_result run_once(const std::vector<std::string> &argv, const std::string &cwd, bool emulated) {
+run_result run_once(const std::vector<std::string> &argv, const std::string &cwd, const std::string &out_to,
+                    bool emulated) {
     std::vector<std::string> command;
     if (emulated) {
         const char *wine = std::getenv("VL_WINE");
@@ -150,7 +151,8 @@ run_result run_once(const std::vector<std::string> &argv, const std::string &cwd
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int out = out_to.empty() ? open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                                 : open(out_to.c_str(), O_WRONLY);
         int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int in = open("/dev/null", O_RDONLY);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
@@ -190,11 +192,11 @@ run_result run_once(const std::vector<std::string> &argv, const std::string &cwd
 
 }  // namespace
 
-run_result run(const std::vector<std::string> &argv, const std::string &cwd) {
+run_result run(const std::vector<std::string> &argv, const std::string &cwd, const std::string &out_to) {
     // A Windows program is started through wine, quietly and without a
     // display; it sees the same arguments.
     bool emulated = under_emulation() && !argv.empty() && ends_with(argv[0], ".exe");
-    run_result r = run_once(argv, cwd, emulated);
+    run_result r = run_once(argv, cwd, out_to, emulated);
     // Now and then (about once in some hundred starts from a test) wine
     // ends a program with status 1 before it has done anything: no output,
     // no file. The programs never fail without a message, so such a run is
@@ -202,7 +204,7 @@ run_result run(const std::vector<std::string> &argv, const std::string &cwd) {
     for (int again = 0; emulated && again < 2 && r.status == 1 && r.out.empty() && r.err.empty(); ++again) {
         std::fprintf(stderr, "note: %s ended with status 1 and no output under wine; started again\n",
                      argv[0].c_str());
-        r = run_once(argv, cwd, emulated);
+        r = run_once(argv, cwd, out_to, emulated);
     }
     return r;
 }

@@ -14,7 +14,7 @@ namespace game3 {
 namespace {
 
 char strings[system_string_count][framework::name_slot_size];
-framework::string_list list{string_list_offset, string_end, system_string_count, &charset, strings, false};
+framework::string_list list{string_list_offset, rom_size, string_end, system_string_count, &charset, strings, false};
 
 // Name fields: the string number in bytes 0-1 of each record.
 int monster_numbers[monster_count];

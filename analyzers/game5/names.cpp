@@ -37,7 +37,7 @@ void load(name_list &list) {
     for (int k = 0; k < list.count; ++k)
         list.slots[k][0] = '\0';
     framework::rom_stream reader;
-    framework::rom_stream_start(reader, list.offset);
+    framework::rom_stream_start(reader, list.offset, rom_size);
     unsigned char codes[255];
     for (int k = 0; k < list.stored; ++k) {
         std::size_t n = framework::rom_stream_get(reader);

@@ -14,6 +14,11 @@ namespace game6 {
 // Internal-header title: "VELMORANTIS6" blank-padded to the 21-byte field.
 inline constexpr char title[] = "VELMORANTIS6         ";
 
+// ROM size of the game's largest cartridge (4 MiB): no table or list of
+// the game lies beyond it, so a list of names that has not ended there is
+// read as if the image ended.
+constexpr std::int64_t rom_size = 0x400000;
+
 // ---- Names ---------------------------------------------------------------
 
 // Text of each one-byte game code (Shift-JIS).
