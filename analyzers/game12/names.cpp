@@ -37,8 +37,6 @@ name_table monster_names;
 name_table item_names;
 name_table spell_names;
 
-const game_info *selected = &game1;
-
 // Decodes the name at each offset into the slots, up to the first window
 // without a terminator.
 void fill(name_table &table, const std::int64_t *offsets, int count) {
@@ -92,13 +90,6 @@ std::size_t append(char *text, std::size_t n, const char *code_text) {
 
 }  // namespace
 
-void select_game(const game_info &game) {
-    selected = &game;
-    reset_names();
-}
-
-const game_info &current_game() { return *selected; }
-
 char *decode_string(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count) {
     if (out == nullptr || codes == nullptr || count == 0 || capacity == 0)
         return out;
@@ -124,10 +115,11 @@ char *decode_string(char *out, std::size_t capacity, const unsigned char *codes,
 }
 
 const char *monster_name(int index) {
-    if (index < 0 || index >= selected->monster_count)
+    const game_info &game = current_game();
+    if (index < 0 || index >= game.monster_count)
         return "";
     if (!monster_names.loaded)
-        fill_direct(monster_names, selected->monster_name_list, selected->monster_count);
+        fill_direct(monster_names, game.monster_name_list, game.monster_count);
     return monster_names.slots[index];
 }
 

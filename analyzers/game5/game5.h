@@ -1,5 +1,18 @@
 // Game 5: ROM tables, names and report files of vl5analyzer.
 //
+// The reports of vl5analyzer, in the order vl5analyzer.cpp writes them:
+//
+//   report file        writer            source
+//   vl5monparam.txt    write_monparam    monsters.cpp
+//   vl5monregist.txt   write_monregist   monsters.cpp
+//   vl5monitem.txt     write_monitem     monsters.cpp
+//   vl5monact.txt      write_monact      behaviour.cpp
+//   vl5monmisc.txt     write_monmisc     behaviour.cpp
+//   vl5monenc.txt      write_monenc      encounters.cpp
+//   vl5monmap.txt      write_monmap      encounters.cpp
+//   vl5itemparam.txt   write_itemparam   items.cpp
+//   vl5spellparam.txt  write_spellparam  items.cpp
+//
 // Every table is one heap block of plain records of 32-bit integers, built
 // by its read_ function from the ROM image and freed by the driver; every
 // report writer takes the output path and the table and returns 1 when the
@@ -163,8 +176,5 @@ item *read_items();
 spell *read_spells();
 int write_itemparam(const char *path, const item *table);
 int write_spellparam(const char *path, const spell *table);
-
-// Entry point of vl5analyzer.
-int run(int argc, char **argv);
 
 }  // namespace game5
