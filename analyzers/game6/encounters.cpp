@@ -3,6 +3,7 @@
 #include "game6.h"
 
 #include "framework/analyzer.h"
+#include "framework/bits.h"
 #include "framework/cli.h"
 #include "framework/report.h"
 #include "framework/rom_image.h"
@@ -27,15 +28,8 @@ constexpr const char *map_labels[map_count] = {
 // the monster number, are used.
 void unpack_group(const unsigned char *b, encounter_group *g) {
     g->level = b[0];
-    for (int k = 0; k < group_slots; ++k) {
-        int first = first_slot_bit + slot_bits * k;
-        // The 8 bits from `first` span at most two bytes; the second one
-        // exists for every slot, since slot 9 ends in the record's last byte.
-        int byte = first / 8;
-        int shift = first % 8;
-        unsigned pair = b[byte] | (byte + 1 < group_record_size ? b[byte + 1] << 8 : 0);
-        g->monsters[k] = static_cast<std::int32_t>((pair >> shift) & 0xFF);
-    }
+    for (int k = 0; k < group_slots; ++k)
+        g->monsters[k] = framework::bit_field(b, first_slot_bit + slot_bits * k, 8);
 }
 
 encounter_group *read_encounter_groups() {

@@ -30,13 +30,10 @@ void unpack_item(const unsigned char *b, item *i) {
 // The five bytes are one 40-bit little-endian number: enemy_min in bits
 // 0-9, ally_min 10-19, enemy_max 20-29, ally_max 30-39.
 void unpack_range(const unsigned char *b, spell *s) {
-    std::uint64_t bits = 0;
-    for (int k = 4; k >= 0; --k)
-        bits = bits << 8 | b[k];
-    s->enemy_min = static_cast<std::int32_t>(bits & 0x3FF);
-    s->ally_min = static_cast<std::int32_t>(bits >> 10 & 0x3FF);
-    s->enemy_max = static_cast<std::int32_t>(bits >> 20 & 0x3FF);
-    s->ally_max = static_cast<std::int32_t>(bits >> 30 & 0x3FF);
+    s->enemy_min = framework::bit_field(b, 0, 10);
+    s->ally_min = framework::bit_field(b, 10, 10);
+    s->enemy_max = framework::bit_field(b, 20, 10);
+    s->ally_max = framework::bit_field(b, 30, 10);
 }
 
 item *read_items() {
