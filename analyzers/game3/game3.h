@@ -46,8 +46,6 @@ const char *system_string(int number);
 const char *monster_name(int number);
 const char *item_name(int number);
 const char *spell_name(int number);
-// "○" for a set flag, "×" for a clear one.
-const char *mark(int flag);
 
 // Forgets every loaded name table, so that a test can open another image.
 void reset_names();

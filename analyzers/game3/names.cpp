@@ -7,7 +7,6 @@
 #include "game3.h"
 
 #include "framework/names.h"
-#include "framework/sjis.h"
 
 namespace game3 {
 
@@ -40,8 +39,6 @@ const char *system_string(int number) { return framework::list_string(list, numb
 const char *monster_name(int number) { return lookup(monster_names, number); }
 const char *item_name(int number) { return lookup(item_names, number); }
 const char *spell_name(int number) { return lookup(spell_names, number); }
-
-const char *mark(int flag) { return flag != 0 ? u8"○"_sj : u8"×"_sj; }
 
 void reset_names() {
     list.loaded = false;

@@ -101,8 +101,6 @@ int write_monitem(const char *path, const monster *table);
 // ---- Monster behaviour ---------------------------------------------------
 
 constexpr int action_note_count = 219;
-// An action code of 255: the slot holds no action.
-constexpr int no_action = 255;
 
 // Note of an action code 0..218; the empty text otherwise.
 const char *action_note(int code);

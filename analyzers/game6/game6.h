@@ -50,8 +50,6 @@ const char *item_name(int number);
 const char *character_name(int number);
 const char *spell_name(int number);
 const char *levelup_label(int number);
-// "○" for a set flag, "×" for a clear one.
-const char *flag_mark(int flag);
 
 // Forgets every loaded name table, so that a test can open another image.
 void reset_names();

@@ -7,7 +7,6 @@
 #include "game6.h"
 
 #include "framework/names.h"
-#include "framework/sjis.h"
 
 namespace game6 {
 
@@ -58,8 +57,6 @@ const char *levelup_label(int number) {
         return "";
     return system_string(levelup_labels[number]);
 }
-
-const char *flag_mark(int flag) { return flag != 0 ? u8"○"_sj : u8"×"_sj; }
 
 void reset_names() {
     list.loaded = false;
