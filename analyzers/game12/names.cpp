@@ -13,6 +13,7 @@
 
 #include "framework/bits.h"
 #include "framework/cli.h"
+#include "framework/name_table.h"
 #include "framework/names.h"
 #include "framework/rom_image.h"
 
@@ -142,10 +143,6 @@ const char *spell_name(int code) {
     return spell_names.slots[slot];
 }
 
-void reset_names() {
-    monster_names.loaded = false;
-    item_names.loaded = false;
-    spell_names.loaded = false;
-}
+void reset_names() { framework::forget_names(monster_names, item_names, spell_names); }
 
 }  // namespace game12

@@ -6,6 +6,7 @@
 // slots.
 #include "game5.h"
 
+#include "framework/name_table.h"
 #include "framework/names.h"
 #include "framework/rom_image.h"
 
@@ -98,10 +99,6 @@ const char *monster_name(int number) { return lookup(monster_names, number); }
 const char *item_name(int number) { return lookup(item_names, number); }
 const char *spell_name(int number) { return lookup(spell_names, number); }
 
-void reset_names() {
-    monster_names.loaded = false;
-    item_names.loaded = false;
-    spell_names.loaded = false;
-}
+void reset_names() { framework::forget_names(monster_names, item_names, spell_names); }
 
 }  // namespace game5

@@ -6,6 +6,7 @@
 // list is decoded once, on the first lookup, into 256-byte slots.
 #include "game6.h"
 
+#include "framework/name_table.h"
 #include "framework/names.h"
 
 namespace game6 {
@@ -27,11 +28,6 @@ framework::name_index character_names{character_count, character_offset, charact
                                       character_numbers, false};
 framework::name_index spell_names{spell_count, spell_offset, spell_record_size, 23, spell_numbers, false};
 
-// A number outside the table gives -1, which names no string.
-const char *lookup(framework::name_index &index, int number) {
-    return system_string(framework::indexed_name(index, number));
-}
-
 // System strings of the level-up labels, by level-up table number. 909 is
 // listed twice: tables 16 and 17 share their label.
 constexpr int levelup_labels[levelup_label_count] = {
@@ -47,10 +43,10 @@ char *decode_string(char *out, const unsigned char *codes, std::size_t capacity,
 
 const char *system_string(int number) { return framework::list_string(list, number); }
 
-const char *monster_name(int number) { return lookup(monster_names, number); }
-const char *item_name(int number) { return lookup(item_names, number); }
-const char *character_name(int number) { return lookup(character_names, number); }
-const char *spell_name(int number) { return lookup(spell_names, number); }
+const char *monster_name(int number) { return framework::indexed_string(list, monster_names, number); }
+const char *item_name(int number) { return framework::indexed_string(list, item_names, number); }
+const char *character_name(int number) { return framework::indexed_string(list, character_names, number); }
+const char *spell_name(int number) { return framework::indexed_string(list, spell_names, number); }
 
 const char *levelup_label(int number) {
     if (number < 0 || number >= levelup_label_count)
@@ -59,11 +55,7 @@ const char *levelup_label(int number) {
 }
 
 void reset_names() {
-    list.loaded = false;
-    monster_names.loaded = false;
-    item_names.loaded = false;
-    character_names.loaded = false;
-    spell_names.loaded = false;
+    framework::forget_names(list, monster_names, item_names, character_names, spell_names);
 }
 
 }  // namespace game6
