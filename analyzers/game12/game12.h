@@ -51,7 +51,7 @@ static_assert(sizeof title == 21 + 1, "the title fills the 21-byte field");
 // Code 0x83 is the voicing mark ゛ and 0x82 the semi-voicing mark ゜.
 extern const char *const system_char_table[256];
 // The voiced (゛) and semi-voiced (゜) kana of the codes that have one; the
-// entry is null for a code without such a form.
+// entry is the empty text for a code without such a form.
 extern const char *const voiced_char_table[256];
 extern const char *const semivoiced_char_table[256];
 
@@ -155,7 +155,7 @@ struct monster_entry {
     std::int32_t drop_item;
     std::int32_t drop_difficulty;
     std::int32_t evasion;
-    std::int32_t judgment;
+    std::int32_t judgement;
     std::int32_t actions[action_slots];
 };
 
@@ -199,7 +199,7 @@ struct group_table {
 };
 
 constexpr int region_count = 4;
-constexpr int region_side = 16;
+constexpr int map_side = 16;
 constexpr std::int64_t map_offset = 0x5B291;
 constexpr std::size_t map_block_size = 1024;
 
@@ -211,7 +211,7 @@ struct map_region {
 extern const map_region map_region_table[region_count];
 
 struct encounter_map {
-    std::int32_t cells[region_count][region_side][region_side];
+    std::int32_t cells[region_count][map_side][map_side];
 };
 
 // Monster byte of encounter data to a monster index: 0 and 0xFF are none.

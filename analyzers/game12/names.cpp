@@ -16,6 +16,7 @@
 #include "framework/name_table.h"
 #include "framework/names.h"
 #include "framework/rom_image.h"
+#include "framework/voicing.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -82,37 +83,18 @@ void fill_items(name_table &table) {
     fill(table, offsets, item_count);
 }
 
-// Appends the text of one code (at most two bytes).
-std::size_t append(char *text, std::size_t n, const char *code_text) {
-    while (*code_text != '\0')
-        text[n++] = *code_text++;
-    return n;
-}
+constexpr framework::voicing_rule voicing{
+    .voiced_mark = voicing_mark,
+    .semivoiced_mark = semivoicing_mark,
+    .mark_first = false,  // the mark follows the kana it voices
+    .voiced = &voiced_char_table,
+    .semivoiced = &semivoiced_char_table,
+};
 
 }  // namespace
 
 char *decode_string(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count) {
-    if (out == nullptr || codes == nullptr || count == 0 || capacity == 0)
-        return out;
-    // Every code gives at most two bytes.
-    framework::text_space space;
-    char *text = framework::text_space_begin(space, 2 * count);
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        unsigned char c = codes[i];
-        if (i + 1 < count && codes[i + 1] == voicing_mark && voiced_char_table[c] != nullptr) {
-            n = append(text, n, voiced_char_table[c]);
-            ++i;
-        } else if (i + 1 < count && codes[i + 1] == semivoicing_mark && semivoiced_char_table[c] != nullptr) {
-            n = append(text, n, semivoiced_char_table[c]);
-            ++i;
-        } else {
-            n = append(text, n, system_char_table[c]);
-        }
-    }
-    framework::store_name(out, capacity, text, n);
-    framework::text_space_end(space);
-    return out;
+    return framework::decode_voiced_codes(out, capacity, codes, count, system_char_table, voicing);
 }
 
 const char *monster_name(int index) {

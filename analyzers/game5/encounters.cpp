@@ -20,7 +20,7 @@ constexpr const char *region_labels[region_count] = {
 constexpr int map_cells() {
     int n = 0;
     for (int rows : region_rows)
-        n += rows * region_side;
+        n += rows * map_side;
     return n;
 }
 static_assert(map_cells() <= static_cast<int>(map_block_size), "the regions fit in the map block");
@@ -50,7 +50,7 @@ encounter_map *read_encounter_map() {
     const unsigned char *cell = block;
     for (int r = 0; r < region_count; ++r)
         for (int row = 0; row < region_rows[r]; ++row)
-            for (int col = 0; col < region_side; ++col)
+            for (int col = 0; col < map_side; ++col)
                 map->cells[r][row][col] = *cell++;
     return map;
 }
@@ -77,7 +77,7 @@ int write_monmap(const char *path, const encounter_map *map) {
     for (int r = 0; r < region_count; ++r) {
         framework::report_map_heading(out, r, region_labels[r]);
         for (int row = 0; row < region_rows[r]; ++row) {
-            framework::report_grid_line(out, map->cells[r][row], region_side, 0);
+            framework::report_grid_line(out, map->cells[r][row], map_side, 0);
         }
     }
     return framework::report_close(out);

@@ -114,7 +114,7 @@ constexpr int group_record_size = 22;
 constexpr std::int64_t group_offset = 0x1196F3;
 constexpr int group_slots = 10;
 constexpr int region_count = 5;
-constexpr int region_side = 17;
+constexpr int map_side = 17;
 constexpr std::int64_t map_offset = 0x11F1FC;
 constexpr std::size_t map_block_size = 1024;
 
@@ -130,7 +130,7 @@ struct encounter_group {
 
 // Every region in a full 17 x 17 grid; the rows a region does not have stay 0.
 struct encounter_map {
-    std::int32_t cells[region_count][region_side][region_side];
+    std::int32_t cells[region_count][map_side][map_side];
 };
 
 // Rows of each region's map (all have 17 columns), in ROM order.
