@@ -33,6 +33,8 @@
 // whole file was written, 0 when it could not be created or written.
 #pragma once
 
+#include "framework/encounter_map.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -203,12 +205,8 @@ constexpr int map_side = 16;
 constexpr std::int64_t map_offset = 0x5B291;
 constexpr std::size_t map_block_size = 1024;
 
-struct map_region {
-    const char *label;
-    int columns;
-    int rows;
-};
-extern const map_region map_region_table[region_count];
+// The label and shape of each region, in ROM order.
+extern const framework::map_region map_region_table[region_count];
 
 struct encounter_map {
     std::int32_t cells[region_count][map_side][map_side];
