@@ -2,7 +2,6 @@
 
 #include "names.h"
 
-#include <cstring>
 
 namespace framework {
 
@@ -28,11 +27,7 @@ char *decode_voiced_codes(char *out, std::size_t capacity, const unsigned char *
         return nullptr;
     if (codes == nullptr || count == 0 || capacity == 0)
         return out;
-    // A combined kana is never longer than its two codes' own texts, so
-    // those bound the text.
-    std::size_t size = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        size += std::strlen(table[codes[i]]);
+    std::size_t size = count * rule.code_bytes;
     text_space space;
     char *text = text_space_begin(space, size);
     std::size_t n = 0;
@@ -43,9 +38,8 @@ char *decode_voiced_codes(char *out, std::size_t capacity, const unsigned char *
             t = table[codes[i]];
             step = 1;
         }
-        std::size_t k = std::strlen(t);
-        std::memcpy(text + n, t, k);
-        n += k;
+        for (; *t != '\0' && n < size; ++t)
+            text[n++] = *t;
         i += step;
     }
     store_name(out, capacity, text, n);

@@ -16,6 +16,10 @@ struct voicing_rule {
     bool mark_first;  // the mark stands before the kana it voices
     const char *const (*voiced)[256];
     const char *const (*semivoiced)[256];
+    // The longest text of one code in the character table and in the two
+    // voicing tables: the name's text takes at most this many bytes per
+    // code (a longer one would be cut there).
+    std::size_t code_bytes;
 };
 
 // Turns count game codes into a name through the character table, as

@@ -89,6 +89,7 @@ constexpr framework::voicing_rule voicing{
     .mark_first = false,  // the mark follows the kana it voices
     .voiced = &voiced_char_table,
     .semivoiced = &semivoiced_char_table,
+    .code_bytes = 2,  // one Shift-JIS character, "Ex", "Lv" or "II"
 };
 
 }  // namespace

@@ -39,6 +39,7 @@ constexpr framework::voicing_rule voicing{
     .mark_first = true,  // the prefix stands before the kana it voices
     .voiced = &voiced_table,
     .semivoiced = &semivoiced_table,
+    .code_bytes = 2,  // one Shift-JIS character, "Ex" or "Lv"
 };
 
 void load(name_list &list) {
