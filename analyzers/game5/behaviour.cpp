@@ -13,12 +13,9 @@ namespace game5 {
 
 namespace {
 
-constexpr framework::note_range note_ranges[] = {
+constexpr std::array<const char *, action_note_count> notes = framework::notes_from_ranges<action_note_count>({
 #include "action_notes.inc"
-};
-
-constexpr std::array<const char *, action_note_count> notes =
-    framework::notes_from_ranges<action_note_count>(note_ranges);
+});
 
 // Indexed by the 3-bit action type: how the monster picks one of its six
 // actions. Types 0 and 4 both pick at random, 5 and 7 both take them in turn.

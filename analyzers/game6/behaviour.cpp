@@ -13,12 +13,9 @@ namespace game6 {
 
 namespace {
 
-constexpr framework::note_range note_ranges[] = {
+constexpr std::array<const char *, action_note_count> notes = framework::notes_from_ranges<action_note_count>({
 #include "action_notes.inc"
-};
-
-constexpr std::array<const char *, action_note_count> notes =
-    framework::notes_from_ranges<action_note_count>(note_ranges);
+});
 
 }  // namespace
 
