@@ -36,6 +36,8 @@ inline constexpr char title[] = "VELMORANTIS6         ";
 extern const char *const charset[256];
 
 constexpr int system_string_count = 2506;
+constexpr std::int64_t string_list_offset = 0x3B8703;
+constexpr unsigned char string_end = 0xAC;
 constexpr int levelup_label_count = 27;
 
 // Decodes count game codes into out (capacity bytes, zero-terminated),

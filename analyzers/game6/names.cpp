@@ -14,7 +14,7 @@ namespace game6 {
 namespace {
 
 char strings[system_string_count][framework::name_slot_size];
-framework::string_list list{0x3B8703, 0xAC, system_string_count, &charset, strings, false};
+framework::string_list list{string_list_offset, string_end, system_string_count, &charset, strings, false};
 
 // Name fields: the system-string number in bytes 40-41 of a monster record,
 // 0-1 of an item or party-character record, 23-24 of a spell record.
