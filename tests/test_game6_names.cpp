@@ -1,5 +1,6 @@
 // Game-6 character table, string decoding and the name lookups.
 #include "analyzers/game6/game6.h"
+#include "framework/behaviour.h"
 #include "framework/cli.h"
 #include "framework/rom_image.h"
 #include "support.h"
@@ -125,8 +126,8 @@ TEST_F(Game6Names, LookupsGoThroughTheRecordsNameFields) {
                               game6::character_name(82), game6::spell_name(410), game6::levelup_label(27),
                               game6::levelup_label(-1), game6::system_string(2506), game6::system_string(-1)})
         EXPECT_STREQ(empty, "");
-    EXPECT_STREQ(game6::flag_mark(2), "\x81\x9B");
-    EXPECT_STREQ(game6::flag_mark(0), "\x81\x7E");
+    EXPECT_STREQ(framework::flag_mark(2), "\x81\x9B");
+    EXPECT_STREQ(framework::flag_mark(0), "\x81\x7E");
 }
 
 TEST_F(Game6Names, OverlongStringsKeepTheNumberingOfLaterOnes) {
