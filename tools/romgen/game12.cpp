@@ -234,7 +234,9 @@ bytes demo_image(header_at where) {
         unsigned m[6];
         for (unsigned &v : m)
             v = rng.next(3) == 0 ? 0 : 1 + rng.next(82);
-        put_group2(rom, g, 1 + rng.next(99), m, rng.next(4) == 0 ? 0xFF : rng.next(20));
+        unsigned sub_party = rng.next(4) == 0 ? 0xFF : rng.next(20);
+        unsigned level = 1 + rng.next(99);
+        put_group2(rom, g, level, m, sub_party);
     }
     for (int r = 0; r < 4; ++r)
         for (int row = 0; row < g12::map_region_table[r].rows; ++row)

@@ -170,14 +170,24 @@ bytes demo_image(header_at where) {
         for (int row = 0; row < 16; ++row)
             for (int col = 0; col < 16; ++col)
                 put_map_cell(rom, m, row, col, rng.next(4) == 0 ? 0 : 1 + rng.next(104));
-    for (int i = 1; i < g3::item_count; ++i)
-        put_item(rom, i, 10 * rng.next(5000), rng.next(8), rng.next(100));
-    for (int r = 0; r < g3::range_count; ++r) {
-        unsigned lo = rng.next(200);
-        put_range(rom, r, lo, rng.next(200), lo + rng.next(400), rng.next(400));
+    for (int i = 1; i < g3::item_count; ++i) {
+        unsigned bonus = rng.next(100);
+        unsigned bonus_kind = rng.next(8);
+        unsigned price = 10 * rng.next(5000);
+        put_item(rom, i, price, bonus_kind, bonus);
     }
-    for (int s = 0; s < g3::spell_count; ++s)
-        put_spell(rom, s, rng.next(64), rng.next(50));
+    for (int r = 0; r < g3::range_count; ++r) {
+        unsigned enemy_min = rng.next(200);
+        unsigned ally_max = rng.next(400);
+        unsigned enemy_max = enemy_min + rng.next(400);
+        unsigned ally_min = rng.next(200);
+        put_range(rom, r, enemy_min, ally_min, enemy_max, ally_max);
+    }
+    for (int s = 0; s < g3::spell_count; ++s) {
+        unsigned range = rng.next(50);
+        unsigned mp_cost = rng.next(64);
+        put_spell(rom, s, mp_cost, range);
+    }
     return rom;
 }
 

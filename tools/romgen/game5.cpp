@@ -189,12 +189,19 @@ bytes demo_image(header_at where) {
         for (int row = 0; row < g5::region_rows[r]; ++row)
             for (int col = 0; col < 17; ++col)
                 put_map_cell(rom, r, row, col, rng.next(4) == 0 ? 0 : 1 + rng.next(84));
-    for (int i = 0; i < g5::item_count; ++i)
-        put_item(rom, i, rng.next(256), rng.next(256), rng.next(100));
+    for (int i = 0; i < g5::item_count; ++i) {
+        unsigned rise = rng.next(100);
+        unsigned exponent_byte = rng.next(256);
+        unsigned price_base = rng.next(256);
+        put_item(rom, i, price_base, exponent_byte, rise);
+    }
     for (int s = 0; s < g5::spell_count; ++s)
         put_mp_cost(rom, s, rng.next(100));
-    for (int p = 0; p < g5::range_count; ++p)
-        put_range(rom, p, rng.next(8) == 0 ? 254 : rng.next(200), rng.next(60));
+    for (int p = 0; p < g5::range_count; ++p) {
+        unsigned width = rng.next(60);
+        unsigned low_code = rng.next(8) == 0 ? 254 : rng.next(200);
+        put_range(rom, p, low_code, width);
+    }
     return rom;
 }
 

@@ -253,15 +253,26 @@ bytes demo_image(header_at where) {
         }
         put_levelup(rom, n, l);
     }
-    for (int i = 1; i < 256; ++i)
-        put_item(rom, i, 10 * rng.next(5000), rng.next(5), rng.next(100), static_cast<int>(rng.next(64)) - 8,
-                 rng.next(30000));
-    for (int r = 0; r < 64; ++r) {
-        unsigned lo = rng.next(200);
-        put_range(rom, r, lo, rng.next(200), lo + rng.next(400), rng.next(400));
+    for (int i = 1; i < 256; ++i) {
+        unsigned value = rng.next(30000);
+        int style = static_cast<int>(rng.next(64)) - 8;
+        unsigned bonus = rng.next(100);
+        unsigned bonus_kind = rng.next(5);
+        unsigned price = 10 * rng.next(5000);
+        put_item(rom, i, price, bonus_kind, bonus, style, value);
     }
-    for (int s = 0; s < 410; ++s)
-        put_spell(rom, s, rng.next(64), rng.next(64));
+    for (int r = 0; r < 64; ++r) {
+        unsigned enemy_min = rng.next(200);
+        unsigned ally_max = rng.next(400);
+        unsigned enemy_max = enemy_min + rng.next(400);
+        unsigned ally_min = rng.next(200);
+        put_range(rom, r, enemy_min, ally_min, enemy_max, ally_max);
+    }
+    for (int s = 0; s < 410; ++s) {
+        unsigned range = rng.next(64);
+        unsigned mp_cost = rng.next(64);
+        put_spell(rom, s, mp_cost, range);
+    }
     return rom;
 }
 

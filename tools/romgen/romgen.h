@@ -43,7 +43,8 @@ void put_bits(bytes &rom, std::size_t offset, int shift, int width, unsigned val
 bytes codes_in(const char *const (&table)[256], const std::string &utf8, int never = -1);
 
 // Small deterministic generator, so that the demo images are the same every
-// time.
+// time. Each value is drawn in a statement of its own: the order of several
+// calls within one argument list is the compiler's choice.
 struct lcg {
     std::uint32_t state;
     unsigned next(unsigned bound);
