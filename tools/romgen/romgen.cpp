@@ -3,7 +3,6 @@
 #include "framework/sjis.h"
 
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 
 namespace romgen {
@@ -61,35 +60,46 @@ void put_bits(bytes &rom, std::size_t offset, int shift, int width, unsigned val
     rom[offset] = static_cast<unsigned char>((rom[offset] & ~mask) | ((value << shift) & mask));
 }
 
-bytes codes_in(const char *const (&table)[256], const std::string &utf8, int never) {
-    bytes out;
+std::vector<character> characters_of(const std::string &utf8) {
+    std::vector<character> out;
     std::size_t i = 0;
     while (i < utf8.size()) {
         unsigned char b = static_cast<unsigned char>(utf8[i]);
         std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 0;
         if (len == 0 || i + len > utf8.size())
             throw std::invalid_argument("bad UTF-8");
-        char sj[3] = {};
+        character ch{utf8.substr(i, len), {}};
         if (len == 1) {
-            sj[0] = static_cast<char>(b);
+            ch.sjis = ch.utf8;
         } else {
             char32_t cp = len == 2 ? b & 0x1F : b & 0x0F;
             for (std::size_t k = 1; k < len; ++k)
                 cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
             std::uint16_t code = sjis::two_byte_code(cp);
             if (code == 0)
-                throw std::invalid_argument("no Shift-JIS code: " + utf8.substr(i, len));
-            sj[0] = static_cast<char>(code >> 8);
-            sj[1] = static_cast<char>(code & 0xFF);
+                throw std::invalid_argument("no Shift-JIS code: " + ch.utf8);
+            ch.sjis = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
         }
-        int found = -1;
-        for (int c = 0; c < 256 && found < 0; ++c)
-            if (c != never && std::strcmp(table[c], sj) == 0)
-                found = c;
-        if (found < 0)
-            throw std::invalid_argument("not in the character table: " + utf8.substr(i, len));
-        out.push_back(static_cast<unsigned char>(found));
+        out.push_back(ch);
         i += len;
+    }
+    return out;
+}
+
+int code_of(const char *const (&table)[256], const std::string &sjis, int never) {
+    for (int c = 0; c < 256; ++c)
+        if (c != never && table[c] != nullptr && sjis == table[c])
+            return c;
+    return -1;
+}
+
+bytes codes_in(const char *const (&table)[256], const std::string &utf8, int never) {
+    bytes out;
+    for (const character &ch : characters_of(utf8)) {
+        int c = code_of(table, ch.sjis, never);
+        if (c < 0)
+            throw std::invalid_argument("not in the character table: " + ch.utf8);
+        out.push_back(static_cast<unsigned char>(c));
     }
     return out;
 }

@@ -36,6 +36,27 @@ void write_file(const std::string &path, const bytes &data);
 // the others.
 void put_bits(bytes &rom, std::size_t offset, int shift, int width, unsigned value);
 
+// A table of the cartridge: `count` records of `size` bytes each, back to
+// back from ROM offset `offset`.
+struct rom_table {
+    std::size_t offset;
+    std::size_t size;
+    int count;
+    std::size_t record(int k) const { return offset + size * static_cast<std::size_t>(k); }
+};
+
+// One character of a UTF-8 text, also as its Shift-JIS bytes (one byte for
+// ASCII).
+struct character {
+    std::string utf8, sjis;
+};
+// The characters of a UTF-8 text. Throws std::invalid_argument for bad
+// UTF-8 or a character that Shift-JIS does not have.
+std::vector<character> characters_of(const std::string &utf8);
+// The first code of a character table whose text is sjis, leaving out the
+// code `never` and null entries; -1 when there is none.
+int code_of(const char *const (&table)[256], const std::string &sjis, int never = -1);
+
 // Game codes of a text made of characters of a character table (UTF-8 in,
 // the first code whose text matches each character out; the code `never`,
 // a terminator, is not used). Throws std::invalid_argument for a character
