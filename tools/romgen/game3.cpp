@@ -25,15 +25,6 @@ constexpr rom_table maps{0x8B7FD, 256, 6};  // 16 rows of 16 cells each
 constexpr char title[] = "VELMORANTIS3";
 constexpr unsigned char string_end = 0xAC;
 
-// Stores width bits of value from bit `first` of the little-endian bit
-// string that starts at offset (bit n is bit n % 8 of byte n / 8).
-void put_field(bytes &rom, std::size_t offset, int first, int width, unsigned value) {
-    for (int bit = 0; bit < width; ++bit) {
-        int b = first + bit;
-        put_bits(rom, offset + b / 8, b % 8, 1, value >> bit);
-    }
-}
-
 }  // namespace
 
 bytes blank_image(header_at where) {
@@ -120,11 +111,7 @@ void put_spell(bytes &rom, int spell, unsigned mp_cost, unsigned range) {
 }
 
 void put_range(bytes &rom, int range, unsigned enemy_min, unsigned ally_min, unsigned enemy_max, unsigned ally_max) {
-    std::size_t r = layout::ranges.record(range);
-    put_field(rom, r, 0, 10, enemy_min);
-    put_field(rom, r, 10, 10, ally_min);
-    put_field(rom, r, 20, 10, enemy_max);
-    put_field(rom, r, 30, 10, ally_max);
+    put_range_record(rom, layout::ranges.record(range), enemy_min, ally_min, enemy_max, ally_max);
 }
 
 bytes demo_image(header_at where) {
@@ -190,13 +177,8 @@ bytes demo_image(header_at where) {
         unsigned price = 10 * rng.next(5000);
         put_item(rom, i, price, bonus_kind, bonus);
     }
-    for (int r = 0; r < layout::ranges.count; ++r) {
-        unsigned enemy_min = rng.next(200);
-        unsigned ally_max = rng.next(400);
-        unsigned enemy_max = enemy_min + rng.next(400);
-        unsigned ally_min = rng.next(200);
-        put_range(rom, r, enemy_min, ally_min, enemy_max, ally_max);
-    }
+    for (int r = 0; r < layout::ranges.count; ++r)
+        put_demo_range_record(rom, layout::ranges.record(r), rng);
     for (int s = 0; s < layout::spells.count; ++s) {
         unsigned range = rng.next(50);
         unsigned mp_cost = rng.next(64);

@@ -117,10 +117,7 @@ void put_group(bytes &rom, int group, unsigned level, const unsigned (&monsters)
     for (int k = 0; k < 10; ++k) {
         // Slot k: the 14 bits from record bit 29 + 14k; the monster number
         // is the low 8 of them.
-        for (int bit = 0; bit < 8; ++bit) {
-            int b = 29 + 14 * k + bit;
-            put_bits(rom, r + b / 8, b % 8, 1, monsters[k] >> bit);
-        }
+        put_field(rom, r, 29 + 14 * k, 8, monsters[k]);
     }
 }
 
@@ -175,10 +172,7 @@ void put_spell(bytes &rom, int spell, unsigned mp_cost, unsigned range) {
 }
 
 void put_range(bytes &rom, int range, unsigned enemy_min, unsigned ally_min, unsigned enemy_max, unsigned ally_max) {
-    std::uint64_t v = (enemy_min & 0x3FFull) | (ally_min & 0x3FFull) << 10 | (enemy_max & 0x3FFull) << 20 |
-                      (ally_max & 0x3FFull) << 30;
-    for (int k = 0; k < 5; ++k)
-        put8(rom, layout::ranges.record(range) + k, static_cast<unsigned>(v >> (8 * k)));
+    put_range_record(rom, layout::ranges.record(range), enemy_min, ally_min, enemy_max, ally_max);
 }
 
 bytes demo_image(header_at where) {
@@ -283,13 +277,8 @@ bytes demo_image(header_at where) {
         unsigned price = 10 * rng.next(5000);
         put_item(rom, i, price, bonus_kind, bonus, style, value);
     }
-    for (int r = 0; r < layout::ranges.count; ++r) {
-        unsigned enemy_min = rng.next(200);
-        unsigned ally_max = rng.next(400);
-        unsigned enemy_max = enemy_min + rng.next(400);
-        unsigned ally_min = rng.next(200);
-        put_range(rom, r, enemy_min, ally_min, enemy_max, ally_max);
-    }
+    for (int r = 0; r < layout::ranges.count; ++r)
+        put_demo_range_record(rom, layout::ranges.record(r), rng);
     for (int s = 0; s < layout::spells.count; ++s) {
         unsigned range = rng.next(64);
         unsigned mp_cost = rng.next(64);

@@ -60,6 +60,23 @@ void put_bits(bytes &rom, std::size_t offset, int shift, int width, unsigned val
     rom[offset] = static_cast<unsigned char>((rom[offset] & ~mask) | ((value << shift) & mask));
 }
 
+void put_field(bytes &rom, std::size_t offset, int first, int width, unsigned value) {
+    for (int bit = 0; bit < width; ++bit) {
+        int b = first + bit;
+        put_bits(rom, offset + b / 8, b % 8, 1, value >> bit);
+    }
+}
+
+void put_range_record(bytes &rom, std::size_t offset, unsigned enemy_min, unsigned ally_min, unsigned enemy_max,
+                      unsigned ally_max) {
+    if (rom.size() < offset + 5)
+        rom.resize(offset + 5);
+    put_field(rom, offset, 0, 10, enemy_min);
+    put_field(rom, offset, 10, 10, ally_min);
+    put_field(rom, offset, 20, 10, enemy_max);
+    put_field(rom, offset, 30, 10, ally_max);
+}
+
 std::vector<character> characters_of(const std::string &utf8) {
     std::vector<character> out;
     std::size_t i = 0;
@@ -107,6 +124,14 @@ bytes codes_in(const char *const (&table)[256], const std::string &utf8, int nev
 unsigned lcg::next(unsigned bound) {
     state = state * 1103515245u + 12345u;
     return (state >> 8) % bound;
+}
+
+void put_demo_range_record(bytes &rom, std::size_t offset, lcg &rng) {
+    unsigned enemy_min = rng.next(200);
+    unsigned ally_max = rng.next(400);
+    unsigned enemy_max = enemy_min + rng.next(400);
+    unsigned ally_min = rng.next(200);
+    put_range_record(rom, offset, enemy_min, ally_min, enemy_max, ally_max);
 }
 
 std::string digits(int n, int width) {

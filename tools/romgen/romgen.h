@@ -35,6 +35,9 @@ void write_file(const std::string &path, const bytes &data);
 // Sets `width` bits of value at bit `shift` of the byte at offset, leaving
 // the others.
 void put_bits(bytes &rom, std::size_t offset, int shift, int width, unsigned value);
+// Stores width bits of value from bit `first` of the little-endian bit
+// string that starts at offset (bit n is bit n % 8 of byte n / 8).
+void put_field(bytes &rom, std::size_t offset, int first, int width, unsigned value);
 
 // A table of the cartridge: `count` records of `size` bytes each, back to
 // back from ROM offset `offset`.
@@ -63,6 +66,12 @@ int code_of(const char *const (&table)[256], const std::string &sjis, int never 
 // the table does not have.
 bytes codes_in(const char *const (&table)[256], const std::string &utf8, int never = -1);
 
+// A range record of games 3 and 6: one 40-bit little-endian number of four
+// 10-bit fields, from the low bits up enemy minimum, ally minimum, enemy
+// maximum and ally maximum.
+void put_range_record(bytes &rom, std::size_t offset, unsigned enemy_min, unsigned ally_min, unsigned enemy_max,
+                      unsigned ally_max);
+
 // Small deterministic generator, so that the demo images are the same every
 // time. Each value is drawn in a statement of its own: the order of several
 // calls within one argument list is the compiler's choice.
@@ -70,6 +79,9 @@ struct lcg {
     std::uint32_t state;
     unsigned next(unsigned bound);
 };
+
+// A range record with made-up bounds, for the demo images.
+void put_demo_range_record(bytes &rom, std::size_t offset, lcg &rng);
 
 // n in decimal with leading zeros to `width` digits.
 std::string digits(int n, int width);
