@@ -62,6 +62,27 @@ std::string from_windows_console(const std::string &text, const std::string &pro
     return out;
 }
 
+// Standard error of a wine start without wine's own lines about setting up
+// its prefix: a start that finds no prefix (or an outdated one) begins
+// standard error with "wine: created the configuration directory ...",
+// maybe more "wine: " lines, and "wine: configuration in ... has been
+// updated.". Everything after those lines stays, and so does standard
+// error without them.
+std::string without_prefix_setup(const std::string &err) {
+    const std::string wine = "wine: ", updated = "has been updated.";
+    std::size_t setup_end = 0;
+    for (std::size_t line = 0; err.compare(line, wine.size(), wine) == 0;) {
+        std::size_t end = err.find('\n', line);
+        if (end == std::string::npos)
+            break;
+        std::string text = err.substr(line, end - line);
+        line = end + 1;
+        if (text.size() >= updated.size() && text.compare(text.size() - updated.size(), updated.size(), updated) == 0)
+            setup_end = line;
+    }
+    return err.substr(setup_end);
+}
+
 // Stands in for a system text under emulation: the platform words its
 // texts (and picks its error numbers) differently, so any text matches.
 const std::string any_system_text = "\x01(system text)\x01";
@@ -185,7 +206,7 @@ run_result run_once(const std::vector<std::string> &argv, const std::string &cwd
     r.err = read_file(err_path);
     if (emulated) {
         r.out = from_windows_console(r.out, argv[0]);
-        r.err = from_windows_console(r.err, argv[0]);
+        r.err = from_windows_console(without_prefix_setup(r.err), argv[0]);
     }
     return r;
 }
