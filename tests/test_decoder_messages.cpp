@@ -390,23 +390,27 @@ TEST(MessageMode, CodesAcrossBytesSilentCodesAndTheHerosName) {
     }
 }
 
-// Texts too long for the fast walk's pieces (a symbol table with long
-// entries put in by hand) take the plain walk, with the same result.
-TEST(MessageMode, LongSymbolTextsAreWrittenWhole) {
-    static const decoders::branch zero[2] = {{1, 513}, {0, 0}};
-    static const decoders::branch one[2] = {{1, 512}, {1, 173}};
-    std::string long_text(40, 'L');
-    const char *symbols[2] = {long_text.c_str(), "x"};
-    const char *controls[256] = {};
-    controls[173] = "\n";
+namespace {
+
+// Decodes `input` in message-string mode through a made-up tree of `nodes`
+// nodes, with game 3's and 6's rule for symbol values (512 and above a
+// symbol, below a control text) and 173 the only control text, a line
+// end. The bits are read from bit 7 down.
+std::string decode_made_up(int nodes, const decoders::branch *zero, const decoders::branch *one,
+                           const char *const *symbols, const std::string &input) {
+    static const std::vector<const char *> controls = [] {
+        std::vector<const char *> c(256, "");
+        c[173] = "\n";
+        return c;
+    }();
     decoders::message_code code = {
-        .nodes = 2,
+        .nodes = nodes,
         .next = {zero, one},
         .low_bit_first = false,
         .rule = decoders::symbol_rule::offset_512,
         .symbols = symbols,
-        .symbol_count = 2,
-        .controls = controls,
+        .symbol_count = nodes,
+        .controls = controls.data(),
         .control_count = 256,
         .party = nullptr,
     };
@@ -421,10 +425,23 @@ TEST(MessageMode, LongSymbolTextsAreWrittenWhole) {
     scratch dir;
     {
         std::ofstream f(dir / "in.bin", std::ios::binary);
-        f << "\xB4";  // 1, 01, 1, 01, 00: line end, long, line end, long, x
+        f << input;
     }
-    ASSERT_EQ(decoders::decode_file(d, (dir / "in.bin").c_str(), (dir / "out.txt").c_str(), 1), 1);
-    EXPECT_EQ(read_file(dir / "out.txt"), "\r\n" + long_text + "\r\n" + long_text + "x");
+    EXPECT_EQ(decoders::decode_file(d, (dir / "in.bin").c_str(), (dir / "out.txt").c_str(), 1), 1);
+    return read_file(dir / "out.txt");
+}
+
+}  // namespace
+
+// Texts too long for the fast walk's pieces (a symbol table with long
+// entries put in by hand) are written whole, with the same result.
+TEST(MessageMode, LongSymbolTextsAreWrittenWhole) {
+    static const decoders::branch zero[2] = {{1, 513}, {0, 0}};
+    static const decoders::branch one[2] = {{1, 512}, {1, 173}};
+    std::string long_text(40, 'L');
+    const char *symbols[2] = {long_text.c_str(), "x"};
+    // 1, 01, 1, 01, 00: line end, long, line end, long, x
+    EXPECT_EQ(decode_made_up(2, zero, one, symbols, "\xB4"), "\r\n" + long_text + "\r\n" + long_text + "x");
 }
 
 // A tree with more text than the fast walk keeps at hand: a comb of 4096
@@ -444,27 +461,6 @@ TEST(MessageMode, TextsBeyondTheWalksPoolAreWrittenWhole) {
         texts[k] = text;
         symbols[k] = texts[k].c_str();
     }
-    const char *controls[256] = {};
-    controls[173] = "\n";
-    decoders::message_code code = {
-        .nodes = nodes,
-        .next = {zero.data(), one.data()},
-        .low_bit_first = false,
-        .rule = decoders::symbol_rule::offset_512,
-        .symbols = symbols.data(),
-        .symbol_count = nodes,
-        .controls = controls,
-        .control_count = 256,
-        .party = nullptr,
-    };
-    decoders::decoder d = {
-        .banner = "",
-        .system_mode_name = "",
-        .message_mode_name = "",
-        .charset = decoders::game6_symbols,
-        .message_mode = decoders::text_mode::message_strings,
-        .messages = &code,
-    };
     // From the root (node 4095), j zero bits and a one bit write symbol
     // 4095 - j; 4095 zero bits and a zero bit, the line end.
     auto to_symbol = [](int k) { return std::string(nodes - 1 - k, '0') + "1"; };
@@ -474,17 +470,11 @@ TEST(MessageMode, TextsBeyondTheWalksPoolAreWrittenWhole) {
     std::string input;
     for (std::size_t i = 0; i < bits.size(); i += 8)
         input += static_cast<char>(std::stoi(bits.substr(i, 8), nullptr, 2));
-    scratch dir;
-    {
-        std::ofstream f(dir / "in.bin", std::ios::binary);
-        f << input;
-    }
-    ASSERT_EQ(decoders::decode_file(d, (dir / "in.bin").c_str(), (dir / "out.txt").c_str(), 1), 1);
     auto written = [](int k) {
         char text[32];
         std::snprintf(text, sizeof text, "symbol %04d\r\nof the comb", k);
         return std::string(text);
     };
-    EXPECT_EQ(read_file(dir / "out.txt"), written(4095) + written(4094) + written(3000) + written(0) + "\r\n" +
-                                              written(2095));
+    EXPECT_EQ(decode_made_up(nodes, zero.data(), one.data(), symbols.data(), input),
+              written(4095) + written(4094) + written(3000) + written(0) + "\r\n" + written(2095));
 }
