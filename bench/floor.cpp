@@ -63,6 +63,7 @@ void table(std::FILE *in, std::FILE *out) {
     }
     for (std::size_t n; (n = std::fread(block, 1, block_size, in)) > 0;) {
         char *p = text;
+#pragma GCC unroll 4
         for (std::size_t k = 0; k < n; ++k) {
             std::uint64_t word = entry[block[k]];
             std::memcpy(p, &word, sizeof word);
