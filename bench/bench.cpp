@@ -84,7 +84,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     launcher = argv[1];
-    std::string floor = argv[2];
+    std::string floor_program = argv[2];
     std::string bin = argv[3];
     int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 21;
     namespace fs = std::filesystem;
@@ -145,7 +145,7 @@ int main(int argc, char **argv) {
         {bin + "/vl5decoder", "-s", "system", 1},       {bin + "/vl5decoder", "-m", "message", 8},
         {bin + "/vl6decoder", "-s", "system", 1},       {bin + "/vl6decoder", "-m", "message", 8},
         {bin + "/vl12decoder", "-s", "single-byte", 1}, {bin + "/vl12decoder", "-m", "multi-byte", 1},
-        {floor, "chain", "bit chain", 8},               {floor, "table", "byte table", 1},
+        {floor_program, "chain", "bit chain", 8},       {floor_program, "table", "byte table", 1},
     };
     const struct {
         const char *what;
