@@ -131,12 +131,11 @@ inline char *put_text(output *o, char *out, const packed_table<N> &t, std::size_
     return out + length;
 }
 
+// A run of packed texts stores one whole word a byte. The loops over them
+// take four bytes a turn (the unroll pragmas), so that the loop's own count
+// and test are a small part of each byte's work.
 constexpr std::size_t packed_room = run_length * sizeof(std::uint64_t);
 static_assert(packed_room <= framework::report_buffer_size);
-
-// The loops over packed texts take four bytes a turn (the unroll pragmas),
-// so that the loop's own count and test are a small part of each byte's
-// work.
 
 packed_table<256> system_texts;
 
