@@ -128,6 +128,7 @@ const vlUtf8 = new TextEncoder();
 const vlUrls = {reports: new Set(), decoded: new Set()};
 function downloadLink(group, link, name, bytes, type) {
   if (vlUrls[group].delete(link.href)) URL.revokeObjectURL(link.href);
+  link.vlMake = null;
   const url = URL.createObjectURL(new Blob([bytes], {type}));
   vlUrls[group].add(url);
   link.href = url;
@@ -140,11 +141,16 @@ function freeUrls(group) {
 // A link whose file is made when it is first followed: the click's own
 // download takes it (the listener runs before the link is followed).
 function downloadLinkOnClick(group, link, name, makeBytes, type) {
+  if (vlUrls[group].delete(link.href)) URL.revokeObjectURL(link.href);
   link.href = "#";
   link.download = name;
-  link.addEventListener("click", () => {
-    if (!vlUrls[group].has(link.href)) downloadLink(group, link, name, makeBytes(), type);
-  });
+  link.vlMake = () => downloadLink(group, link, name, makeBytes(), type);
+  if (!link.vlListens) {
+    link.vlListens = true;
+    link.addEventListener("click", () => {
+      if (link.vlMake) link.vlMake();
+    });
+  }
 }
 const shiftJisType = "text/plain;charset=shift_jis";
 const utf8Type = "text/plain;charset=utf-8";
@@ -163,13 +169,32 @@ function findBytes(haystack, needle) {
   return -1;
 }
 
+// The lines of Shift-JIS text with CR LF line ends.
+function linesOf(bytes) {
+  const lines = vlShiftJis.decode(bytes).split("\r\n");
+  if (lines.length > 0 && lines[lines.length - 1] === "") lines.pop();
+  return lines;
+}
+
 // Long texts are shown in part: a page holding tens of megabytes of text
 // slows down everything drawn after it. The files themselves are whole.
 const vlShownLines = 5000;
-function showLines(pre, note, lines) {
+function showLines(pre, note, lines, total = lines.length) {
   const shown = lines.length > vlShownLines ? lines.slice(0, vlShownLines) : lines;
   pre.textContent = shown.join("\n");
-  note.textContent = shown.length < lines.length ? text("partly", shown.length, lines.length) : "";
+  note.textContent = shown.length < total ? text("partly", shown.length, total) : "";
+}
+
+// The lines of a text that are shown, decoding no more of it than those
+// (a decoder can write tens of megabytes), and the number of all its lines.
+function firstLines(bytes) {
+  let total = 0;
+  let end = bytes.length;
+  for (let at = bytes.indexOf(0x0A); at >= 0; at = bytes.indexOf(0x0A, at + 1)) {
+    if (++total === vlShownLines) end = at + 1;
+  }
+  if (bytes.length > 0 && bytes[bytes.length - 1] !== 0x0A) ++total;
+  return {lines: linesOf(bytes.subarray(0, end)), total};
 }
 
 // ---- Status ----------------------------------------------------------------
@@ -347,9 +372,7 @@ function listReports() {
 // One report as text, with the line filter.
 let vlShown = null;  // {lines}
 function showReport(report) {
-  const lines = vlShiftJis.decode(report.bytes).split("\r\n");
-  if (lines.length > 0 && lines[lines.length - 1] === "") lines.pop();
-  vlShown = {lines};
+  vlShown = {lines: linesOf(report.bytes)};
   $("report-heading").textContent = report.name;
   downloadLink("reports", $("download-report"), report.name, report.bytes, shiftJisType);
   downloadLink("reports", $("download-report-utf8"), utf8Name(report.name), asUtf8(report.bytes), utf8Type);
@@ -389,18 +412,17 @@ function decode(started) {
       $("decoder-messages").textContent = result.output;
       $("decoder-messages").hidden = result.output === "";
       const file = result.files.find((f) => f.name === output);
-      const lines = file ? vlShiftJis.decode(file.bytes).split("\r\n") : [];
-      if (lines.length > 0 && lines[lines.length - 1] === "") lines.pop();
+      const {lines, total} = file ? firstLines(file.bytes) : {lines: [], total: 0};
       vlRedrawDecoded = () => {
         const modeText = $("mode").querySelector(`option[value="${mode}"]`).textContent;
         $("decoding-heading").textContent = text("decodedOf", dump.name, name, modeText);
-        showLines($("decoded-text"), $("decoded-partly"), lines);
+        showLines($("decoded-text"), $("decoded-partly"), lines, total);
       };
       vlRedrawDecoded();
       for (const id of ["download-decoded", "download-decoded-utf8"]) $(id).hidden = !file;
       if (file) {
         downloadLink("decoded", $("download-decoded"), output, file.bytes, shiftJisType);
-        downloadLink("decoded", $("download-decoded-utf8"), utf8Name(output), asUtf8(file.bytes), utf8Type);
+        downloadLinkOnClick("decoded", $("download-decoded-utf8"), utf8Name(output), () => asUtf8(file.bytes), utf8Type);
       }
       $("decoding").hidden = false;
     });

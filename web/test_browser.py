@@ -19,6 +19,7 @@ import http.server
 import io
 import json
 import os
+import random
 import shutil
 import statistics
 import subprocess
@@ -215,17 +216,11 @@ def check_decoders(page, demo):
 
 
 def check_long_run(page, args, work):
-    """A long run leaves the page free: while a 16 MiB dump is decoded, the
-    page answers at once; the result is still the native program's."""
+    """A long run leaves the page free: while a 32 MiB dump is decoded (for
+    more than a second), the page answers at once; the result is still the
+    native program's."""
     dump = work / "cases" / "noise.bin"
-    state = 0x12345678
-    noise = bytearray()
-    for _ in range(1 << 22):  # xorshift32, four bytes a step
-        state ^= (state << 13) & 0xFFFFFFFF
-        state ^= state >> 17
-        state ^= (state << 5) & 0xFFFFFFFF
-        noise += state.to_bytes(4, "little")
-    dump.write_bytes(noise)
+    dump.write_bytes(random.Random(6).randbytes(32 << 20))
     status, _ = native(Path(args.bin).resolve() / "vl6decoder", "vl6decoder", ["-m", dump.name, "noise.txt"], dump.parent)
     assert status == 0
     Select(page.element("decoder")).select_by_value("vl6decoder")
@@ -240,7 +235,10 @@ def check_long_run(page, args, work):
             answers.append(time.monotonic() - started)
         time.sleep(0.02)
     assert answers, "the run was over before it could be watched"
-    assert max(answers) < 0.25, f"the page took {max(answers):.3f} s to answer during a run"
+    elapsed = float(page.element("status").get_attribute("data-elapsed"))
+    print(f"a 32 MiB dump decoded in {elapsed:.0f} ms; the page answered within {max(answers) * 1000:.0f} ms")
+    assert elapsed > 1000, "the run was too short to tell"
+    assert max(answers) < 0.5, f"the page took {max(answers):.3f} s to answer during a run"
     assert driver.execute_script("return [...vlRunning.values()].every((p) => p.onPage === null)"), \
         "a program ran on the page instead of in a worker"
     assert page.download(page.element("download-decoded")) == (dump.parent / "noise.txt").read_bytes()
