@@ -1,6 +1,7 @@
 #include "support.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <iconv.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,6 +138,17 @@ const std::vector<std::string> game2_reports = {
 
 namespace {
 
+// Bounds of every program run, so that a program that runs away (one that
+// keeps reading its own growing output, or never ends) is stopped by the
+// system instead of filling the disk or holding up the suite: no file
+// larger than this (a write beyond it ends the program with SIGXFSZ), and
+// no run longer than this (SIGALRM, which survives the exec). The programs'
+// files in the tests are a few MiB at most, and their runs take well under
+// a second; wine's first start in a new prefix takes the longest, some
+// seconds.
+constexpr rlim_t file_size_limit = rlim_t{64} << 20;
+constexpr unsigned time_limit_seconds = 120;
+
 run_result run_once(const std::vector<std::string> &argv, const std::string &cwd, bool emulated) {
     std::vector<std::string> command;
     if (emulated) {
@@ -160,6 +173,10 @@ run_result run_once(const std::vector<std::string> &argv, const std::string &cwd
         close(err);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0)
             _exit(127);
+        const rlimit fsize = {file_size_limit, file_size_limit};
+        if (setrlimit(RLIMIT_FSIZE, &fsize) != 0)
+            _exit(127);
+        alarm(time_limit_seconds);
         std::vector<char *> args;
         for (const std::string &a : command)
             args.push_back(const_cast<char *>(a.c_str()));
@@ -177,6 +194,11 @@ run_result run_once(const std::vector<std::string> &argv, const std::string &cwd
     int wstatus = 0;
     while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
     }
+    if (WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGXFSZ)
+        std::fprintf(stderr, "note: %s stopped: it wrote a file of more than %llu MiB\n", argv[0].c_str(),
+                     static_cast<unsigned long long>(file_size_limit >> 20));
+    if (WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGALRM)
+        std::fprintf(stderr, "note: %s stopped: it ran longer than %u s\n", argv[0].c_str(), time_limit_seconds);
     run_result r;
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     r.out = read_file(out_path);
