@@ -78,7 +78,18 @@ std::string directory_as_image(const std::string &program, const std::string &pa
     return program + ": Fatal error in fread(): " + system_text(EISDIR) + "\n";
 }
 
+namespace {
+
 std::string native_program_path(const std::string &name) { return std::string(VL_BIN_DIR) + "/" + name; }
+
+}  // namespace
+
+std::string native_program(const std::string &program) {
+    std::string name = std::filesystem::path(program).filename().string();
+    if (ends_with(name, ".exe"))
+        name.resize(name.size() - 4);
+    return native_program_path(name);
+}
 
 namespace {
 
@@ -111,6 +122,14 @@ std::string program_path(const std::string &name) {
 }
 
 const std::string vl6analyzer = program_path("vl6analyzer");
+const std::string vl5analyzer = program_path("vl5analyzer");
+const std::string vl3analyzer = program_path("vl3analyzer");
+const std::string vl1analyzer = program_path("vl1analyzer");
+const std::string vl2analyzer = program_path("vl2analyzer");
+const std::string vl6decoder = program_path("vl6decoder");
+const std::string vl5decoder = program_path("vl5decoder");
+const std::string vl3decoder = program_path("vl3decoder");
+const std::string vl12decoder = program_path("vl12decoder");
 
 const std::vector<std::string> game6_reports = {
     "vl6monparam.txt",  "vl6monregist.txt", "vl6monitem.txt",  "vl6monact.txt",
@@ -254,9 +273,7 @@ bool file_exists(const std::string &path) { return std::filesystem::exists(std::
 
 void write_image(const std::string &path, const romgen::bytes &rom) { romgen::write_file(path, rom); }
 
-run_result analyse(const scratch &dir, const romgen::bytes &rom) { return analyse_with(vl6analyzer, dir, rom); }
-
-run_result analyse_with(const std::string &analyzer, const scratch &dir, const romgen::bytes &rom) {
+run_result analyse(const std::string &analyzer, const scratch &dir, const romgen::bytes &rom) {
     write_image(dir / "rom.smc", rom);
     return run({analyzer, dir / "rom.smc", dir.path});
 }

@@ -14,7 +14,6 @@ using namespace decoder_testing;
 
 namespace {
 
-const std::string vl6decoder = program_path("vl6decoder");
 
 void write(const std::string &path, const std::string &bytes) {
     std::ofstream f(path, std::ios::binary);
@@ -63,22 +62,21 @@ TEST(DecoderDriver, HelpIsPrintedWhateverElseIsGiven) {
 
 TEST(DecoderDriver, EachDecoderNamesItsModes) {
     struct help_case {
-        const char *program;
+        const std::string &program;
         const char *banner;
         const char *system_mode;
         const char *message_mode;
     };
     const help_case cases[] = {
-        {"vl3decoder", "VELMORANTIS 3 text decoder", "system-string", "message-string"},
-        {"vl5decoder", "VELMORANTIS 5 text decoder", "system-string", "message-string"},
-        {"vl6decoder", "VELMORANTIS 6 text decoder", "system-string", "message-string"},
-        {"vl12decoder", "VELMORANTIS 1/2 text decoder", "single-byte", "multi-byte"},
+        {vl3decoder, "VELMORANTIS 3 text decoder", "system-string", "message-string"},
+        {vl5decoder, "VELMORANTIS 5 text decoder", "system-string", "message-string"},
+        {vl6decoder, "VELMORANTIS 6 text decoder", "system-string", "message-string"},
+        {vl12decoder, "VELMORANTIS 1/2 text decoder", "single-byte", "multi-byte"},
     };
     for (const help_case &c : cases) {
-        std::string program = program_path(c.program);
-        run_result r = run({program, "-h"});
+        run_result r = run({c.program, "-h"});
         EXPECT_EQ(r.status, 0) << c.program;
-        EXPECT_EQ(r.out, help_text(program, c.banner, c.system_mode, c.message_mode)) << c.program;
+        EXPECT_EQ(r.out, help_text(c.program, c.banner, c.system_mode, c.message_mode)) << c.program;
     }
 }
 

@@ -11,7 +11,6 @@ using namespace decoder_testing;
 
 namespace {
 
-const std::string vl12decoder = program_path("vl12decoder");
 
 std::string crlf(const std::string &text) {
     std::string out;

@@ -9,12 +9,6 @@
 using namespace testing_support;
 namespace g5 = romgen::game5;
 
-namespace {
-
-const std::string vl5analyzer = program_path("vl5analyzer");
-
-}  // namespace
-
 TEST(Game5Items, PriceIsTheBaseTimesAPowerOfTen) {
     struct price_case {
         unsigned base, exponent_byte;
@@ -87,7 +81,7 @@ TEST(Game5Items, ItemRowsMatchTheirFormat) {
     g5::put_item(rom, 2, 0, 0xFE, 0);
     g5::put_item(rom, 215, 0, 0, 1);
     scratch dir;
-    run_result r = analyse_with(vl5analyzer, dir, rom);
+    run_result r = analyse(vl5analyzer, dir, rom);
     ASSERT_EQ(r.status, 0) << r.err;
     std::string expected = "No.      名前                   価格 上昇値\n"
                            "000(00): クサノハ           :   5000,     7\n"
@@ -112,7 +106,7 @@ TEST(Game5Items, SpellRowsTakeTheirRangeFromTheirPair) {
     for (int s = 0; s < 219; ++s)
         g5::put_mp_cost(rom, s, s == 218 ? 255 : s % 100);
     scratch dir;
-    run_result r = analyse_with(vl5analyzer, dir, rom);
+    run_result r = analyse(vl5analyzer, dir, rom);
     ASSERT_EQ(r.status, 0) << r.err;
     std::string expected = "No.      名前               消費MP 最小値 最大値\n";
     for (int s = 0; s < 219; ++s) {

@@ -3,6 +3,7 @@
 #include "framework/cli.h"
 #include "framework/rom_image.h"
 #include "support.h"
+#include "tools/romgen/game6.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
