@@ -35,8 +35,7 @@ struct noise_case {
     std::vector<std::string> left;
 };
 
-// Noise of `size` bytes written to a file in pieces (the largest image is
-// never held in memory). Two streams: one of 64-bit xorshift words, and one
+// Noise of `size` bytes written to a file in pieces. Two streams: one of 64-bit xorshift words, and one
 // of the top bytes of a 64-bit Mersenne twister.
 using noise_writer = void (*)(const std::string &path, std::size_t size);
 
@@ -176,8 +175,9 @@ struct analyser_case {
 //   wherever a 0xAC happens to be, some 256 bytes apart: in an image of
 //   cartridge size the list (2506 and 958 strings) runs off the end while
 //   the first report is written (in the noise given here: which name
-//   numbers the records hold decides how far the list is read); a larger
-//   file holds it.
+//   numbers the records hold decides how far the list is read); a file of
+//   5 MiB holds it (some 640 KiB of the list from 0x3B8703, and some 250
+//   KiB from 0x3ECFB7).
 // - Game 5 takes every byte as it comes.
 // - Games 1 and 2: the pointers lead anywhere in the first 64 KiB (or, for
 //   items, the 64 KiB from 0x40000), the sub-party numbers stop the groups
@@ -185,18 +185,18 @@ struct analyser_case {
 const analyser_case analysers[] = {
     {vl6analyzer, "VELMORANTIS 6 ROM-image analyzer", game6_reports, romgen::game6::blank_image,
      "vl6monenc.txt", "vl6chrlvup.txt",
-     xorshift_noise, {{romgen::game6::image_size, 1, {"vl6monparam.txt"}}, {std::size_t{300} << 20, 0, {}}}, game6_random_names},
+     xorshift_noise, {{0x400000, 1, {"vl6monparam.txt"}}, {std::size_t{5} << 20, 0, {}}}, game6_random_names},
     {vl5analyzer, "VELMORANTIS 5 ROM-image analyzer", game5_reports, romgen::game5::blank_image,
-     "vl5monact.txt", "vl5monenc.txt", xorshift_noise, {{romgen::game5::image_size, 0, {}}}, game5_random_names},
+     "vl5monact.txt", "vl5monenc.txt", xorshift_noise, {{0x200000, 0, {}}}, game5_random_names},
     {vl3analyzer, "VELMORANTIS 3 ROM-image analyzer", game3_reports, romgen::game3::blank_image,
      "vl3monparam.txt", "vl3monmap.txt",
-     twister_noise, {{romgen::game3::image_size, 1, {"vl3monparam.txt"}}, {0x1000000, 0, {}}}, game3_random_names},
+     twister_noise, {{0x400000, 1, {"vl3monparam.txt"}}, {std::size_t{5} << 20, 0, {}}}, game3_random_names},
     {vl1analyzer, "VELMORANTIS 1 ROM-image analyzer", game1_reports, romgen::game12::blank_image,
      "vl1monregist.txt", "vl12monmap.txt", xorshift_noise,
-     {{0x5DCDE + 82 * 18, 0, {}}, {romgen::game12::image_size, 0, {}}}, game12_random_names},
+     {{0x5DCDE + 82 * 18, 0, {}}, {0x100000, 0, {}}}, game12_random_names},
     {vl2analyzer, "VELMORANTIS 2 ROM-image analyzer", game2_reports, romgen::game12::blank_image,
      "vl2monregist.txt", "vl12monmap.txt", xorshift_noise,
-     {{0x5DCDE + 82 * 18, 0, {}}, {romgen::game12::image_size, 0, {}}}, game12_random_names},
+     {{0x5DCDE + 82 * 18, 0, {}}, {0x100000, 0, {}}}, game12_random_names},
 };
 
 std::string cannot_create(const std::string &program, const std::string &path, int err) {
