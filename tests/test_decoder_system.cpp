@@ -2,10 +2,7 @@
 // vl12decoder), and what every mode of every decoder writes on any input.
 #include "decoder_support.h"
 
-#include "analyzers/game12/game12.h"
-#include "analyzers/game3/game3.h"
-#include "analyzers/game5/game5.h"
-#include "analyzers/game6/game6.h"
+#include "charts.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -18,23 +15,24 @@ namespace {
 
 struct system_case {
     const std::string &program;
-    const char *const *charset;  // the game's character table
+    const char *chart;  // the game's character table as charted
 };
 
 const system_case decoders_and_tables[] = {
-    {vl3decoder, game3::charset},
-    {vl5decoder, game5::charset},
-    {vl6decoder, game6::charset},
-    {vl12decoder, game12::system_char_table},
+    {vl3decoder, game3_chart},
+    {vl5decoder, game5_chart},
+    {vl6decoder, game6_chart},
+    {vl12decoder, game12_system_chart},
 };
 
-// The system-string text of bytes: a line end for 0, the table entry for
+// The system-string text of bytes: a line end for 0, the chart's cell for
 // every other byte, line ends stored as CR LF.
-std::string expected_system(const char *const *charset, const std::string &bytes) {
+std::string expected_system(const char *chart, const std::string &bytes) {
+    const std::vector<std::string> cells = chart_cells(chart);
     std::string out;
     for (char b : bytes) {
         unsigned char c = static_cast<unsigned char>(b);
-        std::string entry = c == 0 ? "\n" : charset[c];
+        std::string entry = c == 0 ? "\n" : cells.at(c);
         for (char e : entry)
             out += e == '\n' ? std::string("\r\n") : std::string(1, e);
     }
@@ -59,7 +57,7 @@ TEST(SystemMode, EveryByteIsItsOwnTableEntry) {
             decoded d = decode(c.program, options, every_byte());
             EXPECT_EQ(d.r.status, 0) << c.program << d.r.err;
             EXPECT_EQ(d.r.out + d.r.err, "");
-            EXPECT_TRUE(d.out == expected_system(c.charset, every_byte())) << c.program;
+            EXPECT_TRUE(d.out == expected_system(c.chart, every_byte())) << c.program;
         }
     }
 }
@@ -96,7 +94,7 @@ TEST(SystemMode, LongSourcesAreDecodedWhole) {
     for (const system_case &c : decoders_and_tables) {
         decoded d = decode(c.program, {}, input);
         EXPECT_EQ(d.r.status, 0) << c.program;
-        EXPECT_TRUE(d.out == expected_system(c.charset, input)) << c.program;
+        EXPECT_TRUE(d.out == expected_system(c.chart, input)) << c.program;
     }
 }
 
