@@ -421,9 +421,9 @@ TEST(SuiteDrivers, BackslashPathsNameTheSameFiles) {
 namespace {
 
 // Per analyser, where its image may end: sizes of images (ROM bytes, before
-// any copier header) that end inside one of the tables that are built
-// before the first report, and the size of the smallest image that holds
-// everything a run reads, its names included.
+// any copier header) too short for the tables that are built before the
+// first report, each ending in or before the table named, and the size of
+// the smallest image that holds everything a run reads, its names included.
 struct extent_case {
     const std::string &analyzer;
     const std::vector<std::string> &reports;
@@ -442,8 +442,8 @@ const extent_case extents[] = {
       0x6843C + 5,         // the encounter groups
       0x89138 + 1535,      // the encounter maps, one byte short
       0x8BD12 + 30,        // the party characters
-      0x3B8703,            // the string list
-      0x3B8703 + 2000,     // inside the string list
+      0x3B8703,            // the string list (read later; the level-up
+      0x3B8703 + 2000,     // records lie after it)
       0x3FB6C2 + 176,      // the first level-up record, one byte short
       0x3FC96C},           // the last level-up record, one byte short
      0x3FC96D},
@@ -559,7 +559,8 @@ TEST_P(SuiteImages, ReportsDoNotDependOnWhereTheContentsBegin) {
             EXPECT_TRUE(read_file(dir / name) == read_file(plain / name)) << name;
     }
     scratch shifted;
-    analyse(e.analyzer, shifted, romgen::with_copier_header(e.demo_image(romgen::header_at::none)));
+    run_result r = analyse(e.analyzer, shifted, romgen::with_copier_header(e.demo_image(romgen::header_at::none)));
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(read_file(shifted / e.reports[0]), read_file(plain / e.reports[0]));
 }
 
