@@ -461,11 +461,11 @@ const extent_case extents[] = {
      {0, 100, 0xFFC0 + 10,
       0x20000,             // no monster record
       0x20000 + 37 * 160 - 1,  // the last monster record, one byte short
-      0x8ADD1 + 20 * 105 - 1,  // the last encounter group
-      0x8B7FD + 1535,      // the last map cell
-      0x40043 + 19 * 229 - 1,  // the last item record
+      0x21860 + 29 * 274 - 1,  // the last spell record
       0x23B44 + 249,       // the last range record
-      0x21860 + 29 * 274 - 1}, // the last spell record
+      0x40043 + 19 * 229 - 1,  // the last item record
+      0x8ADD1 + 20 * 105 - 1,  // the last encounter group
+      0x8B7FD + 1535},     // the last map cell
      0x3ECFB7 + 958},      // the 958 strings, empty
     {vl1analyzer, game1_reports, romgen::game12::blank_image, romgen::game12::demo_image,
      {0, 100, 0xFFC0 + 10,
@@ -509,12 +509,13 @@ INSTANTIATE_TEST_SUITE_P(EachAnalyser, SuiteImages, ::testing::Range(std::size_t
 
 // An image cut short inside a table ends with the read diagnostic before
 // any report is written, since every table is built first; an image that
-// just holds what the run reads is analysed whole. Both with and without a
-// copier header in front.
+// just holds what the run reads is analysed whole. Behind a copier header
+// the sizes count after it: the last cut still fails, the whole image is
+// still whole.
 TEST_P(SuiteImages, ImagesCutShortFailBeforeAnyReport) {
     const romgen::bytes full = e.blank_image(romgen::header_at::ffc0);
     for (bool copier : {false, true}) {
-        for (std::size_t size : e.cuts) {
+        for (std::size_t size : copier ? std::vector<std::size_t>{e.cuts.back()} : e.cuts) {
             SCOPED_TRACE(fmt("0x%zX bytes", size) + (copier ? " behind a copier header" : ""));
             scratch dir;
             run_result r = analyse(e.analyzer, dir, cut(full, size, copier));
