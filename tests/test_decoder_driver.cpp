@@ -213,7 +213,9 @@ TEST(DecoderDriver, UnwritableDestinationFails) {
 }
 
 // A destination that is the source itself, by its own name or another,
-// would destroy the source: refused, the file unchanged.
+// would destroy the source: refused, the file unchanged. (Without the
+// refusal the decoder keeps reading its own growing output; run() stops it
+// at its file-size bound, and the test fails in well under a second.)
 TEST(DecoderDriver, DecodingAFileOntoItselfIsRefused) {
     scratch dir;
     std::string contents(100000, '\x55');
