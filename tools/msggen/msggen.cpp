@@ -308,7 +308,7 @@ int main(int argc, char **argv) {
     // Game 3: 969 symbol values in 512-1546, the 23 control values that
     // write a text and the 11 that write nothing.
     tree_shape g3{"vl3tree.inc", "game 3", 1002, 17, "from the most significant bit of each byte down",
-                 {{"010", 512}, {"0010", 173}}, 607, 219, {}};
+                  {{"010", 512}, {"0010", 173}}, 607, 219, {}};
     append(g3.values, spread(512, 1546, 969, {512, 607, 1546}));
     append(g3.values, {172, 173, 174, 175, 178, 181, 187, 192, 193, 195, 196, 197,
                        199, 201, 202, 203, 204, 216, 217, 218, 219, 220, 221});
@@ -317,7 +317,7 @@ int main(int argc, char **argv) {
     // Game 6: 1027 symbol values in 512-1607, 28 control values that write a
     // text (the party names among them) and 10 that write nothing.
     tree_shape g6{"vl6tree.inc", "game 6", 1064, 19, "from the most significant bit of each byte down",
-                 {{"0101", 173}, {"1100", 512}}, 1006, 1004, {}};
+                  {{"0101", 173}, {"1100", 512}}, 1006, 1004, {}};
     append(g6.values, spread(512, 1607, 1027, {512, 1004, 1006, 1607}));
     append(g6.values, {172, 173, 174, 175, 178, 179, 181, 187, 192, 193, 195, 196, 197, 199});
     append(g6.values, range(201, 211));
@@ -328,7 +328,7 @@ int main(int argc, char **argv) {
     // 0x1000-0x101D and 15 of 0x1100-0x1118 (both ends among them): 991
     // leaves in all.
     tree_shape g5{"vl5tree.inc", "game 5", 990, 17, "from the least significant bit of each byte up",
-                 {{"0001", 0x1000}, {"1000", 0}}, 516, 256, {}};
+                  {{"0001", 0x1000}, {"1000", 0}}, 516, 256, {}};
     append(g5.values, range(0, 511));
     append(g5.values, spread(512, 986, 434, {516, 986}));
     append(g5.values, range(0x1000, 0x101D));
