@@ -1,5 +1,7 @@
 #include "cli.h"
 
+#include "paths.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -16,11 +18,11 @@ void vprint(const char *format, std::va_list args) {
     // Take the error number before any output call can change it.
     int err = errno;
     if (progname[0] != '\0')
-        std::fprintf(stderr, "%s: ", progname);
-    std::vfprintf(stderr, format, args);
+        print_to(stderr, "%s: ", progname);
+    vprint_to(stderr, format, args);
     std::size_t len = std::strlen(format);
     if (len > 0 && format[len - 1] == ':')
-        std::fprintf(stderr, " %s", std::strerror(err));
+        print_to(stderr, " %s", std::strerror(err));
     std::fputc('\n', stderr);
 }
 
@@ -112,6 +114,7 @@ void *alloc_table(std::size_t count, std::size_t size) {
 
 command_line scan_command_line(int argc, char **argv, const char *choices, char *first, char *second,
                                bool second_is_directory) {
+    argv = program_arguments(argc, argv);
     errno = 0;
     std::memset(first, 0, path_size);
     std::memset(second, 0, path_size);
@@ -147,17 +150,25 @@ command_line scan_command_line(int argc, char **argv, const char *choices, char 
 }
 
 int help_status() {
-    // Help that could not be written is not a success.
-    bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
-    return failed ? 1 : 0;
+    // Help that could not be written is not a success, and says why. The
+    // error number is cleared first: setting up the stream may have left
+    // one behind that tells nothing about the write.
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        if (errno == 0)
+            errno = EIO;
+        error_exit("Fatal error in fwrite():");
+    }
+    return 0;
 }
 
 void scan_analyzer_args(int argc, char **argv, const char *banner, char *src, char *dst) {
+    argv = program_arguments(argc, argv);
     command_line cl = scan_command_line(argc, argv, "", src, dst, true);
     if (cl.help) {
         const char *name = argc > 0 && argv[0] != nullptr ? argv[0] : "";
         std::printf("%s\n", banner);
-        std::printf("%s: [option] src-filename [dst-pathname]\n", name);
+        print_to(stdout, "%s: [option] src-filename [dst-pathname]\n", name);
         std::printf("\t-h\tdisplay this help and exit\n");
         std::printf("\n");
         std::exit(help_status());

@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include "paths.h"
+#include "rom_image.h"
 #include "sjis.h"
 
 #include <cerrno>
@@ -13,9 +15,15 @@ report *report_create(const char *path) {
         errno = ENOENT;
         return nullptr;
     }
+    // Creating the file would empty the image while its names are still to
+    // be read from it: a report never replaces the image it is made from.
+    if (rom_is_file(path)) {
+        errno = EBUSY;
+        return nullptr;
+    }
     // Binary mode: the line ends are CR LF in the text itself, so the bytes
     // are the same on every platform.
-    std::FILE *fp = std::fopen(path, "wb");
+    std::FILE *fp = open_file(path, "wb");
     if (fp == nullptr)
         return nullptr;
     // The report hands over large blocks; the stream need not copy them.

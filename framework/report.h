@@ -35,7 +35,7 @@ struct report {
 };
 
 // Creates (or replaces) the file; null when it cannot be created (errno
-// tells why).
+// tells why), and null with EBUSY when it is the open image (rom_is_file).
 report *report_create(const char *path);
 // The start of every report writer: null without a table to write (and no
 // file is made), else report_create.

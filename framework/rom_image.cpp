@@ -1,6 +1,8 @@
 #include "rom_image.h"
 
 #include "cli.h"
+#include "paths.h"
+#include "file_identity.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -125,7 +127,7 @@ bool file_find(std::FILE *fp, const unsigned char *pattern, std::size_t length) 
 int rom_open(const char *path, const char *title) {
     if (path == nullptr || path[0] == '\0' || title == nullptr || title[0] == '\0')
         return 0;
-    std::FILE *fp = std::fopen(path, "rb");
+    std::FILE *fp = open_file(path, "rb");
     if (fp == nullptr)
         return 0;
     if (image != nullptr)
@@ -169,14 +171,21 @@ void read_failed(std::FILE *fp) {
     error_exit("Fatal error in fread(): Unexpected end of file");
 }
 
-void rom_stream_start(rom_stream &s, std::int64_t offset) {
+void rom_stream_start(rom_stream &s, std::int64_t offset, std::int64_t end) {
     s.next = offset;
+    s.end = end;
     s.have = 0;
     s.at = 0;
 }
 
 void rom_stream_refill(rom_stream &s) {
-    s.have = rom_read_upto(s.chunk, s.next, sizeof s.chunk);
+    std::int64_t left = s.end - s.next;
+    if (left <= 0)
+        read_failed(nullptr);
+    std::size_t want = sizeof s.chunk;
+    if (left < static_cast<std::int64_t>(want))
+        want = static_cast<std::size_t>(left);
+    s.have = rom_read_upto(s.chunk, s.next, want);
     if (s.have == 0)
         read_failed(image);
     s.next += static_cast<std::int64_t>(s.have);
@@ -189,6 +198,8 @@ void rom_close() {
     image = nullptr;
     base = 0;
 }
+
+bool rom_is_file(const char *path) { return same_file(image, path); }
 
 std::int64_t rom_base() { return base; }
 

@@ -42,10 +42,12 @@ struct run_result {
 };
 
 // Runs argv[0] with the arguments argv (argv[0] is passed as given, so it is
-// the program name in diagnostics), in directory cwd if not empty. The run
-// is bounded in time and in the size of the files it writes, so a program
-// that runs away is stopped (status -1, with a note on standard error).
-run_result run(const std::vector<std::string> &argv, const std::string &cwd = "");
+// the program name in diagnostics), in directory cwd if not empty. With
+// out_to, standard output goes to that file instead (the full device, say),
+// and out is empty. The run is bounded in time and in the size of the files
+// it writes, so a program that runs away is stopped (status -1, with a note
+// on standard error).
+run_result run(const std::vector<std::string> &argv, const std::string &cwd = "", const std::string &out_to = "");
 
 // A fresh directory, removed with everything in it when the object goes
 // (also when a failing assertion ends the test).
