@@ -8,9 +8,12 @@ decoded/). For every demo image the page's reports are downloaded and compared
 byte for byte with the native reports, and so is the zip of all of them; both
 modes of every decoder likewise; an empty file, a cut image and a text file
 show the native program's own messages and status; every map cell of the
-monmap report is one cell of the picture; the page is measured from a 4 MiB
-image to its reports listed; and the browser saw no request other than for
-the page's own files. Bytes are compared, never rendered text.
+monmap report is one cell of the picture; a long run leaves the page free;
+the page is measured from a 4 MiB image to its reports listed; the browser saw
+no request other than for the page's own files, from disk and from a web
+server; and the policy, the keyboard, dark mode, the reports' font, the
+Japanese interface and the runs without a worker are tried. Bytes are
+compared, never rendered text.
 """
 
 import argparse
