@@ -68,6 +68,7 @@ def start_browser(args, downloads):
     options.binary_location = find_program(args.chromium, "VL_CHROMIUM", ["chromium", "chromium-browser"])
     flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
              "--disable-component-update", "--disable-sync", "--lang=en-GB",
+             "--disable-dev-shm-usage",  # containers often have a small /dev/shm
              "--user-data-dir=" + tempfile.mkdtemp(prefix="profile-", dir=args.work)]
     if os.geteuid() == 0:
         flags.append("--no-sandbox")  # Chromium's sandbox refuses to start as root
