@@ -5,6 +5,9 @@
 # and, through a cross build in build/package-windows, the Windows one. A
 # Windows build tree that exists already can be named instead with
 # -DVL_WINDOWS_BUILD=<dir> (CI packages the one it has just tested).
+# The web site (web/) is a fourth archive, from the web build tree named by
+# -DVL_WEB_BUILD=<dir>, or else made with emcmake in build/package-web when
+# Emscripten is installed.
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -47,6 +50,30 @@ if(NOT CMAKE_CROSSCOMPILING AND NOT WIN32)
   set(VL_WINDOWS_BUILD ${CMAKE_BINARY_DIR}/package-windows CACHE PATH
     "Build tree of the Windows programs that the packages take")
   set(vl_windows ${VL_WINDOWS_BUILD})
+
+  # The site as velmorantis-tools-VERSION-web.zip: the folder of the same
+  # name holding index.html and the rest, to open or to put on a web host.
+  set(vl_web_package)
+  set(vl_web ${VL_WEB_BUILD})
+  find_program(VL_EMCMAKE emcmake)
+  if(NOT vl_web AND VL_EMCMAKE)
+    set(vl_web ${CMAKE_BINARY_DIR}/package-web)
+    list(APPEND vl_web_package
+      COMMAND ${VL_EMCMAKE} ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${vl_web})
+  endif()
+  if(vl_web)
+    set(vl_site_name ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-web)
+    set(vl_stage ${vl_packages}/_web)
+    list(APPEND vl_web_package
+      COMMAND ${CMAKE_COMMAND} --build ${vl_web} --parallel 4
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${vl_stage}
+      COMMAND ${CMAKE_COMMAND} -E copy_directory ${vl_web}/site ${vl_stage}/${vl_site_name}
+      COMMAND ${CMAKE_COMMAND} -E chdir ${vl_stage}
+        ${CMAKE_COMMAND} -E tar cf ${vl_packages}/${vl_site_name}.zip --format=zip ${vl_site_name}
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${vl_stage})
+  else()
+    message(STATUS "Neither VL_WEB_BUILD nor emcmake: the packages leave out the web site")
+  endif()
   add_custom_target(packages
     COMMAND ${CMAKE_CPACK_COMMAND} --config ${CMAKE_BINARY_DIR}/CPackSourceConfig.cmake -B ${vl_packages}
     COMMAND ${CMAKE_CPACK_COMMAND} --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake -B ${vl_packages}
@@ -54,6 +81,7 @@ if(NOT CMAKE_CROSSCOMPILING AND NOT WIN32)
       -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
     COMMAND ${CMAKE_COMMAND} --build ${vl_windows} --parallel 4
     COMMAND ${CMAKE_CPACK_COMMAND} --config ${vl_windows}/CPackConfig.cmake -B ${vl_packages}
+    ${vl_web_package}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${vl_packages}/_CPack_Packages
     COMMAND ${CMAKE_COMMAND} -E echo "Packages: ${vl_packages}/"
     USES_TERMINAL
