@@ -4,6 +4,7 @@
 // parentheses, or both.
 #include "game12.h"
 
+#include "framework/blocks.h"
 #include "framework/report.h"
 #include "framework/sjis.h"
 
@@ -31,7 +32,7 @@ const char *action_label(int code) {
 }
 
 int write_monact(const char *path, const monster_table *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     for (int k = 0; k < table->count; ++k) {

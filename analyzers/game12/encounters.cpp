@@ -4,6 +4,7 @@
 // cells in one block of the ROM.
 #include "game12.h"
 
+#include "framework/blocks.h"
 #include "framework/cli.h"
 #include "framework/report.h"
 #include "framework/rom_image.h"
@@ -103,7 +104,7 @@ encounter_map *read_encounter_map() {
 }
 
 int write_monenc(const char *path, const group_table *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     for (int g = 0; g < table->count; ++g) {
@@ -122,7 +123,7 @@ int write_monenc(const char *path, const group_table *table) {
 }
 
 int write_monmap(const char *path, const encounter_map *map) {
-    framework::report *out = framework::report_begin(path, map);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     for (int r = 0; r < region_count; ++r) {

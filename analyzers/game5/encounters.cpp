@@ -4,6 +4,7 @@
 #include "game5.h"
 
 #include "framework/analyzer.h"
+#include "framework/blocks.h"
 #include "framework/cli.h"
 #include "framework/report.h"
 #include "framework/rom_image.h"
@@ -56,7 +57,7 @@ encounter_map *read_encounter_map() {
 }
 
 int write_monenc(const char *path, const encounter_group *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     for (int g = 0; g < group_count; ++g) {
@@ -71,7 +72,7 @@ int write_monenc(const char *path, const encounter_group *table) {
 }
 
 int write_monmap(const char *path, const encounter_map *map) {
-    framework::report *out = framework::report_begin(path, map);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     for (int r = 0; r < region_count; ++r) {

@@ -2,6 +2,7 @@
 // behaviour values of every monster.
 #include "game6.h"
 
+#include "framework/blocks.h"
 #include "framework/names.h"
 #include "framework/report.h"
 #include "framework/sjis.h"
@@ -37,7 +38,7 @@ const char *action_note(int code) {
 }
 
 int write_monact(const char *path, const monster *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     for (int k = 0; k < monster_count; ++k) {
@@ -54,7 +55,7 @@ int write_monact(const char *path, const monster *table) {
 }
 
 int write_monmisc(const char *path, const monster *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前                  竜  不死 金属 軟体 空中 集中 仲間 回避 回復 判断 初期状態変化\n"_sj);

@@ -3,6 +3,7 @@
 #include "game6.h"
 
 #include "framework/analyzer.h"
+#include "framework/blocks.h"
 #include "framework/cli.h"
 #include "framework/report.h"
 #include "framework/rom_image.h"
@@ -50,7 +51,7 @@ encounter_map *read_encounter_map() {
 }
 
 int write_monenc(const char *path, const encounter_group *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     for (int g = 0; g < group_count; ++g) {
@@ -65,7 +66,7 @@ int write_monenc(const char *path, const encounter_group *table) {
 }
 
 int write_monmap(const char *path, const encounter_map *map) {
-    framework::report *out = framework::report_begin(path, map);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     for (int m = 0; m < map_count; ++m) {
