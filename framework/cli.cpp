@@ -12,7 +12,10 @@ namespace {
 
 char progname[path_size];
 
-void vprint(const char *format, std::va_list args) {
+// The printer of every diagnostic; nothing for a null format.
+void error_print(const char *format, std::va_list args) {
+    if (format == nullptr)
+        return;
     // Take the error number before any output call can change it.
     int err = errno;
     if (progname[0] != '\0')
@@ -53,34 +56,21 @@ void set_progname(const char *name) {
 
 const char *get_progname() { return progname; }
 
-void error_print(const char *format, ...) {
-    if (format == nullptr)
-        return;
-    std::va_list args;
-    va_start(args, format);
-    vprint(format, args);
-    va_end(args);
-}
-
 void error_exit(const char *format, ...) {
     int err = errno;
     std::fflush(stdout);
     errno = err;
-    if (format != nullptr) {
-        std::va_list args;
-        va_start(args, format);
-        vprint(format, args);
-        va_end(args);
-    }
+    std::va_list args;
+    va_start(args, format);
+    error_print(format, args);
+    va_end(args);
     std::exit(1);
 }
 
 void error_report(const char *format, ...) {
-    if (format == nullptr)
-        return;
     std::va_list args;
     va_start(args, format);
-    vprint(format, args);
+    error_print(format, args);
     va_end(args);
 }
 

@@ -23,17 +23,21 @@ int seek_to(std::FILE *fp, std::int64_t offset, int whence) {
 #endif
 }
 
-std::int64_t tell(std::FILE *fp) {
-#ifdef _WIN32
-    return _ftelli64(fp);
-#else
-    return static_cast<std::int64_t>(ftello(fp));
-#endif
-}
-
 void seek_or_die(std::FILE *fp, std::int64_t offset, int whence) {
     if (seek_to(fp, offset, whence) != 0)
         error_exit("Fatal error in fseek():");
+}
+
+// The position of fp; a stream without one (a pipe) cannot be searched.
+std::int64_t tell_or_die(std::FILE *fp) {
+#ifdef _WIN32
+    std::int64_t at = _ftelli64(fp);
+#else
+    std::int64_t at = static_cast<std::int64_t>(ftello(fp));
+#endif
+    if (at < 0)
+        error_exit("Fatal error in fseek():");
+    return at;
 }
 
 // A short read is an error only when the stream says so; at the end of the
@@ -48,6 +52,17 @@ std::size_t read_or_die(void *buf, std::size_t count, std::FILE *fp) {
     return got;
 }
 
+// A read that came up short without a read error: the image ended.
+[[noreturn]] void image_ended() { error_exit("Fatal error in fread(): Unexpected end of file"); }
+
+// Reads count bytes at ROM offset offset of the open image; a read that
+// reaches the end of the image only comes up short: returns the number of
+// bytes that were there.
+std::size_t read_upto(void *buf, std::int64_t offset, std::size_t count) {
+    seek_or_die(image, base + offset, SEEK_SET);
+    return read_or_die(buf, count, image);
+}
+
 // Map-mode byte of the header block: a low nibble of 0 puts the header at
 // 0x7FC0 (the 32 KiB bank layout), anything else at 0xFFC0.
 constexpr std::size_t header_block_size = 32;
@@ -59,17 +74,11 @@ constexpr std::size_t map_mode_byte = 21;
 }  // namespace
 
 bool file_find(std::FILE *fp, const unsigned char *pattern, std::size_t length) {
-    if (fp == nullptr || pattern == nullptr || length == 0)
-        return false;
     const std::size_t L = length;
 
-    std::int64_t start = tell(fp);
-    if (start < 0)
-        error_exit("Fatal error in fseek():");
+    std::int64_t start = tell_or_die(fp);
     seek_or_die(fp, 0, SEEK_END);
-    std::int64_t end = tell(fp);
-    if (end < 0)
-        error_exit("Fatal error in fseek():");
+    std::int64_t end = tell_or_die(fp);
     seek_or_die(fp, start, SEEK_SET);
 
     // Horspool skip: how far the window may move when its last byte is c.
@@ -128,45 +137,28 @@ int rom_open(const char *path, const char *title) {
     std::FILE *fp = std::fopen(path, "rb");
     if (fp == nullptr)
         return 0;
-    if (image != nullptr)
-        std::fclose(image);
     image = fp;
     base = 0;
 
     std::size_t length = std::strlen(title);
     const unsigned char *pattern = reinterpret_cast<const unsigned char *>(title);
     if (file_find(fp, pattern, length)) {
-        std::int64_t at = tell(fp);
-        if (at < 0)
-            error_exit("Fatal error in fseek():");
+        std::int64_t at = tell_or_die(fp);
         unsigned char header[header_block_size];
         if (read_or_die(header, header_block_size, fp) < header_block_size)
-            read_failed(fp);
+            image_ended();
         base = (header[map_mode_byte] & 0x0F) != 0 ? at - 0xFFC0 : at - 0x7FC0;
     }
     seek_or_die(fp, 0, SEEK_SET);
     return 1;
 }
 
-std::size_t rom_read_upto(void *buf, std::int64_t offset, std::size_t count) {
-    if (buf == nullptr || offset < 0 || image == nullptr)
-        return 0;
-    seek_or_die(image, base + offset, SEEK_SET);
-    return read_or_die(buf, count, image);
-}
-
 std::size_t rom_read(void *buf, std::int64_t offset, std::size_t count) {
     if (buf == nullptr || offset < 0 || image == nullptr)
         return 0;
-    if (rom_read_upto(buf, offset, count) < count)
-        read_failed(image);
+    if (read_upto(buf, offset, count) < count)
+        image_ended();
     return count;
-}
-
-void read_failed(std::FILE *fp) {
-    if (fp != nullptr && std::ferror(fp))
-        error_exit("Fatal error in fread():");
-    error_exit("Fatal error in fread(): Unexpected end of file");
 }
 
 void rom_stream_start(rom_stream &s, std::int64_t offset) {
@@ -176,9 +168,9 @@ void rom_stream_start(rom_stream &s, std::int64_t offset) {
 }
 
 void rom_stream_refill(rom_stream &s) {
-    s.have = rom_read_upto(s.chunk, s.next, sizeof s.chunk);
+    s.have = read_upto(s.chunk, s.next, sizeof s.chunk);
     if (s.have == 0)
-        read_failed(image);
+        image_ended();
     s.next += static_cast<std::int64_t>(s.have);
     s.at = 0;
 }
@@ -189,7 +181,5 @@ void rom_close() {
     image = nullptr;
     base = 0;
 }
-
-std::int64_t rom_base() { return base; }
 
 }  // namespace framework

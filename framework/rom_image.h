@@ -16,22 +16,16 @@ constexpr std::size_t title_size = 21;
 // marks: 1 when open (title found or not), 0 when it cannot be opened.
 int rom_open(const char *path, const char *title);
 // Reads count bytes at ROM offset offset; returns count, or 0 without
-// reading for a null buffer or a negative offset. A failed seek or a short
-// read is fatal.
+// reading for a null buffer, a negative offset or no open image. A failed
+// seek or a short read is fatal: "Fatal error in fread():" with the
+// system's text after a read error, "Fatal error in fread(): Unexpected end
+// of file" when the image simply ended.
 std::size_t rom_read(void *buf, std::int64_t offset, std::size_t count);
-// Like rom_read, but a read that reaches the end of the image only comes up
-// short: returns the number of bytes that were there. Seek and read errors
-// are fatal.
-std::size_t rom_read_upto(void *buf, std::int64_t offset, std::size_t count);
 void rom_close();
 
-// Ends the process for a read of fp that came up short: "Fatal error in
-// fread():" with the system's text after a read error, "Fatal error in
-// fread(): Unexpected end of file" when the file simply ended.
-[[noreturn]] void read_failed(std::FILE *fp);
-
-// Reads the image front to back from a ROM offset, a byte at a time, in
-// chunks. A byte past the end of the image is fatal, as for rom_read.
+// Reads the open image front to back from a ROM offset (not negative), a
+// byte at a time, in chunks. A byte past the end of the image is fatal, as
+// for rom_read.
 struct rom_stream {
     std::int64_t next;  // ROM offset of the byte after the chunk
     std::size_t have;
@@ -45,12 +39,11 @@ inline unsigned char rom_stream_get(rom_stream &s) {
         rom_stream_refill(s);
     return s.chunk[s.at++];
 }
-// File offset of ROM offset 0.
-std::int64_t rom_base();
 
-// Searches fp from its position for the first occurrence of the pattern.
-// A hit leaves fp at its first byte and returns true; a miss puts fp back
-// where it was and returns false.
+// Searches fp from its position for the first occurrence of the pattern
+// (at least one byte). A hit leaves fp at its first byte and returns true;
+// a miss puts fp back where it was and returns false. A stream whose
+// position cannot be told or set is fatal: "Fatal error in fseek():".
 bool file_find(std::FILE *fp, const unsigned char *pattern, std::size_t length);
 
 }  // namespace framework
