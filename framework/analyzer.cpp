@@ -10,11 +10,7 @@ void start_analysis(int argc, char **argv, const char *banner, const char *title
 }
 
 void read_byte_cells(std::int32_t *cells, std::int64_t offset, std::size_t count) {
-    auto *bytes = static_cast<unsigned char *>(alloc_table(count, 1));
-    rom_read(bytes, offset, count);
-    for (std::size_t k = 0; k < count; ++k)
-        cells[k] = bytes[k];
-    std::free(bytes);
+    rom_read_records(offset, count, 1, [cells](const unsigned char *byte, std::size_t k) { cells[k] = byte[0]; });
 }
 
 }  // namespace framework

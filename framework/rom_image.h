@@ -3,9 +3,12 @@
 // out).
 #pragma once
 
+#include "cli.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 namespace framework {
 
@@ -46,9 +49,16 @@ inline unsigned char rom_stream_get(rom_stream &s) {
 // position cannot be told or set is fatal: "Fatal error in fseek():".
 bool file_find(std::FILE *fp, const unsigned char *pattern, std::size_t length);
 
-}  // namespace framework
-
-namespace framework {
+// Reads count records of record_size bytes that lie back to back at a ROM
+// offset, all in one read, and hands each to each(record, k) in order.
+template <typename Each>
+void rom_read_records(std::int64_t offset, std::size_t count, std::size_t record_size, Each each) {
+    auto *records = static_cast<unsigned char *>(alloc_table(count * record_size, 1));
+    rom_read(records, offset, count * record_size);
+    for (std::size_t k = 0; k < count; ++k)
+        each(records + k * record_size, k);
+    std::free(records);
+}
 
 // Reads one string of game codes from s up to its terminator, which is
 // consumed and not kept. At most max codes are kept in codes; the rest of a

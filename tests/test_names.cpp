@@ -79,3 +79,20 @@ TEST(DecodeCodes, JoinsTheTableTextsAndStoresTheName) {
     EXPECT_STREQ(out, "kept");
     EXPECT_EQ(framework::decode_codes(nullptr, 4, codes, 1, table), nullptr);
 }
+
+// No name comes near the size of the work space; a text larger than it is
+// a fault, and the program ends rather than write past it.
+TEST(DecodeCodesDeathTest, ATextLargerThanTheWorkSpaceEndsTheProgram) {
+    const char *table[256];
+    for (const char *&t : table)
+        t = "\x83\x41";
+    std::vector<unsigned char> codes(sizeof(framework::text_space) / 2, 1);
+    char out[framework::name_slot_size];
+    framework::decode_codes(out, sizeof out, codes.data(), codes.size(), table);
+    std::string kana127;
+    for (int i = 0; i < 127; ++i)
+        kana127 += "\x83\x41";
+    EXPECT_EQ(std::string(out), kana127);  // the largest text that fits still decodes
+    codes.push_back(1);
+    EXPECT_DEATH(framework::decode_codes(out, sizeof out, codes.data(), codes.size(), table), "");
+}

@@ -104,7 +104,7 @@ char *decode_string(char *out, std::size_t capacity, const unsigned char *codes,
         return out;
     // Every code gives at most two bytes.
     framework::text_space space;
-    char *text = framework::text_space_begin(space, 2 * count);
+    char *text = framework::text_space_for(space, 2 * count);
     std::size_t n = 0;
     for (std::size_t i = 0; i < count; ++i) {
         unsigned char c = codes[i];
@@ -119,7 +119,6 @@ char *decode_string(char *out, std::size_t capacity, const unsigned char *codes,
         }
     }
     framework::store_name(out, capacity, text, n);
-    framework::text_space_end(space);
     return out;
 }
 

@@ -69,7 +69,7 @@ char *decode_string(char *out, const unsigned char *codes, std::size_t capacity,
     for (std::size_t i = 0; i < count; ++i)
         size += std::strlen(charset[codes[i]]);
     framework::text_space space;
-    char *text = framework::text_space_begin(space, size);
+    char *text = framework::text_space_for(space, size);
     std::size_t n = 0;
     for (std::size_t j = 0; j < count;) {
         unsigned char c = codes[j];
@@ -90,7 +90,6 @@ char *decode_string(char *out, const unsigned char *codes, std::size_t capacity,
         j += step;
     }
     framework::store_name(out, capacity, text, n);
-    framework::text_space_end(space);
     return out;
 }
 
