@@ -24,8 +24,6 @@ std::size_t whole_characters(const char *text, std::size_t length, std::size_t l
 }
 
 char *store_name(char *out, std::size_t capacity, const char *text, std::size_t length) {
-    if (out == nullptr || capacity == 0)
-        return out;
     while (length > 0 && text[length - 1] == ' ')
         --length;
     std::size_t n = whole_characters(text, length, capacity - 1);
@@ -42,9 +40,7 @@ char *text_space_for(text_space &space, std::size_t size) {
 
 char *decode_codes(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count,
                    const char *const (&table)[256]) {
-    if (out == nullptr)
-        return nullptr;
-    if (codes == nullptr || count == 0 || capacity == 0)
+    if (out == nullptr || codes == nullptr || count == 0 || capacity == 0)
         return out;
     std::size_t size = 0;
     for (std::size_t i = 0; i < count; ++i)

@@ -219,14 +219,12 @@ inline char *put_text(char *p, const char *text, std::size_t len) {
     return p;
 }
 
-inline const char *text_of(const char *text) { return text != nullptr ? text : ""; }
-
 // The bytes a value adds to the format's bound: a text's own length, twice
 // over for the line ends it may hold.
 template <conversion C, typename T>
 inline std::size_t extra_bytes(const T &value) {
     if constexpr (C.type == 's')
-        return 2 * std::strlen(text_of(value));
+        return 2 * std::strlen(value);
     else
         return 0;
 }
@@ -235,8 +233,7 @@ template <conversion C, typename T>
 inline char *put_value(char *p, const T &value) {
     if constexpr (C.type == 's') {
         static_assert(std::is_convertible_v<const T &, const char *>, "%s takes a text");
-        const char *text = text_of(value);
-        return put_text<C>(p, text, std::strlen(text));
+        return put_text<C>(p, value, std::strlen(value));
     } else if constexpr (C.type == 'c') {
         static_assert(std::is_integral_v<T>, "%c takes a character");
         char ch = static_cast<char>(value);

@@ -76,6 +76,8 @@ TEST(DecodeCodes, JoinsTheTableTextsAndStoresTheName) {
     // Nothing to decode leaves the buffer as it was.
     std::strcpy(out, "kept");
     framework::decode_codes(out, sizeof out, codes, 0, table);
+    framework::decode_codes(out, 0, codes, 1, table);
+    framework::decode_codes(out, sizeof out, nullptr, 1, table);
     EXPECT_STREQ(out, "kept");
     EXPECT_EQ(framework::decode_codes(nullptr, 4, codes, 1, table), nullptr);
 }

@@ -161,4 +161,7 @@ TEST(ReportFile, OutputPathAndAbsentNames) {
     EXPECT_EQ(errno, ENAMETOOLONG);
     EXPECT_STREQ(framework::absent_name(18), "------------------");
     EXPECT_STREQ(framework::absent_name(14), "--------------");
+    // A column wider than the longest run gets the whole run, never bytes
+    // in front of it.
+    EXPECT_EQ(std::string(framework::absent_name(100)), std::string(48, '-'));
 }
