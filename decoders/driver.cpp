@@ -3,6 +3,7 @@
 #include "decoder.h"
 
 #include "framework/cli.h"
+#include "framework/paths.h"
 #include "framework/report.h"
 
 #include <bit>
@@ -368,7 +369,7 @@ int decode_file(const decoder &d, const char *src, const char *dst, int mode) {
     if (src == nullptr || src[0] == '\0' || dst == nullptr || dst[0] == '\0')
         return 0;
     source &s = input;
-    s.fp = std::fopen(src, "rb");
+    s.fp = framework::open_file(src, "rb");
     if (s.fp == nullptr)
         return 0;
     // A source that cannot be read (a directory, say) fails before the
@@ -382,7 +383,7 @@ int decode_file(const decoder &d, const char *src, const char *dst, int mode) {
     // Decoding a file onto itself would truncate the source before it is
     // read: refused, and the file is left as it was.
     std::error_code same_error;
-    if (std::filesystem::equivalent(src, dst, same_error)) {
+    if (std::filesystem::equivalent(framework::file_path(src), framework::file_path(dst), same_error)) {
         std::fclose(s.fp);
         return 0;
     }
@@ -412,7 +413,7 @@ int run(const decoder &d, int argc, char **argv) {
 
     if (cl.help) {
         std::printf("%s\n", d.banner);
-        std::printf("%s: [option] src-filename dst-filename\n", framework::get_progname());
+        framework::print_to(stdout, "%s: [option] src-filename dst-filename\n", framework::get_progname());
         std::printf("\t-s\tdecode in %s mode\n", d.system_mode);
         std::printf("\t-m\tdecode in %s mode\n", d.message_mode);
         std::printf("\t-h\tdisplay this help and exit\n");

@@ -1,5 +1,7 @@
 #include "cli.h"
 
+#include "paths.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -19,11 +21,11 @@ void error_print(const char *format, std::va_list args) {
     // Take the error number before any output call can change it.
     int err = errno;
     if (progname[0] != '\0')
-        std::fprintf(stderr, "%s: ", progname);
-    std::vfprintf(stderr, format, args);
+        print_to(stderr, "%s: ", progname);
+    vprint_to(stderr, format, args);
     std::size_t len = std::strlen(format);
     if (len > 0 && format[len - 1] == ':')
-        std::fprintf(stderr, " %s", std::strerror(err));
+        print_to(stderr, " %s", std::strerror(err));
     std::fputc('\n', stderr);
 }
 
@@ -102,6 +104,7 @@ void *alloc_table(std::size_t count, std::size_t size) {
 
 command_line scan_command_line(int argc, char **argv, const char *choices, char *first, char *second,
                                bool second_is_directory) {
+    argv = program_arguments(argc, argv);
     errno = 0;
     std::memset(first, 0, path_size);
     std::memset(second, 0, path_size);
@@ -143,11 +146,12 @@ int help_status() {
 }
 
 void scan_analyzer_args(int argc, char **argv, const char *banner, char *src, char *dst) {
+    argv = program_arguments(argc, argv);
     command_line cl = scan_command_line(argc, argv, "", src, dst, true);
     if (cl.help) {
         const char *name = argc > 0 && argv[0] != nullptr ? argv[0] : "";
         std::printf("%s\n", banner);
-        std::printf("%s: [option] src-filename [dst-pathname]\n", name);
+        print_to(stdout, "%s: [option] src-filename [dst-pathname]\n", name);
         std::printf("\t-h\tdisplay this help and exit\n");
         std::printf("\n");
         std::exit(help_status());

@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include "paths.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +11,7 @@ namespace framework {
 report *report_create(const char *path) {
     // Binary mode: the line ends are CR LF in the text itself, so the bytes
     // are the same on every platform.
-    std::FILE *fp = std::fopen(path, "wb");
+    std::FILE *fp = open_file(path, "wb");
     if (fp == nullptr)
         return nullptr;
     // The report hands over large blocks; the stream need not copy them.

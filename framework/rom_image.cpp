@@ -1,6 +1,7 @@
 #include "rom_image.h"
 
 #include "cli.h"
+#include "paths.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -134,7 +135,7 @@ bool file_find(std::FILE *fp, const unsigned char *pattern, std::size_t length) 
 int rom_open(const char *path, const char *title) {
     if (path == nullptr || path[0] == '\0' || title == nullptr || title[0] == '\0')
         return 0;
-    std::FILE *fp = std::fopen(path, "rb");
+    std::FILE *fp = open_file(path, "rb");
     if (fp == nullptr)
         return 0;
     image = fp;
