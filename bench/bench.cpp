@@ -5,9 +5,11 @@
 // The analyser writes into an empty directory each time; the image is in
 // the page cache for both, and the runs of the two commands alternate.
 // Then each decoder in each of its modes, `decoder -x source /dev/null`,
-// against `cat source` on the same source in the same way.
+// against `cat source` on the same source in the same way, and next to
+// them the floors of vlfloor on the same source: a bare chain of dependent
+// lookups, one a bit, and a plain loop of one lookup a byte.
 //
-//   vlbench vllaunch bin-dir [runs]
+//   vlbench vllaunch vlfloor bin-dir [runs]
 #include "tools/romgen/demos.h"
 
 #include <algorithm>
@@ -77,13 +79,14 @@ summary summarise(std::vector<sample> samples) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: vlbench vllaunch bin-dir [runs]\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: vlbench vllaunch vlfloor bin-dir [runs]\n");
         return 1;
     }
     launcher = argv[1];
-    std::string bin = argv[2];
-    int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 21;
+    std::string floor_program = argv[2];
+    std::string bin = argv[3];
+    int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 21;
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("vlbench-" + std::to_string(getpid()));
     fs::create_directories(dir);
@@ -129,15 +132,20 @@ int main(int argc, char **argv) {
 
     // The decoders: every mode of each on a source of pseudo-random bytes
     // of 1 MiB and of 64 MiB (memory must not grow with the source), the
-    // decoded text going to /dev/null as cat's output does.
+    // decoded text going to /dev/null as cat's output does; then the floors
+    // on the same source. A step is a bit of the source in message-string
+    // mode and the chain, a byte in the other modes and the table loop.
     const struct {
-        const char *program;
+        std::string program;
         const char *mode;
         const char *what;
+        int steps_per_byte;
     } decoder_modes[] = {
-        {"vl3decoder", "-s", "system"},  {"vl3decoder", "-m", "message"},  {"vl5decoder", "-s", "system"},
-        {"vl5decoder", "-m", "message"}, {"vl6decoder", "-s", "system"},   {"vl6decoder", "-m", "message"},
-        {"vl12decoder", "-s", "single-byte"}, {"vl12decoder", "-m", "multi-byte"},
+        {bin + "/vl3decoder", "-s", "system", 1},       {bin + "/vl3decoder", "-m", "message", 8},
+        {bin + "/vl5decoder", "-s", "system", 1},       {bin + "/vl5decoder", "-m", "message", 8},
+        {bin + "/vl6decoder", "-s", "system", 1},       {bin + "/vl6decoder", "-m", "message", 8},
+        {bin + "/vl12decoder", "-s", "single-byte", 1}, {bin + "/vl12decoder", "-m", "multi-byte", 1},
+        {floor_program, "chain", "bit chain", 8},       {floor_program, "table", "byte table", 1},
     };
     const struct {
         const char *what;
@@ -148,9 +156,9 @@ int main(int argc, char **argv) {
         {"64 MiB", std::size_t{64} << 20, std::max(1, runs / 6)},
     };
     std::string source = (dir / "source.bin").string();
-    std::printf("\nDecoders on random bytes: median wall time, peak resident memory\n\n");
-    std::printf("%-12s %-12s %-7s %5s %9s %9s %6s %9s %9s %6s\n", "program", "mode", "source", "runs", "ms",
-                "cat ms", "ratio", "KiB", "cat KiB", "ratio");
+    std::printf("\nDecoders and their floors on random bytes: median wall time, time a step, peak resident memory\n\n");
+    std::printf("%-12s %-12s %-7s %5s %9s %9s %6s %8s %9s %9s %6s\n", "program", "mode", "source", "runs", "ms",
+                "cat ms", "ratio", "ns/step", "KiB", "cat KiB", "ratio");
     for (const auto &src : sources) {
         {
             romgen::bytes data(src.bytes);
@@ -160,18 +168,19 @@ int main(int argc, char **argv) {
             romgen::write_file(source, data);
         }
         for (const auto &dm : decoder_modes) {
-            std::string program = bin + "/" + dm.program;
             run_once({"/bin/cat", source});  // into the page cache
             std::vector<sample> cat, tool;
             for (int i = 0; i < src.runs; ++i) {
                 cat.push_back(run_once({"/bin/cat", source}));
-                tool.push_back(run_once({program, dm.mode, source, "/dev/null"}));
+                tool.push_back(run_once({dm.program, dm.mode, source, "/dev/null"}));
             }
             summary sc = summarise(cat);
             summary st = summarise(tool);
-            std::printf("%-12s %-12s %-7s %5d %9.2f %9.2f %6.2f %9ld %9ld %6.2f\n", dm.program, dm.what, src.what,
-                        src.runs, st.median_seconds * 1e3, sc.median_seconds * 1e3,
-                        st.median_seconds / sc.median_seconds, st.max_rss_kib, sc.max_rss_kib,
+            double steps = static_cast<double>(src.bytes) * dm.steps_per_byte;
+            std::printf("%-12s %-12s %-7s %5d %9.2f %9.2f %6.2f %8.3f %9ld %9ld %6.2f\n",
+                        fs::path(dm.program).filename().c_str(), dm.what, src.what, src.runs,
+                        st.median_seconds * 1e3, sc.median_seconds * 1e3, st.median_seconds / sc.median_seconds,
+                        st.median_seconds / steps * 1e9, st.max_rss_kib, sc.max_rss_kib,
                         static_cast<double>(st.max_rss_kib) / static_cast<double>(sc.max_rss_kib));
             std::fflush(stdout);
         }

@@ -71,20 +71,30 @@ extern const char *const (&game6_party)[8];
 
 // ---- The programs ----------------------------------------------------------
 
+// The three ways of turning a source into text. -s selects system-string
+// mode (called single-byte mode in games 1 and 2); what -m selects is the
+// decoder's own: message-string mode in games 3, 5 and 6, multi-byte mode
+// in games 1 and 2.
+enum class text_mode {
+    system_strings,   // one byte per character through `charset`
+    message_strings,  // a bit stream through the code tree of `messages`
+    multi_byte,       // one-or-two-byte codes through `message_chars` and `two_byte`
+};
+
 struct decoder {
-    const char *banner;         // first line of the help text
-    const char *system_mode;    // "system-string" or "single-byte"
-    const char *message_mode;   // "message-string" or "multi-byte"
-    const char *const *charset;  // 256 entries: the system-string table
-    // Mode 1 is either a Huffman walk through `messages`, or (when that is
-    // null) the one-or-two-byte codes of games 1 and 2.
-    const message_code *messages;
-    const char *const *message_chars;  // 256 entries, games 1 and 2
-    const char *const *two_byte;       // 768 entries, games 1 and 2
+    const char *banner;             // first line of the help text
+    const char *system_mode_name;   // "system-string" or "single-byte"
+    const char *message_mode_name;  // "message-string" or "multi-byte"
+    const char *const *charset;     // 256 entries: the system-string table
+    text_mode message_mode;         // what -m selects
+    // The tables of that mode; those of the other are left out.
+    const message_code *messages = nullptr;      // message_strings: the game's code tree
+    const char *const *message_chars = nullptr;  // multi_byte: 256 entries
+    const char *const *two_byte = nullptr;       // multi_byte: 768 entries
 };
 
 // Decodes the file src into the file dst: mode 0 is system-string mode
-// (single-byte mode), mode 1 message-string mode (multi-byte mode).
+// (single-byte mode), mode 1 the decoder's message_mode.
 // Returns 1 when the whole source was read and every byte of the result
 // written, 0 otherwise. The destination is created only after the source
 // was opened and its first block read, so a source that cannot be opened

@@ -4,24 +4,27 @@
 
 #include "framework/cli.h"
 #include "framework/paths.h"
+#include "framework/file_identity.h"
 #include "framework/report.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 namespace decoders {
 
 namespace {
 
-using framework::report;
+// The decoded text goes to the destination through the framework's
+// buffered file writer, the one the analysers' reports use too: collected
+// in memory and written in large blocks.
+using output = framework::report;
 
 // The source is read in blocks and each block byte by byte; only the
-// block and the report's buffer are held, whatever the size of the source.
+// block and the output's buffer are held, whatever the size of the source.
 constexpr std::size_t block_size = 64 * 1024;
 
 struct source {
@@ -44,74 +47,64 @@ std::size_t next_block(source &s) {
     return s.count;
 }
 
-// A text ready to be copied into the report: its bytes with every line
-// end already CR LF, padded so that it is always copied in one move of the
-// full width, after which the output advances by its length. A text that
-// does not fit is written from `whole` instead.
-template <std::size_t W>
-struct piece {
-    char bytes[W];
-    std::uint32_t length;
-    const char *whole;
-};
-
-// Returns 1 when the text fitted.
-template <std::size_t W>
-int make_piece(piece<W> &p, const char *text) {
-    std::memset(p.bytes, 0, sizeof p.bytes);
-    p.length = 0;
-    p.whole = nullptr;
-    std::size_t n = 0;
-    for (const char *c = text == nullptr ? "" : text; *c != '\0'; ++c) {
-        std::size_t need = *c == '\n' ? 2 : 1;
-        if (n + need > W) {
-            std::memset(p.bytes, 0, sizeof p.bytes);
-            p.whole = text;
-            return 0;
+// Every mode decodes the source run by run: at most `run` bytes,
+// with `room` bytes reserved in the output before the run starts, enough
+// for the longest text that each byte can write in the fast stores below,
+// so that the loop stores its texts without checking for space.
+// decode_run(begin, end, out) writes the text of the bytes from begin to
+// end at out and returns where it ends.
+template <typename Run>
+void decode_runs(source &s, output *o, std::size_t run, std::size_t room, Run decode_run) {
+    for (std::size_t n; (n = next_block(s)) > 0;) {
+        for (std::size_t i = 0; i < n; i += run) {
+            std::size_t end = n - i < run ? n : i + run;
+            char *out = decode_run(s.block + i, s.block + end, framework::report_room(o, room));
+            o->used = static_cast<std::size_t>(out - o->data);
         }
-        if (*c == '\n')
-            p.bytes[n++] = '\r';
-        p.bytes[n++] = *c;
     }
-    p.length = static_cast<std::uint32_t>(n);
-    return 1;
 }
 
-// The length is read before the store, so that the next code's loads do
-// not wait on where this one's text goes.
-template <std::size_t W>
-inline char *put(char *out, const piece<W> &p) {
-    std::size_t length = p.length;
-    char bytes[W];
-    std::memcpy(bytes, p.bytes, W);
-    std::memcpy(out, bytes, W);
-    return out + length;
+// A text too long for the fast stores (no table of the games holds one):
+// written whole through the output, after which the run has its full room
+// again.
+char *put_long(output *o, char *out, const char *text, std::size_t room) {
+    o->used = static_cast<std::size_t>(out - o->data);
+    framework::report_text(o, text);
+    return framework::report_room(o, room);
 }
 
-// A text that did not fit a piece: through the report itself.
-template <std::size_t W>
-inline char *put_whole(report *r, char *out, const piece<W> &p, std::size_t room) {
-    r->used = static_cast<std::size_t>(out - r->data);
-    framework::report_text(r, p.whole);
-    return framework::report_room(r, room);
-}
-
-template <std::size_t W>
-inline char *put_any(report *r, char *out, const piece<W> &p, std::size_t room) {
-    return p.whole != nullptr ? put_whole(r, out, p, room) : put(out, p);
-}
-
-// The source bytes are handled in runs of at most `run_length`, each with
-// room for the longest text of every byte reserved before it starts.
 constexpr std::size_t run_length = 512;
 
-using byte_piece = piece<16>;
+// The length that marks a text as long, in both kinds of table below.
+constexpr std::size_t long_text = 0xFF;
 
-// Most tables hold only texts of a few bytes: each is then packed in one
-// 64-bit word, its bytes in memory order and its length in the last byte,
-// and written by one store of the whole word, the output advancing by the
-// length. Tables with a longer text take the pieces above.
+// Copies a text with every line end as CR LF into at most `room` bytes at
+// `to`; returns its length there, or long_text when it does not fit (`to`
+// then holds a part of it).
+std::size_t copy_text(char *to, const char *text, std::size_t room) {
+    std::size_t n = 0;
+    for (const char *c = text; *c != '\0'; ++c) {
+        if (n + (*c == '\n' ? 2 : 1) > room)
+            return long_text;
+        if (*c == '\n')
+            to[n++] = '\r';
+        to[n++] = *c;
+    }
+    return n;
+}
+
+// The texts of system-string and multi-byte mode are a few bytes each:
+// each is packed in one 64-bit word, its bytes in memory order (line ends
+// already CR LF) and its length in the last byte, and written by one store
+// of the whole word, the output advancing by the length. A text of more
+// than seven bytes has the length long_text and is written from `text`.
 constexpr std::size_t packed_size = 7;
+
+template <std::size_t N>
+struct packed_table {
+    std::uint64_t word[N];
+    const char *text[N];
+};
 
 inline std::size_t packed_length(std::uint64_t word) {
     if constexpr (std::endian::native == std::endian::little)
@@ -120,57 +113,44 @@ inline std::size_t packed_length(std::uint64_t word) {
         return static_cast<std::size_t>(word & 0xFF);
 }
 
-// Returns 1 when the text fitted.
-int pack_text(std::uint64_t &word, const char *text) {
+template <std::size_t N>
+void set_text(packed_table<N> &t, std::size_t k, const char *text) {
+    t.text[k] = text == nullptr ? "" : text;
     char bytes[8] = {};
-    std::size_t n = 0;
-    for (const char *c = text == nullptr ? "" : text; *c != '\0'; ++c) {
-        if (n + (*c == '\n' ? 2 : 1) > packed_size)
-            return 0;
-        if (*c == '\n')
-            bytes[n++] = '\r';
-        bytes[n++] = *c;
-    }
-    bytes[7] = static_cast<char>(n);
-    std::memcpy(&word, bytes, sizeof word);
-    return 1;
+    bytes[7] = static_cast<char>(copy_text(bytes, t.text[k], packed_size));
+    std::memcpy(&t.word[k], bytes, sizeof t.word[k]);
 }
 
-inline char *put_packed(char *out, std::uint64_t word) {
+template <std::size_t N>
+inline char *put_text(output *o, char *out, const packed_table<N> &t, std::size_t k, std::size_t room) {
+    std::uint64_t word = t.word[k];
+    std::size_t length = packed_length(word);
+    if (length == long_text) [[unlikely]]
+        return put_long(o, out, t.text[k], room);
     std::memcpy(out, &word, sizeof word);
-    return out + packed_length(word);
+    return out + length;
 }
 
-byte_piece system_pieces[256];
-byte_piece char_pieces[256];
-byte_piece two_byte_pieces[768];
-std::uint64_t system_words[256];
+// A run of packed texts stores one whole word a byte. The loops over them
+// take four bytes a turn (the unroll pragmas), so that the loop's own count
+// and test are a small part of each byte's work.
+constexpr std::size_t packed_room = run_length * sizeof(std::uint64_t);
+static_assert(packed_room <= framework::report_buffer_size);
+
+packed_table<256> system_texts;
 
 // System-string (single-byte) mode: a zero byte ends a line, every other
 // byte is its own entry of the character table.
-void decode_system(source &s, const char *const *charset, report *r) {
-    int packed = pack_text(system_words[0], "\n");
-    make_piece(system_pieces[0], "\n");
-    for (int c = 1; c < 256; ++c) {
-        packed &= pack_text(system_words[c], charset[c]);
-        make_piece(system_pieces[c], charset[c]);
-    }
-    constexpr std::size_t room = run_length * sizeof system_pieces[0].bytes;
-    static_assert(room <= framework::report_buffer_size);
-    for (std::size_t n; (n = next_block(s)) > 0;) {
-        for (std::size_t i = 0; i < n; i += run_length) {
-            std::size_t end = n - i < run_length ? n : i + run_length;
-            char *out = framework::report_room(r, room);
-            if (packed) {
-                for (std::size_t k = i; k < end; ++k)
-                    out = put_packed(out, system_words[s.block[k]]);
-            } else {
-                for (std::size_t k = i; k < end; ++k)
-                    out = put_any(r, out, system_pieces[s.block[k]], room);
-            }
-            r->used = static_cast<std::size_t>(out - r->data);
-        }
-    }
+void decode_system(source &s, const char *const *charset, output *o) {
+    set_text(system_texts, 0, "\n");
+    for (std::size_t c = 1; c < 256; ++c)
+        set_text(system_texts, c, charset[c]);
+    decode_runs(s, o, run_length, packed_room, [o](const unsigned char *b, const unsigned char *end, char *out) {
+#pragma GCC unroll 4
+        for (; b != end; ++b)
+            out = put_text(o, out, system_texts, *b, packed_room);
+        return out;
+    });
 }
 
 // Multi-byte mode of games 1 and 2: the lead codes 208-210 take the next
@@ -178,51 +158,34 @@ void decode_system(source &s, const char *const *charset, report *r) {
 // byte is an entry of the one-byte table. A lead code at the very end of
 // the source has no second code and writes nothing.
 //
-// The packed words are laid out by the state the decoder is in before a
-// byte: page 0 for a byte that is a code of its own (the one-byte table,
-// with the empty text at the three lead codes), pages 1-3 for the byte
-// after lead 208, 209 or 210 (the two-byte table). The byte picks the word
-// in its page, and the next state is the lead it is, or 0.
-std::uint64_t multibyte_words[4 * 256];
+// The texts are laid out by the state the decoder is in before a byte:
+// page 0 for a byte that is a code of its own (the one-byte table, with the
+// empty text at the three lead codes), pages 1-3 for the byte after lead
+// 208, 209 or 210 (the two-byte table). The byte picks the text in its
+// page, and the next state is the lead it is, or 0.
+packed_table<4 * 256> multibyte_texts;
 unsigned char lead_page[256];
 
-void decode_multibyte(source &s, const decoder &d, report *r) {
-    int packed = 1;
-    for (int c = 0; c < 256; ++c) {
+void decode_multibyte(source &s, const decoder &d, output *o) {
+    for (std::size_t c = 0; c < 256; ++c) {
         bool lead = c >= 208 && c <= 210;
         lead_page[c] = static_cast<unsigned char>(lead ? c - 207 : 0);
-        packed &= pack_text(multibyte_words[c], lead ? "" : d.message_chars[c]);
-        make_piece(char_pieces[c], d.message_chars[c]);
+        set_text(multibyte_texts, c, lead ? "" : d.message_chars[c]);
     }
-    for (int k = 0; k < 768; ++k) {
-        packed &= pack_text(multibyte_words[256 + k], d.two_byte[k]);
-        make_piece(two_byte_pieces[k], d.two_byte[k]);
-    }
-    constexpr std::size_t room = run_length * sizeof char_pieces[0].bytes;
+    for (std::size_t k = 0; k < 768; ++k)
+        set_text(multibyte_texts, 256 + k, d.two_byte[k]);
     unsigned page = 0;
-    for (std::size_t n; (n = next_block(s)) > 0;) {
-        for (std::size_t i = 0; i < n; i += run_length) {
-            std::size_t end = n - i < run_length ? n : i + run_length;
-            char *out = framework::report_room(r, room);
-            if (packed) {
-                for (std::size_t k = i; k < end; ++k) {
-                    unsigned c = s.block[k];
-                    out = put_packed(out, multibyte_words[page * 256 + c]);
-                    page = page == 0 ? lead_page[c] : 0;
-                }
-            } else {
-                for (std::size_t k = i; k < end; ++k) {
-                    unsigned c = s.block[k];
-                    if (page != 0)
-                        out = put_any(r, out, two_byte_pieces[(page - 1) * 256 + c], room);
-                    else if (lead_page[c] == 0)
-                        out = put_any(r, out, char_pieces[c], room);
-                    page = page == 0 ? lead_page[c] : 0;
-                }
-            }
-            r->used = static_cast<std::size_t>(out - r->data);
+    decode_runs(s, o, run_length, packed_room, [o, &page](const unsigned char *b, const unsigned char *end, char *out) {
+        unsigned state = page;
+#pragma GCC unroll 4
+        for (; b != end; ++b) {
+            unsigned c = *b;
+            out = put_text(o, out, multibyte_texts, state * 256 + c, packed_room);
+            state = state == 0 ? lead_page[c] : 0;
         }
-    }
+        page = state;
+        return out;
+    });
 }
 
 // The text that a symbol value writes, or null for nothing.
@@ -265,24 +228,27 @@ constexpr struct reversed_bytes {
 // One lookup per bit, and the text is copied whether or not there is one,
 // so that the walk does not wait on which it is.
 constexpr std::size_t max_tree_nodes = 4096;
-constexpr std::size_t max_text = 32;  // longer texts take the plain walk
+constexpr std::size_t max_text = 32;  // longer texts are written whole
 constexpr std::size_t pool_size = 64 * 1024;
 
 // A step: in the low 32 bits the next node, as the byte offset of its
 // entry in either array (so that the walk adds it to the array's address
-// as it is); in the high 32 the text's place in walk_pool and its length
-// (place << 8 | length).
+// as it is); in the high 32 the text's place and its length (place << 8 |
+// length). The place is in walk_pool, or, for a text of the length
+// long_text (longer than max_text, or past the end of the pool), in
+// walk_long.
 inline std::uint64_t make_step(std::int32_t next, std::size_t place, std::size_t length) {
     return static_cast<std::uint32_t>(next) * sizeof(std::uint64_t) | static_cast<std::uint64_t>(place << 8 | length) << 32;
 }
 
 std::uint64_t walk_steps[2][max_tree_nodes];
 char walk_pool[pool_size + max_text];
+const char *walk_long[2 * max_tree_nodes];
 
-// Turns the tree into walk_steps; 0 when a text does not fit.
-int make_steps(const message_code &m) {
+void make_steps(const message_code &m) {
     const std::int32_t root = m.nodes - 1;
     std::size_t used = 0;
+    std::size_t longs = 0;
     for (int bit = 0; bit < 2; ++bit) {
         for (std::int32_t n = 0; n < m.nodes; ++n) {
             const branch &b = m.next[bit][n];
@@ -292,75 +258,65 @@ int make_steps(const message_code &m) {
                 continue;
             }
             const char *text = symbol_text(m, b.value);
-            std::size_t begin = used;
-            for (const char *c = text == nullptr ? "" : text; *c != '\0'; ++c) {
-                if (used + 2 > pool_size || used - begin + 2 > max_text)
-                    return 0;
-                if (*c == '\n')
-                    walk_pool[used++] = '\r';
-                walk_pool[used++] = *c;
+            if (text == nullptr)
+                text = "";
+            std::size_t length = copy_text(walk_pool + used, text, std::min(max_text, pool_size - used));
+            if (length == long_text) {
+                walk_long[longs] = text;
+                st = make_step(root, longs++, long_text);
+            } else {
+                st = make_step(root, used, length);
+                used += length;
             }
-            st = make_step(root, begin, used - begin);
         }
     }
-    return 1;
+}
+
+// The text of a step: always 16 bytes copied, 32 for a longer text, so
+// that the store does not wait on the length.
+inline char *put_step(output *o, char *out, std::uint64_t st, std::size_t room) {
+    std::size_t place = static_cast<std::size_t>(st >> 40);
+    std::size_t length = static_cast<std::size_t>(st >> 32) & 0xFF;
+    const char *text = walk_pool + place;
+    std::memcpy(out, text, 16);
+    if (length > 16) {
+        if (length == long_text) [[unlikely]]
+            return put_long(o, out, walk_long[place], room);
+        std::memcpy(out + 16, text + 16, max_text - 16);
+    }
+    return out + length;
 }
 
 // Message-string mode: the source is one bit stream; each bit takes the
 // current node's 1-branch or 0-branch, and a leaf writes its symbol and
 // starts the next code at the root. A code may run on into the next byte;
 // one left unfinished at the end of the source writes nothing.
-void decode_messages(source &s, const message_code &m, report *r) {
-    const std::int32_t root = m.nodes - 1;
+void decode_messages(source &s, const message_code &m, output *o) {
     if (m.nodes <= 0 || static_cast<std::size_t>(m.nodes) > max_tree_nodes)
         return;
-    if (!make_steps(m)) {
-        std::int32_t node = root;
-        for (std::size_t n; (n = next_block(s)) > 0;) {
-            for (std::size_t k = 0; k < n; ++k) {
-                unsigned bits = m.low_bit_first ? s.block[k] : reversed.of[s.block[k]];
-                for (int j = 0; j < 8; ++j, bits >>= 1) {
-                    const branch &b = m.next[bits & 1][node];
-                    if (b.leaf == 0) {
-                        node = b.value;
-                    } else {
-                        if (const char *text = symbol_text(m, b.value))
-                            framework::report_text(r, text);
-                        node = root;
-                    }
-                }
-            }
-        }
-        return;
-    }
-    const char *const next[2] = {reinterpret_cast<const char *>(walk_steps[0]),
-                                 reinterpret_cast<const char *>(walk_steps[1])};
+    make_steps(m);
     // Eight texts per byte: shorter runs.
     constexpr std::size_t bytes_per_run = run_length / 4;
     constexpr std::size_t room = 8 * bytes_per_run * max_text;
     static_assert(room <= framework::report_buffer_size);
-    std::uint32_t node = static_cast<std::uint32_t>(root) * sizeof(std::uint64_t);
-    for (std::size_t n; (n = next_block(s)) > 0;) {
-        for (std::size_t i = 0; i < n; i += bytes_per_run) {
-            std::size_t end = n - i < bytes_per_run ? n : i + bytes_per_run;
-            char *out = framework::report_room(r, room);
-            for (std::size_t k = i; k < end; ++k) {
-                unsigned bits = m.low_bit_first ? s.block[k] : reversed.of[s.block[k]];
-                for (int j = 0; j < 8; ++j, bits >>= 1) {
-                    std::uint64_t st;
-                    std::memcpy(&st, next[bits & 1] + node, sizeof st);
-                    const char *text = walk_pool + (st >> 40);
-                    std::size_t length = (st >> 32) & 0xFF;
-                    std::memcpy(out, text, 16);
-                    if (length > 16)
-                        std::memcpy(out + 16, text + 16, max_text - 16);
-                    out += length;
-                    node = static_cast<std::uint32_t>(st);
-                }
+    const bool low_bit_first = m.low_bit_first;
+    std::uint32_t node = static_cast<std::uint32_t>(m.nodes - 1) * sizeof(std::uint64_t);
+    decode_runs(s, o, bytes_per_run, room, [&](const unsigned char *b, const unsigned char *end, char *out) {
+        const char *const next[2] = {reinterpret_cast<const char *>(walk_steps[0]),
+                                     reinterpret_cast<const char *>(walk_steps[1])};
+        std::uint32_t at = node;
+        for (; b != end; ++b) {
+            unsigned bits = low_bit_first ? *b : reversed.of[*b];
+            for (int j = 0; j < 8; ++j, bits >>= 1) {
+                std::uint64_t st;
+                std::memcpy(&st, next[bits & 1] + at, sizeof st);
+                out = put_step(o, out, st, room);
+                at = static_cast<std::uint32_t>(st);
             }
-            r->used = static_cast<std::size_t>(out - r->data);
         }
-    }
+        node = at;
+        return out;
+    });
 }
 
 }  // namespace
@@ -382,26 +338,31 @@ int decode_file(const decoder &d, const char *src, const char *dst, int mode) {
     }
     // Decoding a file onto itself would truncate the source before it is
     // read: refused, and the file is left as it was.
-    std::error_code same_error;
-    if (std::filesystem::equivalent(framework::file_path(src), framework::file_path(dst), same_error)) {
+    if (framework::same_file(s.fp, dst)) {
         std::fclose(s.fp);
         return 0;
     }
-    report *r = framework::report_create(dst);
-    if (r == nullptr) {
+    output *o = framework::report_create(dst);
+    if (o == nullptr) {
         std::fclose(s.fp);
         return 0;
     }
-    if (mode == 0)
-        decode_system(s, d.charset, r);
-    else if (d.messages != nullptr)
-        decode_messages(s, *d.messages, r);
-    else
-        decode_multibyte(s, d, r);
+    switch (mode == 0 ? text_mode::system_strings : d.message_mode) {
+    case text_mode::system_strings:
+        decode_system(s, d.charset, o);
+        break;
+    case text_mode::message_strings:
+        if (d.messages != nullptr)
+            decode_messages(s, *d.messages, o);
+        break;
+    case text_mode::multi_byte:
+        decode_multibyte(s, d, o);
+        break;
+    }
     bool read_all = !std::ferror(s.fp);
     std::fclose(s.fp);
     // A write or close that failed is a failure like a read that did.
-    int written = framework::report_close(r);
+    int written = framework::report_close(o);
     return read_all && written ? 1 : 0;
 }
 
@@ -414,8 +375,8 @@ int run(const decoder &d, int argc, char **argv) {
     if (cl.help) {
         std::printf("%s\n", d.banner);
         framework::print_to(stdout, "%s: [option] src-filename dst-filename\n", framework::get_progname());
-        std::printf("\t-s\tdecode in %s mode\n", d.system_mode);
-        std::printf("\t-m\tdecode in %s mode\n", d.message_mode);
+        std::printf("\t-s\tdecode in %s mode\n", d.system_mode_name);
+        std::printf("\t-m\tdecode in %s mode\n", d.message_mode_name);
         std::printf("\t-h\tdisplay this help and exit\n");
         std::printf("\n");
         return framework::help_status();

@@ -178,18 +178,39 @@ constexpr std::array<const char *, 25> g5_controls = framework::notes_from_range
 }  // namespace
 
 const message_code game3_messages = {
-    1002, {g3_branches.zero, g3_branches.one}, false, symbol_rule::offset_512,
-    game3_symbols, 1280, g3_controls.data(), 256, nullptr,
+    .nodes = 1002,
+    .next = {g3_branches.zero, g3_branches.one},
+    .low_bit_first = false,
+    .rule = symbol_rule::offset_512,
+    .symbols = game3_symbols,
+    .symbol_count = 1280,
+    .controls = g3_controls.data(),
+    .control_count = 256,
+    .party = nullptr,
 };
 
 const message_code game5_messages = {
-    990, {g5_branches.zero, g5_branches.one}, true, symbol_rule::control_bit_12,
-    game5_symbols, 1024, g5_controls.data(), 25, nullptr,
+    .nodes = 990,
+    .next = {g5_branches.zero, g5_branches.one},
+    .low_bit_first = true,
+    .rule = symbol_rule::control_bit_12,
+    .symbols = game5_symbols,
+    .symbol_count = 1024,
+    .controls = g5_controls.data(),
+    .control_count = 25,
+    .party = nullptr,
 };
 
 const message_code game6_messages = {
-    1064, {g6_branches.zero, g6_branches.one}, false, symbol_rule::offset_512,
-    game6_symbols, 1280, g6_controls.data(), 256, game6_party,
+    .nodes = 1064,
+    .next = {g6_branches.zero, g6_branches.one},
+    .low_bit_first = false,
+    .rule = symbol_rule::offset_512,
+    .symbols = game6_symbols,
+    .symbol_count = 1280,
+    .controls = g6_controls.data(),
+    .control_count = 256,
+    .party = game6_party,
 };
 
 }  // namespace decoders

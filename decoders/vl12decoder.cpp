@@ -6,8 +6,13 @@
 namespace {
 
 const decoders::decoder vl12 = {
-    "VELMORANTIS 1/2 text decoder", "single-byte", "multi-byte",
-    game12::system_char_table, nullptr, game12::message_char_table, game12::two_byte_table,
+    .banner = "VELMORANTIS 1/2 text decoder",
+    .system_mode_name = "single-byte",
+    .message_mode_name = "multi-byte",
+    .charset = game12::system_char_table,
+    .message_mode = decoders::text_mode::multi_byte,
+    .message_chars = game12::message_char_table,
+    .two_byte = game12::two_byte_table,
 };
 
 }  // namespace

@@ -5,8 +5,12 @@
 namespace {
 
 const decoders::decoder vl3 = {
-    "VELMORANTIS 3 text decoder", "system-string", "message-string",
-    game3::charset, &decoders::game3_messages, nullptr, nullptr,
+    .banner = "VELMORANTIS 3 text decoder",
+    .system_mode_name = "system-string",
+    .message_mode_name = "message-string",
+    .charset = game3::charset,
+    .message_mode = decoders::text_mode::message_strings,
+    .messages = &decoders::game3_messages,
 };
 
 }  // namespace

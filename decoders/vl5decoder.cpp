@@ -5,8 +5,12 @@
 namespace {
 
 const decoders::decoder vl5 = {
-    "VELMORANTIS 5 text decoder", "system-string", "message-string",
-    game5::charset, &decoders::game5_messages, nullptr, nullptr,
+    .banner = "VELMORANTIS 5 text decoder",
+    .system_mode_name = "system-string",
+    .message_mode_name = "message-string",
+    .charset = game5::charset,
+    .message_mode = decoders::text_mode::message_strings,
+    .messages = &decoders::game5_messages,
 };
 
 }  // namespace

@@ -5,8 +5,12 @@
 namespace {
 
 const decoders::decoder vl6 = {
-    "VELMORANTIS 6 text decoder", "system-string", "message-string",
-    game6::charset, &decoders::game6_messages, nullptr, nullptr,
+    .banner = "VELMORANTIS 6 text decoder",
+    .system_mode_name = "system-string",
+    .message_mode_name = "message-string",
+    .charset = game6::charset,
+    .message_mode = decoders::text_mode::message_strings,
+    .messages = &decoders::game6_messages,
 };
 
 }  // namespace

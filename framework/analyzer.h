@@ -31,10 +31,6 @@ Entry *read_records(std::int64_t offset, int count, int record_size) {
     return table;
 }
 
-// count one-byte values at a ROM offset (map cells, for one) widened into
-// cells.
-void read_byte_cells(std::int32_t *cells, std::int64_t offset, std::size_t count);
-
 // Closes the image, frees the driver's tables and returns the exit status
 // collected from write_report.
 template <typename... Tables>

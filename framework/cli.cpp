@@ -140,9 +140,16 @@ command_line scan_command_line(int argc, char **argv, const char *choices, char 
 }
 
 int help_status() {
-    // Help that could not be written is not a success.
-    bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
-    return failed ? 1 : 0;
+    // Help that could not be written is not a success, and says why. The
+    // error number is cleared first: setting up the stream may have left
+    // one behind that tells nothing about the write.
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        if (errno == 0)
+            errno = EIO;
+        error_exit("Fatal error in fwrite():");
+    }
+    return 0;
 }
 
 void scan_analyzer_args(int argc, char **argv, const char *banner, char *src, char *dst) {

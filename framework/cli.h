@@ -54,8 +54,9 @@ struct command_line {
 command_line scan_command_line(int argc, char **argv, const char *choices, char *first, char *second,
                                bool second_is_directory);
 
-// The exit status after a help text: flushes standard output; 0 when the
-// text reached it, 1 when it could not be written.
+// The exit status after a help text: flushes standard output and returns 0
+// when the text reached it; when it could not be written, ends the process
+// through error_exit with "Fatal error in fwrite():" and the system's text.
 int help_status();
 
 // The analysers' command line: [option] src-filename [dst-pathname].

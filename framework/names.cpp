@@ -63,7 +63,7 @@ const char *list_string(string_list &list, int number) {
         return "";
     if (!list.loaded) {
         rom_stream reader;
-        rom_stream_start(reader, list.offset);
+        rom_stream_start(reader, list.offset, list.end);
         unsigned char codes[256];
         for (int n = 0; n < list.count; ++n) {
             std::size_t count = rom_stream_string(reader, list.terminator, codes, sizeof codes);

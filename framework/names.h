@@ -42,9 +42,12 @@ char *decode_codes(char *out, std::size_t capacity, const unsigned char *codes, 
 // terminator code, numbered from 0 in ROM order. Decoded through the
 // character table into the slots on the first lookup. A run of more than
 // 256 codes keeps its first 256; the rest of it is skipped up to its
-// terminator, so the strings after it keep their numbers.
+// terminator, so the strings after it keep their numbers. The list lies
+// in the cartridge: one that has not ended by the end of the largest
+// cartridge of the game is read as if the image ended there.
 struct string_list {
     std::int64_t offset;  // ROM offset of string 0
+    std::int64_t end;     // ROM size of the game's largest cartridge
     unsigned char terminator;
     int count;
     const char *const (*table)[256];

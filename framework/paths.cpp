@@ -51,9 +51,9 @@ char *copy_of(const std::string &text) {
     return copy;
 }
 
-std::wstring wide(const char *text) { return utf16_of<wchar_t>(text, std::strlen(text)); }
-
 }  // namespace
+
+std::wstring wide(const char *text) { return utf16_of<wchar_t>(text, std::strlen(text)); }
 
 char **program_arguments(int &argc, char **argv) {
     if (argv != nullptr && argv == utf8_arguments) {
@@ -84,8 +84,6 @@ char **program_arguments(int &argc, char **argv) {
 }
 
 std::FILE *open_file(const char *path, const char *mode) { return _wfopen(wide(path).c_str(), wide(mode).c_str()); }
-
-std::filesystem::path file_path(const char *path) { return std::filesystem::path(wide(path)); }
 
 int vprint_to(std::FILE *stream, const char *format, std::va_list args) {
     HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));

@@ -19,7 +19,6 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 namespace framework {
@@ -33,15 +32,14 @@ namespace framework {
 char **program_arguments(int &argc, char **argv);
 // Opens a file as std::fopen does, the path being UTF-8.
 std::FILE *open_file(const char *path, const char *mode);
-// The path as the standard library's file system functions take it.
-std::filesystem::path file_path(const char *path);
+// A UTF-8 text (a path) as the UTF-16 that the system's wide calls take.
+std::wstring wide(const char *text);
 // vfprintf; on a console the UTF-8 text goes through the console's UTF-16
 // output, so that every character shows as typed.
 int vprint_to(std::FILE *stream, const char *format, std::va_list args);
 #else
 inline char **program_arguments(int &, char **argv) { return argv; }
 inline std::FILE *open_file(const char *path, const char *mode) { return std::fopen(path, mode); }
-inline std::filesystem::path file_path(const char *path) { return std::filesystem::path(path); }
 inline int vprint_to(std::FILE *stream, const char *format, std::va_list args) {
     return std::vfprintf(stream, format, args);
 }

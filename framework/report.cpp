@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include "paths.h"
+#include "rom_image.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,6 +10,12 @@
 namespace framework {
 
 report *report_create(const char *path) {
+    // Creating the file would empty the image while its names are still to
+    // be read from it: a report never replaces the image it is made from.
+    if (rom_is_file(path)) {
+        errno = EBUSY;
+        return nullptr;
+    }
     // Binary mode: the line ends are CR LF in the text itself, so the bytes
     // are the same on every platform.
     std::FILE *fp = open_file(path, "wb");

@@ -37,7 +37,7 @@ struct report {
 };
 
 // Creates (or replaces) the file; null when it cannot be created (errno
-// tells why).
+// tells why), and null with EBUSY when it is the open image (rom_is_file).
 report *report_create(const char *path);
 // Writes the collected text, closes the file and frees the report: 1 when
 // every byte reached the file, 0 when a write or the close failed (errno

@@ -2,6 +2,7 @@
 
 #include "cli.h"
 #include "paths.h"
+#include "file_identity.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -162,14 +163,21 @@ std::size_t rom_read(void *buf, std::int64_t offset, std::size_t count) {
     return count;
 }
 
-void rom_stream_start(rom_stream &s, std::int64_t offset) {
+void rom_stream_start(rom_stream &s, std::int64_t offset, std::int64_t end) {
     s.next = offset;
+    s.end = end;
     s.have = 0;
     s.at = 0;
 }
 
 void rom_stream_refill(rom_stream &s) {
-    s.have = read_upto(s.chunk, s.next, sizeof s.chunk);
+    std::int64_t left = s.end - s.next;
+    if (left <= 0)
+        image_ended();
+    std::size_t want = sizeof s.chunk;
+    if (left < static_cast<std::int64_t>(want))
+        want = static_cast<std::size_t>(left);
+    s.have = read_upto(s.chunk, s.next, want);
     if (s.have == 0)
         image_ended();
     s.next += static_cast<std::int64_t>(s.have);
@@ -182,5 +190,7 @@ void rom_close() {
     image = nullptr;
     base = 0;
 }
+
+bool rom_is_file(const char *path) { return same_file(image, path); }
 
 }  // namespace framework

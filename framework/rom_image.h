@@ -25,17 +25,23 @@ int rom_open(const char *path, const char *title);
 // of file" when the image simply ended.
 std::size_t rom_read(void *buf, std::int64_t offset, std::size_t count);
 void rom_close();
+// Whether path names the open image, under any name (same_file).
+bool rom_is_file(const char *path);
 
 // Reads the open image front to back from a ROM offset (not negative), a
-// byte at a time, in chunks. A byte past the end of the image is fatal, as
-// for rom_read.
+// byte at a time, in chunks, up to a ROM offset that the data it reads
+// cannot reach (the end of the largest cartridge of the game). A byte past
+// the end of the image is fatal, as for rom_read, and so is the byte at
+// that limit, however much file follows: "Fatal error in fread():
+// Unexpected end of file".
 struct rom_stream {
     std::int64_t next;  // ROM offset of the byte after the chunk
+    std::int64_t end;   // ROM offset where the stream ends
     std::size_t have;
     std::size_t at;
     unsigned char chunk[4096];
 };
-void rom_stream_start(rom_stream &s, std::int64_t offset);
+void rom_stream_start(rom_stream &s, std::int64_t offset, std::int64_t end);
 void rom_stream_refill(rom_stream &s);
 inline unsigned char rom_stream_get(rom_stream &s) {
     if (s.at == s.have)

@@ -62,6 +62,27 @@ std::string from_windows_console(const std::string &text, const std::string &pro
     return out;
 }
 
+// Standard error of a wine start without wine's own lines about setting up
+// its prefix: a start that finds no prefix (or an outdated one) begins
+// standard error with "wine: created the configuration directory ...",
+// maybe more "wine: " lines, and "wine: configuration in ... has been
+// updated.". Everything after those lines stays, and so does standard
+// error without them.
+std::string without_prefix_setup(const std::string &err) {
+    const std::string wine = "wine: ", updated = "has been updated.";
+    std::size_t setup_end = 0;
+    for (std::size_t line = 0; err.compare(line, wine.size(), wine) == 0;) {
+        std::size_t end = err.find('\n', line);
+        if (end == std::string::npos)
+            break;
+        std::string text = err.substr(line, end - line);
+        line = end + 1;
+        if (text.size() >= updated.size() && text.compare(text.size() - updated.size(), updated.size(), updated) == 0)
+            setup_end = line;
+    }
+    return err.substr(setup_end);
+}
+
 // Stands in for a system text under emulation: the platform words its
 // texts (and picks its error numbers) differently, so any text matches.
 const std::string any_system_text = "\x01(system text)\x01";
@@ -136,7 +157,8 @@ const std::vector<std::string> game2_reports = {
 
 namespace {
 
-run_result run_once(const std::vector<std::string> &argv, const std::string &cwd, bool emulated) {
+run_result run_once(const std::vector<std::string> &argv, const std::string &cwd, const std::string &out_to,
+                    bool emulated) {
     std::vector<std::string> command;
     if (emulated) {
         const char *wine = std::getenv("VL_WINE");
@@ -150,7 +172,8 @@ run_result run_once(const std::vector<std::string> &argv, const std::string &cwd
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int out = out_to.empty() ? open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                                 : open(out_to.c_str(), O_WRONLY);
         int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int in = open("/dev/null", O_RDONLY);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
@@ -183,18 +206,18 @@ run_result run_once(const std::vector<std::string> &argv, const std::string &cwd
     r.err = read_file(err_path);
     if (emulated) {
         r.out = from_windows_console(r.out, argv[0]);
-        r.err = from_windows_console(r.err, argv[0]);
+        r.err = from_windows_console(without_prefix_setup(r.err), argv[0]);
     }
     return r;
 }
 
 }  // namespace
 
-run_result run(const std::vector<std::string> &argv, const std::string &cwd) {
+run_result run(const std::vector<std::string> &argv, const std::string &cwd, const std::string &out_to) {
     // A Windows program is started through wine, quietly and without a
     // display; it sees the same arguments.
     bool emulated = under_emulation() && !argv.empty() && ends_with(argv[0], ".exe");
-    run_result r = run_once(argv, cwd, emulated);
+    run_result r = run_once(argv, cwd, out_to, emulated);
     // Now and then (about once in some hundred starts from a test) wine
     // ends a program with status 1 before it has done anything: no output,
     // no file. The programs never fail without a message, so such a run is
@@ -202,7 +225,7 @@ run_result run(const std::vector<std::string> &argv, const std::string &cwd) {
     for (int again = 0; emulated && again < 2 && r.status == 1 && r.out.empty() && r.err.empty(); ++again) {
         std::fprintf(stderr, "note: %s ended with status 1 and no output under wine; started again\n",
                      argv[0].c_str());
-        r = run_once(argv, cwd, emulated);
+        r = run_once(argv, cwd, out_to, emulated);
     }
     return r;
 }

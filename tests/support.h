@@ -19,8 +19,10 @@ struct run_result {
 };
 
 // Runs argv[0] with the arguments argv (argv[0] is passed as given, so it is
-// the program name in diagnostics), in directory cwd if not empty.
-run_result run(const std::vector<std::string> &argv, const std::string &cwd = "");
+// the program name in diagnostics), in directory cwd if not empty. With
+// out_to, standard output goes to that file instead (the full device, say),
+// and out is empty.
+run_result run(const std::vector<std::string> &argv, const std::string &cwd = "", const std::string &out_to = "");
 
 // A fresh directory, removed with everything in it when the object goes.
 struct scratch {

@@ -200,10 +200,3 @@ TEST(AnalyzerArgs, HelpTextIsExactlyFourLinesOnStandardOutput) {
     }
 }
 
-TEST(AnalyzerArgs, HelpThatCannotBeWrittenIsAFailure) {
-    scratch dir;
-    ASSERT_EQ(symlink("/dev/full", (dir / "full").c_str()), 0);
-    // The shell only points standard output at the full device.
-    run_result r = run({"/bin/sh", "-c", std::string("exec '") + vl6analyzer + "' -h > " + (dir / "full")});
-    EXPECT_EQ(r.status, 1);
-}

@@ -3,6 +3,7 @@
 // all of them are checked).
 #include "decoder_support.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -79,6 +80,18 @@ TEST(DecoderDriver, EachDecoderNamesItsModes) {
         run_result r = run({program, "-h"});
         EXPECT_EQ(r.status, 0) << c.program;
         EXPECT_EQ(r.out, help_text(program, c.banner, c.system_mode, c.message_mode)) << c.program;
+    }
+}
+
+// The help text that cannot be written (standard output is the full
+// device) is a failure that says why.
+TEST(DecoderDriver, HelpThatCannotBeWrittenSaysWhy) {
+    for (const char *name : {"vl3decoder", "vl5decoder", "vl6decoder", "vl12decoder"}) {
+        std::string program = program_path(name);
+        run_result r = run({program, "-h"}, "", "/dev/full");
+        EXPECT_EQ(r.status, 1) << name;
+        std::string expected = program + ": Fatal error in fwrite(): " + system_text(ENOSPC) + "\n";
+        EXPECT_TRUE(messages_match(r.err, expected)) << name;
     }
 }
 
@@ -221,7 +234,9 @@ TEST(DecoderDriver, DecodingAFileOntoItselfIsRefused) {
     std::string contents(100000, '\x55');
     write(dir / "in.bin", contents);
     ASSERT_EQ(link((dir / "in.bin").c_str(), (dir / "hard.bin").c_str()), 0);
-    for (const std::string &destination : {dir / "in.bin", dir.path + "/./in.bin", dir / "hard.bin"}) {
+    ASSERT_EQ(symlink((dir / "in.bin").c_str(), (dir / "soft.bin").c_str()), 0);
+    for (const std::string &destination :
+         {dir / "in.bin", dir.path + "/./in.bin", dir / "hard.bin", dir / "soft.bin"}) {
         run_result r = run({vl6decoder, dir / "in.bin", destination});
         EXPECT_EQ(r.status, 1) << destination;
         EXPECT_EQ(r.err, diagnostic("Cannot decode"));

@@ -390,23 +390,91 @@ TEST(MessageMode, CodesAcrossBytesSilentCodesAndTheHerosName) {
     }
 }
 
+namespace {
+
+// Decodes `input` in message-string mode through a made-up tree of `nodes`
+// nodes, with game 3's and 6's rule for symbol values (512 and above a
+// symbol, below a control text) and 173 the only control text, a line
+// end. The bits are read from bit 7 down.
+std::string decode_made_up(int nodes, const decoders::branch *zero, const decoders::branch *one,
+                           const char *const *symbols, const std::string &input) {
+    static const std::vector<const char *> controls = [] {
+        std::vector<const char *> c(256, "");
+        c[173] = "\n";
+        return c;
+    }();
+    decoders::message_code code = {
+        .nodes = nodes,
+        .next = {zero, one},
+        .low_bit_first = false,
+        .rule = decoders::symbol_rule::offset_512,
+        .symbols = symbols,
+        .symbol_count = nodes,
+        .controls = controls.data(),
+        .control_count = 256,
+        .party = nullptr,
+    };
+    decoders::decoder d = {
+        .banner = "",
+        .system_mode_name = "",
+        .message_mode_name = "",
+        .charset = decoders::game6_symbols,
+        .message_mode = decoders::text_mode::message_strings,
+        .messages = &code,
+    };
+    scratch dir;
+    {
+        std::ofstream f(dir / "in.bin", std::ios::binary);
+        f << input;
+    }
+    EXPECT_EQ(decoders::decode_file(d, (dir / "in.bin").c_str(), (dir / "out.txt").c_str(), 1), 1);
+    return read_file(dir / "out.txt");
+}
+
+}  // namespace
+
 // Texts too long for the fast walk's pieces (a symbol table with long
-// entries put in by hand) take the plain walk, with the same result.
+// entries put in by hand) are written whole, with the same result.
 TEST(MessageMode, LongSymbolTextsAreWrittenWhole) {
     static const decoders::branch zero[2] = {{1, 513}, {0, 0}};
     static const decoders::branch one[2] = {{1, 512}, {1, 173}};
     std::string long_text(40, 'L');
     const char *symbols[2] = {long_text.c_str(), "x"};
-    const char *controls[256] = {};
-    controls[173] = "\n";
-    decoders::message_code code = {2,       {zero, one}, false, decoders::symbol_rule::offset_512,
-                                   symbols, 2,           controls, 256, nullptr};
-    decoders::decoder d = {"", "", "", decoders::game6_symbols, &code, nullptr, nullptr};
-    scratch dir;
-    {
-        std::ofstream f(dir / "in.bin", std::ios::binary);
-        f << "\xB4";  // 1, 01, 1, 01, 00: line end, long, line end, long, x
+    // 1, 01, 1, 01, 00: line end, long, line end, long, x
+    EXPECT_EQ(decode_made_up(2, zero, one, symbols, "\xB4"), "\r\n" + long_text + "\r\n" + long_text + "x");
+}
+
+// A tree with more text than the fast walk keeps at hand: a comb of 4096
+// nodes, node k's 1-branch the symbol k and its 0-branch node k - 1 (node
+// 0's a line end), each symbol 24 bytes once its line end is CR LF. The
+// texts of the later nodes are written whole, with the same result.
+TEST(MessageMode, TextsBeyondTheWalksPoolAreWrittenWhole) {
+    constexpr int nodes = 4096;
+    std::vector<decoders::branch> zero(nodes), one(nodes);
+    std::vector<std::string> texts(nodes);
+    std::vector<const char *> symbols(nodes);
+    for (int k = 0; k < nodes; ++k) {
+        one[k] = {1, 512 + k};
+        zero[k] = k == 0 ? decoders::branch{1, 173} : decoders::branch{0, k - 1};
+        char text[32];
+        std::snprintf(text, sizeof text, "symbol %04d\nof the comb", k);
+        texts[k] = text;
+        symbols[k] = texts[k].c_str();
     }
-    ASSERT_EQ(decoders::decode_file(d, (dir / "in.bin").c_str(), (dir / "out.txt").c_str(), 1), 1);
-    EXPECT_EQ(read_file(dir / "out.txt"), "\r\n" + long_text + "\r\n" + long_text + "x");
+    // From the root (node 4095), j zero bits and a one bit write symbol
+    // 4095 - j; 4095 zero bits and a zero bit, the line end.
+    auto to_symbol = [](int k) { return std::string(nodes - 1 - k, '0') + "1"; };
+    std::string bits = to_symbol(4095) + to_symbol(4094) + to_symbol(3000) + to_symbol(0) +
+                       std::string(nodes, '0') + to_symbol(2095);
+    bits += std::string((8 - bits.size() % 8) % 8, '0');  // an unfinished code
+    std::string input;
+    for (std::size_t i = 0; i < bits.size(); i += 8)
+        input += static_cast<char>(std::stoi(bits.substr(i, 8), nullptr, 2));
+    auto written = [](int k) {
+        char text[32];
+        std::snprintf(text, sizeof text, "symbol %04d\r\nof the comb", k);
+        return std::string(text);
+    };
+    EXPECT_EQ(decode_made_up(nodes, zero.data(), one.data(), symbols.data(), input),
+              written(4095) + written(4094) + written(3000) + written(0) + "\r\n" + written(2095));
 }

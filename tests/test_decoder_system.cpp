@@ -125,7 +125,15 @@ TEST(SystemMode, LongTableTextsAreWrittenWhole) {
     table[1] = medium.c_str();
     table[2] = longer.c_str();
     table[208] = "lead";
-    decoders::decoder d = {"", "", "", table.data(), nullptr, table.data(), table.data()};
+    decoders::decoder d = {
+        .banner = "",
+        .system_mode_name = "",
+        .message_mode_name = "",
+        .charset = table.data(),
+        .message_mode = decoders::text_mode::multi_byte,
+        .message_chars = table.data(),
+        .two_byte = table.data(),
+    };
     scratch dir;
     std::string input = std::string("\x01\x02\x03\x00\xD0\x01\xD0\x02\xD1\x03\x02", 11);
     {

@@ -123,7 +123,7 @@ TEST(Game12Charset, VoicingTablesHoldTheKanaOfTheirListedRanges) {
                 ++count;
                 EXPECT_EQ(table[c] != nullptr ? std::string(table[c]) : "(null)", expected[c]) << std::hex << c;
             } else {
-                EXPECT_EQ(table[c], nullptr) << std::hex << c;
+                EXPECT_STREQ(table[c], "") << std::hex << c;
             }
         }
         return count;

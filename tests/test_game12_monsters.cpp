@@ -108,7 +108,7 @@ TEST(Game12Monsters, EveryFieldComesFromItsBits) {
     EXPECT_EQ(m.actions[7], 31);
     EXPECT_EQ(m.drop_difficulty, 2);
     EXPECT_EQ(m.evasion, 7);
-    EXPECT_EQ(m.judgment, 3);
+    EXPECT_EQ(m.judgement, 3);
     EXPECT_EQ(m.drop_item, 0x10 * 0x11 & 0xFF);
     EXPECT_EQ(m.experience, (0x11 * 17 & 0xFF) | (0x11 * 18 & 0xFF) << 8);
     // Bit 7 of byte 13 is not part of the drop difficulty.

@@ -218,6 +218,18 @@ TEST_F(Game12Names, LookupsOutOfRangeReadNothing) {
     EXPECT_STREQ(game12::spell_name(-1), "");
 }
 
+// An item record is 8 bytes: one that ends where the image ends is read
+// whole, and nothing after it.
+TEST_F(Game12Names, AnItemRecordThatEndsTheImageIsRead) {
+    romgen::bytes rom = g12::blank_image();
+    g12::put_name(rom, g12::item_name_place(64), g12::codes("サイゴ"));
+    g12::put_pointer(rom, g12::item_names, 64, 0xFFF8);  // record at 0x4FFF8-0x4FFFF
+    romgen::put16(rom, 0x4FFF8 + 3, static_cast<unsigned>(g12::item_name_place(64)));
+    rom.resize(0x50000);
+    open(rom, game12::game2);
+    EXPECT_EQ(game12::item_name(64), sj("サイゴ"));
+}
+
 // Names lie in the first 64 KiB, in front of every pointer list, so only
 // an item record (at 0x40000 + pointer) can lie beyond the end of an image
 // that holds the lists.

@@ -1,5 +1,6 @@
 // Game-3 character table, string decoding and the name lookups.
 #include "analyzers/game3/game3.h"
+#include "framework/behaviour.h"
 #include "framework/cli.h"
 #include "framework/rom_image.h"
 #include "support.h"
@@ -138,9 +139,9 @@ TEST_F(Game3Names, LookupsGoThroughTheRecordsNameIndices) {
                               game3::item_name(-1), game3::spell_name(274), game3::spell_name(-1),
                               game3::system_string(958), game3::system_string(-1)})
         EXPECT_STREQ(empty, "");
-    EXPECT_STREQ(game3::mark(1), "\x81\x9B");
-    EXPECT_STREQ(game3::mark(-5), "\x81\x9B");
-    EXPECT_STREQ(game3::mark(0), "\x81\x7E");
+    EXPECT_STREQ(framework::flag_mark(1), "\x81\x9B");
+    EXPECT_STREQ(framework::flag_mark(-5), "\x81\x9B");
+    EXPECT_STREQ(framework::flag_mark(0), "\x81\x7E");
 }
 
 // A run of more than 256 codes keeps 256 (cut to 255 bytes of text) and is

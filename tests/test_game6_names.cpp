@@ -1,5 +1,6 @@
 // Game-6 character table, string decoding and the name lookups.
 #include "analyzers/game6/game6.h"
+#include "framework/behaviour.h"
 #include "framework/cli.h"
 #include "framework/rom_image.h"
 #include "support.h"
@@ -99,12 +100,13 @@ using Game6Names = name_lookup_test<game6::title, game6::reset_names>;
 
 TEST_F(Game6Names, LookupsGoThroughTheRecordsNameFields) {
     romgen::bytes rom = g6::blank_image();
-    std::vector<romgen::bytes> strings(919);
+    std::vector<romgen::bytes> strings(2506);
     strings[1] = g6::codes("ヌメヌメ");
     strings[2] = g6::codes("ツエ");
     strings[3] = g6::codes("ハルカ");
     strings[4] = g6::codes("ヒバナ");
     strings[909] = g6::codes("ラベル");
+    strings[2505] = g6::codes("サイゴ");  // the last one read
     g6::put_strings(rom, strings);
     g6::name_monster(rom, 255, 1);
     g6::name_item(rom, 255, 2);
@@ -119,14 +121,15 @@ TEST_F(Game6Names, LookupsGoThroughTheRecordsNameFields) {
     EXPECT_EQ(std::string(game6::spell_name(409)), sj("ヒバナ"));
     EXPECT_EQ(std::string(game6::levelup_label(16)), sj("ラベル"));
     EXPECT_EQ(std::string(game6::levelup_label(17)), sj("ラベル"));
+    EXPECT_EQ(std::string(game6::system_string(2505)), sj("サイゴ"));
     EXPECT_STREQ(game6::monster_name(7), "");
     EXPECT_STREQ(game6::monster_name(0), "");
     for (const char *empty : {game6::monster_name(256), game6::monster_name(-1), game6::item_name(256),
                               game6::character_name(82), game6::spell_name(410), game6::levelup_label(27),
                               game6::levelup_label(-1), game6::system_string(2506), game6::system_string(-1)})
         EXPECT_STREQ(empty, "");
-    EXPECT_STREQ(game6::flag_mark(2), "\x81\x9B");
-    EXPECT_STREQ(game6::flag_mark(0), "\x81\x7E");
+    EXPECT_STREQ(framework::flag_mark(2), "\x81\x9B");
+    EXPECT_STREQ(framework::flag_mark(0), "\x81\x7E");
 }
 
 TEST_F(Game6Names, OverlongStringsKeepTheNumberingOfLaterOnes) {

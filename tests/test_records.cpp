@@ -40,7 +40,7 @@ TEST(RomStreamString, KeepsAtMostMaxCodesAndSkipsToTheTerminator) {
     write_image(dir / "img", image);
     ASSERT_EQ(framework::rom_open((dir / "img").c_str(), "VELMORANTIS3         "), 1);
     framework::rom_stream s;
-    framework::rom_stream_start(s, 0);
+    framework::rom_stream_start(s, 0, 0x400000);
     unsigned char codes[3] = {};
     EXPECT_EQ(framework::rom_stream_string(s, 0xAC, codes, 3), 3u);
     EXPECT_EQ(codes[2], 3);

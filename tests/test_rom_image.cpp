@@ -146,6 +146,20 @@ TEST(RomOpen, RomBaseFollowsTheHeaderPositionAndMapMode) {
     EXPECT_EQ(open_image("", 0, 0).result, 1);
 }
 
+// Only the low four bits of the map-mode byte count: any of them set puts
+// the header at ROM offset 0xFFC0 (the title at file offset 0x101C0 then
+// gives the rom base 0x200), none at 0x7FC0 (rom base 0x8200), whatever the
+// high four bits are.
+TEST(RomOpen, EveryLowNibbleOfTheMapModeByteCounts) {
+    for (unsigned high = 0; high < 16; ++high)
+        for (unsigned low = 0; low < 16; ++low) {
+            unsigned char map_mode = static_cast<unsigned char>(high << 4 | low);
+            SCOPED_TRACE(static_cast<int>(map_mode));
+            opened o = open_image(image_with_title(0x20000, 0x101C0, map_mode), low == 0 ? 0x7FC0 : 0xFFC0, 22);
+            EXPECT_EQ(o.bytes, std::string("VELMORANTIS6         ") + static_cast<char>(map_mode));
+        }
+}
+
 TEST(RomOpen, MissingFileOrEmptyArgumentsFail) {
     EXPECT_EQ(framework::rom_open("/nonexistent/rom.smc", "VELMORANTIS6"), 0);
     EXPECT_EQ(framework::rom_open("", "VELMORANTIS6"), 0);

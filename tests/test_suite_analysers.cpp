@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -73,12 +74,14 @@ void twister_noise(const std::string &path, std::size_t size) {
     });
 }
 
-// Random runs of codes, up to 300 long (so some are cut once decoded),
-// none of them holding the list's terminator.
+// Random runs of codes, none of them holding the list's terminator: every
+// fourth up to 300 long (so some are cut once decoded), the others up to
+// 40, so that the list ends well inside the cartridge.
 std::vector<romgen::bytes> random_strings(std::mt19937 &rng, int count, unsigned char terminator) {
     std::vector<romgen::bytes> strings(count);
-    for (romgen::bytes &s : strings) {
-        s.resize(rng() % 300);
+    for (std::size_t k = 0; k < strings.size(); ++k) {
+        romgen::bytes &s = strings[k];
+        s.resize(rng() % (k % 4 == 0 ? 300 : 41));
         for (unsigned char &c : s) {
             do
                 c = static_cast<unsigned char>(rng());
@@ -175,8 +178,9 @@ struct analyser_case {
 //   wherever a 0xAC happens to be, some 256 bytes apart: in an image of
 //   cartridge size the list (2506 and 958 strings) runs off the end while
 //   the first report is written (in the noise given here: which name
-//   numbers the records hold decides how far the list is read); a larger
-//   file holds it.
+//   numbers the records hold decides how far the list is read); in a
+//   larger file it runs past the end of the cartridge, which ends it the
+//   same way.
 // - Game 5 takes every byte as it comes.
 // - Games 1 and 2: the pointers lead anywhere in the first 64 KiB (or, for
 //   items, the 64 KiB from 0x40000), the sub-party numbers stop the groups
@@ -184,12 +188,17 @@ struct analyser_case {
 const analyser_case analysers[] = {
     {"vl6analyzer", "VELMORANTIS 6 ROM-image analyzer", game6_reports, romgen::game6::blank_image,
      "vl6monenc.txt", "vl6chrlvup.txt",
-     xorshift_noise, {{romgen::game6::image_size, 1, {"vl6monparam.txt"}}, {std::size_t{300} << 20, 0, {}}}, game6_random_names},
+     xorshift_noise,
+     {{romgen::game6::image_size, 1, {"vl6monparam.txt"}}, {std::size_t{300} << 20, 1, {"vl6monparam.txt"}}},
+     game6_random_names},
     {"vl5analyzer", "VELMORANTIS 5 ROM-image analyzer", game5_reports, romgen::game5::blank_image,
      "vl5monact.txt", "vl5monenc.txt", xorshift_noise, {{romgen::game5::image_size, 0, {}}}, game5_random_names},
     {"vl3analyzer", "VELMORANTIS 3 ROM-image analyzer", game3_reports, romgen::game3::blank_image,
      "vl3monparam.txt", "vl3monmap.txt",
-     twister_noise, {{romgen::game3::image_size, 1, {"vl3monparam.txt"}}, {0x1000000, 0, {}}}, game3_random_names},
+     twister_noise,
+     {{romgen::game3::image_size, 1, {"vl3monparam.txt"}},
+      {0x1000000, 1, {"vl3monparam.txt", "vl3monregist.txt", "vl3monitem.txt"}}},
+     game3_random_names},
     {"vl1analyzer", "VELMORANTIS 1 ROM-image analyzer", game1_reports, romgen::game12::blank_image,
      "vl1monregist.txt", "vl12monmap.txt", xorshift_noise,
      {{0x5DCDE + 82 * 18, 0, {}}, {romgen::game12::image_size, 0, {}}}, game12_random_names},
@@ -468,6 +477,140 @@ TEST(SuiteReports, EveryReportIsValidCodePage932) {
                     EXPECT_TRUE(text == read_file(native / name)) << name << " differs from this build's";
                 }
             }
+        }
+    }
+}
+
+// A report whose path is the image itself, by the image's own name, a
+// symbolic link or a hard link to it, is not created: creating it would
+// empty the image while it is read. Each such report fails as one that
+// cannot be created, the others are written, and the image is untouched.
+TEST(SuiteDrivers, AReportThatIsTheImageIsNotCreated) {
+    for (const analyser_case &a : analysers) {
+        SCOPED_TRACE(a.program);
+        scratch dir;
+        const std::string by_name = a.reports.front();
+        const std::string by_symlink = a.reports[a.reports.size() / 2];
+        const std::string by_hard_link = a.reports.back();
+        romgen::bytes image = a.blank_image(romgen::header_at::ffc0);
+        write_image(dir / by_name, image);
+        ASSERT_EQ(symlink((dir / by_name).c_str(), (dir / by_symlink).c_str()), 0);
+        ASSERT_EQ(link((dir / by_name).c_str(), (dir / by_hard_link).c_str()), 0);
+        std::string path = program_path(a.program);
+        run_result r = run({path, dir / by_name, dir.path});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        std::string expected;
+        for (const std::string &name : a.reports) {
+            if (name == by_name || name == by_symlink || name == by_hard_link)
+                expected += cannot_create(path, dir / name, EBUSY);
+            else
+                EXPECT_NE(read_file(dir / name), "") << name;
+        }
+        EXPECT_TRUE(messages_match(r.err, expected));
+        EXPECT_TRUE(read_file(dir / by_name) == std::string(image.begin(), image.end()));
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / by_symlink));
+        EXPECT_EQ(files_in(dir.path), reports_and(a, by_name));
+    }
+}
+
+// The help text that cannot be written (standard output is the full
+// device) is a failure that says why.
+TEST(SuiteDrivers, HelpThatCannotBeWrittenSaysWhy) {
+    for (const analyser_case &a : analysers) {
+        SCOPED_TRACE(a.program);
+        std::string path = program_path(a.program);
+        run_result r = run({path, "-h"}, "", "/dev/full");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(messages_match(r.err, path + ": Fatal error in fwrite(): " + system_text(ENOSPC) + "\n"));
+    }
+}
+
+namespace {
+
+// The analysers whose names come from one list of terminated strings, and
+// the largest cartridge of their game: 4 MiB for both.
+struct string_list_case {
+    const char *program;
+    romgen::bytes (*blank_image)(romgen::header_at);
+    void (*put_strings)(romgen::bytes &, const std::vector<romgen::bytes> &);
+    std::size_t list;
+    std::size_t count;
+    std::size_t cartridge;
+};
+
+const string_list_case string_lists[] = {
+    {"vl6analyzer", romgen::game6::blank_image, romgen::game6::put_strings, romgen::game6::string_list,
+     romgen::game6::string_count, 0x400000},
+    {"vl3analyzer", romgen::game3::blank_image, romgen::game3::put_strings, romgen::game3::string_list,
+     romgen::game3::string_count, 0x400000},
+};
+
+}  // namespace
+
+// A string list ends inside the cartridge: one whose last terminator is
+// the cartridge's last byte is read whole; one that runs one byte further
+// fails as an image that ends there, though the file goes on. With a
+// copier header the limit moves with the ROM.
+TEST(SuiteDrivers, AStringListEndsWithTheCartridge) {
+    for (const string_list_case &c : string_lists) {
+        for (bool copier : {false, true}) {
+            for (std::size_t past : {0u, 1u}) {
+                SCOPED_TRACE(std::string(c.program) + (copier ? " with copier header" : "") +
+                             (past != 0 ? ", one byte past the end" : ", up to the end"));
+                // String 0 a long run of blanks, then one terminator each.
+                romgen::bytes rom = c.blank_image(romgen::header_at::ffc0);
+                c.put_strings(rom, {romgen::bytes(c.cartridge - c.list - c.count + past, 0x01)});
+                ASSERT_EQ(rom.size(), c.cartridge + past);
+                rom.resize(c.cartridge + 0x10000, 0xAC);
+                if (copier)
+                    rom = romgen::with_copier_header(rom);
+                scratch dir;
+                std::string path = program_path(c.program);
+                run_result r = analyse_with(path, dir, rom);
+                EXPECT_EQ(r.out, "");
+                if (past == 0) {
+                    EXPECT_EQ(r.status, 0);
+                    EXPECT_EQ(r.err, "");
+                } else {
+                    EXPECT_EQ(r.status, 1);
+                    EXPECT_EQ(r.err, path + ": Fatal error in fread(): Unexpected end of file\n");
+                }
+            }
+        }
+    }
+}
+
+// An endless image (the zero device): every analyser comes to an end at
+// once. Games 6 and 3 find no terminator in their string list and fail
+// while the first report is written; the others read only what their
+// tables and name lists hold and write every report.
+TEST(SuiteDrivers, AnEndlessImageEnds) {
+    for (const analyser_case &a : analysers) {
+        SCOPED_TRACE(a.program);
+        bool string_list = std::any_of(std::begin(string_lists), std::end(string_lists),
+                                       [&](const string_list_case &c) { return a.program == std::string(c.program); });
+        scratch dir;
+        std::string path = program_path(a.program);
+        auto start = std::chrono::steady_clock::now();
+        // A run that does not end is stopped (by timeout, here; wine's runs
+        // are left to the test's own time limit).
+        std::vector<std::string> argv{path, "/dev/zero", dir.path};
+        if (!under_emulation())
+            argv.insert(argv.begin(), {"/usr/bin/timeout", "10"});
+        run_result r = run(argv);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // The run reads well under a MiB; wine takes its time to start.
+        EXPECT_LT(seconds, under_emulation() ? 10.0 : 1.0);
+        EXPECT_EQ(r.out, "");
+        if (string_list) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, path + ": Fatal error in fread(): Unexpected end of file\n");
+            EXPECT_EQ(files_in(dir.path), std::set<std::string>{a.reports.front()});
+        } else {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(files_in(dir.path), std::set<std::string>(a.reports.begin(), a.reports.end()));
         }
     }
 }

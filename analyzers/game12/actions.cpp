@@ -4,6 +4,7 @@
 // parentheses, or both.
 #include "game12.h"
 
+#include "framework/behaviour.h"
 #include "framework/blocks.h"
 #include "framework/report.h"
 #include "framework/sjis.h"
@@ -25,11 +26,7 @@ constexpr const char *labels[action_code_count] = {
 
 }  // namespace
 
-const char *action_label(int code) {
-    if (code < 0 || code >= action_code_count)
-        return "";
-    return labels[code];
-}
+const char *action_label(int code) { return framework::code_text(labels, code); }
 
 int write_monact(const char *path, const monster_table *table) {
     framework::report *out = framework::report_create(path);
@@ -37,11 +34,7 @@ int write_monact(const char *path, const monster_table *table) {
         return 0;
     for (int k = 0; k < table->count; ++k) {
         framework::report_monster_heading(out, k, monster_name(k));
-        framework::report_text(out, u8"No. 行動\n"_sj);
-        for (int slot = 0; slot < action_slots; ++slot) {
-            int code = table->entries[k].actions[slot];
-            framework::report_action_line(out, slot + 1, spell_name(code), action_label(code));
-        }
+        framework::report_action_slots<spell_name, action_label>(out, table->entries[k].actions, action_slots);
     }
     return framework::report_close(out);
 }

@@ -36,22 +36,42 @@ const char *const system_char_table[256] = {
 // Codes followed by ゛ (0x83). Only the plain kana of the ka, sa, ta and ha
 // rows have a voiced form; codes from 0x60 on have none.
 const char *const voiced_char_table[256] = {
-    /* 0x */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    /* 1x */ nullptr, nullptr, nullptr, nullptr, u8"が"_sj, u8"ぎ"_sj, u8"ぐ"_sj, u8"げ"_sj, u8"ご"_sj, u8"ざ"_sj, u8"じ"_sj, u8"ず"_sj, u8"ぜ"_sj, u8"ぞ"_sj, u8"だ"_sj, u8"ぢ"_sj,
-    /* 2x */ u8"づ"_sj, u8"で"_sj, u8"ど"_sj, nullptr, nullptr, nullptr, nullptr, nullptr, u8"ば"_sj, u8"び"_sj, u8"ぶ"_sj, u8"べ"_sj, u8"ぼ"_sj, nullptr, nullptr, nullptr,
-    /* 3x */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    /* 4x */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, u8"ガ"_sj, u8"ギ"_sj, u8"グ"_sj, u8"ゲ"_sj, u8"ゴ"_sj, u8"ザ"_sj, u8"ジ"_sj, u8"ズ"_sj, u8"ゼ"_sj, u8"ゾ"_sj,
-    /* 5x */ u8"ダ"_sj, u8"ヂ"_sj, u8"ヅ"_sj, u8"デ"_sj, u8"ド"_sj, nullptr, nullptr, nullptr, nullptr, nullptr, u8"バ"_sj, u8"ビ"_sj, u8"ブ"_sj, u8"ベ"_sj, u8"ボ"_sj, nullptr,
+    /* 0x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* 1x */ "", "", "", "", u8"が"_sj, u8"ぎ"_sj, u8"ぐ"_sj, u8"げ"_sj, u8"ご"_sj, u8"ざ"_sj, u8"じ"_sj, u8"ず"_sj, u8"ぜ"_sj, u8"ぞ"_sj, u8"だ"_sj, u8"ぢ"_sj,
+    /* 2x */ u8"づ"_sj, u8"で"_sj, u8"ど"_sj, "", "", "", "", "", u8"ば"_sj, u8"び"_sj, u8"ぶ"_sj, u8"べ"_sj, u8"ぼ"_sj, "", "", "",
+    /* 3x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* 4x */ "", "", "", "", "", "", u8"ガ"_sj, u8"ギ"_sj, u8"グ"_sj, u8"ゲ"_sj, u8"ゴ"_sj, u8"ザ"_sj, u8"ジ"_sj, u8"ズ"_sj, u8"ゼ"_sj, u8"ゾ"_sj,
+    /* 5x */ u8"ダ"_sj, u8"ヂ"_sj, u8"ヅ"_sj, u8"デ"_sj, u8"ド"_sj, "", "", "", "", "", u8"バ"_sj, u8"ビ"_sj, u8"ブ"_sj, u8"ベ"_sj, u8"ボ"_sj, "",
+    /* 6x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* 7x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* 8x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* 9x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* Ax */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* Bx */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* Cx */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* Dx */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* Ex */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* Fx */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
 };
 
 // Codes followed by ゜ (0x82): the ha rows only.
 const char *const semivoiced_char_table[256] = {
-    /* 0x */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    /* 1x */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    /* 2x */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, u8"ぱ"_sj, u8"ぴ"_sj, u8"ぷ"_sj, u8"ぺ"_sj, u8"ぽ"_sj, nullptr, nullptr, nullptr,
-    /* 3x */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    /* 4x */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    /* 5x */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, u8"パ"_sj, u8"ピ"_sj, u8"プ"_sj, u8"ペ"_sj, u8"ポ"_sj, nullptr,
+    /* 0x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* 1x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* 2x */ "", "", "", "", "", "", "", "", u8"ぱ"_sj, u8"ぴ"_sj, u8"ぷ"_sj, u8"ぺ"_sj, u8"ぽ"_sj, "", "", "",
+    /* 3x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* 4x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* 5x */ "", "", "", "", "", "", "", "", "", "", u8"パ"_sj, u8"ピ"_sj, u8"プ"_sj, u8"ペ"_sj, u8"ポ"_sj, "",
+    /* 6x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* 7x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* 8x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* 9x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* Ax */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* Bx */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* Cx */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* Dx */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* Ex */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    /* Fx */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
 };
 
 }  // namespace game12

@@ -6,6 +6,7 @@
 
 #include "framework/blocks.h"
 #include "framework/cli.h"
+#include "framework/encounter_map.h"
 #include "framework/report.h"
 #include "framework/rom_image.h"
 #include "framework/sjis.h"
@@ -32,7 +33,7 @@ void clear_group(encounter_group &g, int from_slot) {
 
 }  // namespace
 
-const map_region map_region_table[region_count] = {
+const framework::map_region map_region_table[region_count] = {
     {u8"ザイフェルン(II)"_sj, 7, 6},
     {u8"フィールド(I)"_sj, 10, 9},
     {u8"フィールド(II)"_sj, 16, 16},
@@ -92,14 +93,8 @@ group_table *read_encounter_groups() {
 
 encounter_map *read_encounter_map() {
     auto *map = static_cast<encounter_map *>(framework::alloc_table(1, sizeof(encounter_map)));
-    unsigned char block[map_block_size];
-    framework::rom_read(block, map_offset, sizeof block);
     // The regions lie one after the other, each row by row.
-    std::size_t at = 0;
-    for (int r = 0; r < region_count; ++r)
-        for (int row = 0; row < map_region_table[r].rows; ++row)
-            for (int column = 0; column < map_region_table[r].columns; ++column)
-                map->cells[r][row][column] = block[at++];
+    framework::read_map_regions(&map->cells[0][0][0], map_side, map_offset, map_block_size, map_region_table);
     return map;
 }
 
@@ -123,17 +118,8 @@ int write_monenc(const char *path, const group_table *table) {
 }
 
 int write_monmap(const char *path, const encounter_map *map) {
-    framework::report *out = framework::report_create(path);
-    if (out == nullptr)
-        return 0;
-    for (int r = 0; r < region_count; ++r) {
-        const map_region &region = map_region_table[r];
-        framework::report_map_heading(out, r, region.label);
-        for (int row = 0; row < region.rows; ++row) {
-            framework::report_grid_line(out, map->cells[r][row], region.columns, empty_cell);
-        }
-    }
-    return framework::report_close(out);
+    return framework::write_map_regions(path, map != nullptr ? &map->cells[0][0][0] : nullptr, map_side,
+                                        map_region_table, empty_cell);
 }
 
 }  // namespace game12

@@ -1,16 +1,39 @@
 // Games 1 and 2: the shared cartridge read by vl1analyzer and vl2analyzer.
 //
+// The reports of vl1analyzer, in the order vl1analyzer.cpp writes them:
+//
+//   report file       writer           source
+//   vl1monparam.txt   write_monparam   monsters.cpp
+//   vl1monregist.txt  write_monregist  monsters.cpp
+//   vl1monact.txt     write_monact     actions.cpp
+//   vl1monmisc.txt    write_monmisc    monsters.cpp
+//   vl1monenc.txt     write_monenc     encounters.cpp
+//   vl12monmap.txt    write_monmap     encounters.cpp
+//
+// The reports of vl2analyzer, in the order vl2analyzer.cpp writes them:
+//
+//   report file       writer           source
+//   vl2monparam.txt   write_monparam   monsters.cpp
+//   vl2monregist.txt  write_monregist  monsters.cpp
+//   vl2monitem.txt    write_monitem    monsters.cpp
+//   vl2monact.txt     write_monact     actions.cpp
+//   vl2monmisc.txt    write_monmisc    monsters.cpp
+//   vl2monenc.txt     write_monenc     encounters.cpp
+//   vl12monmap.txt    write_monmap     encounters.cpp
+//
 // Both games live on one cartridge and share their text encoding, so one
 // module serves both programs. What differs between the two games (table
-// offsets, record counts, the shape of an encounter group, the report file
-// names) is one game_info record per game; the builders, writers and name
-// lookups read the game that select_game chose.
+// offsets, record counts, the shape of an encounter group) is one game_info
+// record per game; the builders, writers and name lookups read the game
+// that select_game chose.
 //
 // Every table is one heap block of plain records of 32-bit integers, built
 // by its read_ function from the ROM image and freed by the driver; every
 // report writer takes the output path and the table and returns 1 when the
 // whole file was written, 0 when it could not be created or written.
 #pragma once
+
+#include "framework/encounter_map.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +53,7 @@ static_assert(sizeof title == 21 + 1, "the title fills the 21-byte field");
 // Code 0x83 is the voicing mark ゛ and 0x82 the semi-voicing mark ゜.
 extern const char *const system_char_table[256];
 // The voiced (゛) and semi-voiced (゜) kana of the codes that have one; the
-// entry is null for a code without such a form.
+// entry is the empty text for a code without such a form.
 extern const char *const voiced_char_table[256];
 extern const char *const semivoiced_char_table[256];
 
@@ -76,8 +99,6 @@ struct fixed_hit_points {
 };
 
 struct game_info {
-    int number;  // 1 or 2
-    const char *banner;
     int monster_count;
     std::int64_t monster_offset;
     std::int64_t monster_name_list;
@@ -89,14 +110,6 @@ struct game_info {
     int group_slots;
     bool sub_parties;
     std::int64_t level_offset;
-    // Report files in the order they are written; monitem is null for a
-    // game without item drops.
-    const char *monparam;
-    const char *monregist;
-    const char *monitem;
-    const char *monact;
-    const char *monmisc;
-    const char *monenc;
 };
 
 extern const game_info game1;
@@ -144,7 +157,7 @@ struct monster_entry {
     std::int32_t drop_item;
     std::int32_t drop_difficulty;
     std::int32_t evasion;
-    std::int32_t judgment;
+    std::int32_t judgement;
     std::int32_t actions[action_slots];
 };
 
@@ -188,19 +201,15 @@ struct group_table {
 };
 
 constexpr int region_count = 4;
-constexpr int region_side = 16;
+constexpr int map_side = 16;
 constexpr std::int64_t map_offset = 0x5B291;
 constexpr std::size_t map_block_size = 1024;
 
-struct map_region {
-    const char *label;
-    int columns;
-    int rows;
-};
-extern const map_region map_region_table[region_count];
+// The label and shape of each region, in ROM order.
+extern const framework::map_region map_region_table[region_count];
 
 struct encounter_map {
-    std::int32_t cells[region_count][region_side][region_side];
+    std::int32_t cells[region_count][map_side][map_side];
 };
 
 // Monster byte of encounter data to a monster index: 0 and 0xFF are none.
@@ -209,8 +218,5 @@ group_table *read_encounter_groups();
 encounter_map *read_encounter_map();
 int write_monenc(const char *path, const group_table *table);
 int write_monmap(const char *path, const encounter_map *map);
-
-// Entry point of vl1analyzer (game1) and vl2analyzer (game2).
-int run(int argc, char **argv, const game_info &game);
 
 }  // namespace game12

@@ -4,10 +4,11 @@
 //
 // Bytes 6-13 each hold an action code in bits 0-4; bits 5-7 of bytes 6-11
 // are the six resistance levels, bits 5-6 of byte 13 the drop difficulty.
-// Byte 14 packs evasion (bits 0-3), judgment (bits 4-5) and bits 8-9 of
+// Byte 14 packs evasion (bits 0-3), judgement (bits 4-5) and bits 8-9 of
 // the gold (bits 6-7).
 #include "game12.h"
 
+#include "framework/bits.h"
 #include "framework/cli.h"
 #include "framework/report.h"
 #include "framework/rom_image.h"
@@ -18,19 +19,19 @@ namespace game12 {
 void unpack_monster(const unsigned char *b, monster_entry *m) {
     m->hp = b[3];
     m->mp = b[4];
-    m->experience = b[16] | b[17] << 8;
-    m->gold = b[5] + 256 * (b[14] >> 6);
+    m->experience = framework::le16(b + 16);
+    m->gold = b[5] + 256 * framework::bit_field(b + 14, 6, 2);
     m->attack = b[1];
     m->defence = b[2];
     m->agility = b[0];
     for (int i = 0; i < resist_count; ++i)
-        m->resist[i] = b[6 + i] >> 5;
+        m->resist[i] = framework::bit_field(b + 6 + i, 5, 3);
     m->drop_item = b[15];
-    m->drop_difficulty = (b[13] >> 5) & 0x03;
-    m->evasion = b[14] & 0x0F;
-    m->judgment = (b[14] >> 4) & 0x03;
+    m->drop_difficulty = framework::bit_field(b + 13, 5, 2);
+    m->evasion = framework::bit_field(b + 14, 0, 4);
+    m->judgement = framework::bit_field(b + 14, 4, 2);
     for (int k = 0; k < action_slots; ++k)
-        m->actions[k] = b[6 + k] & 0x1F;
+        m->actions[k] = framework::bit_field(b + 6 + k, 0, 5);
 }
 
 monster_table *read_monsters() {
@@ -97,7 +98,7 @@ int write_monmisc(const char *path, const monster_table *table) {
     framework::report_text(out, u8"No.      名前             回避 判断\n"_sj);
     for (int k = 0; k < table->count; ++k) {
         const monster_entry &m = table->entries[k];
-        framework::report_print<"%03d(%02X): %-14s :  %3d, %3d\n">(out, k, k, monster_name(k), m.evasion, m.judgment);
+        framework::report_print<"%03d(%02X): %-14s :  %3d, %3d\n">(out, k, k, monster_name(k), m.evasion, m.judgement);
     }
     return framework::report_close(out);
 }

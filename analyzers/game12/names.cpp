@@ -13,8 +13,10 @@
 
 #include "framework/bits.h"
 #include "framework/cli.h"
+#include "framework/name_table.h"
 #include "framework/names.h"
 #include "framework/rom_image.h"
+#include "framework/voicing.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -36,8 +38,6 @@ struct name_table {
 name_table monster_names;
 name_table item_names;
 name_table spell_names;
-
-const game_info *selected = &game1;
 
 // Decodes the name at each offset into the slots, up to the first window
 // without a terminator.
@@ -83,50 +83,27 @@ void fill_items(name_table &table) {
     fill(table, offsets, item_count);
 }
 
-// Appends the text of one code (at most two bytes).
-std::size_t append(char *text, std::size_t n, const char *code_text) {
-    while (*code_text != '\0')
-        text[n++] = *code_text++;
-    return n;
-}
+constexpr framework::voicing_rule voicing{
+    .voiced_mark = voicing_mark,
+    .semivoiced_mark = semivoicing_mark,
+    .mark_first = false,  // the mark follows the kana it voices
+    .voiced = &voiced_char_table,
+    .semivoiced = &semivoiced_char_table,
+    .code_bytes = 2,  // one Shift-JIS character, "Ex", "Lv" or "II"
+};
 
 }  // namespace
 
-void select_game(const game_info &game) {
-    selected = &game;
-    reset_names();
-}
-
-const game_info &current_game() { return *selected; }
-
 char *decode_string(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count) {
-    if (out == nullptr || codes == nullptr || count == 0 || capacity == 0)
-        return out;
-    // Every code gives at most two bytes.
-    framework::text_space space;
-    char *text = framework::text_space_for(space, 2 * count);
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        unsigned char c = codes[i];
-        if (i + 1 < count && codes[i + 1] == voicing_mark && voiced_char_table[c] != nullptr) {
-            n = append(text, n, voiced_char_table[c]);
-            ++i;
-        } else if (i + 1 < count && codes[i + 1] == semivoicing_mark && semivoiced_char_table[c] != nullptr) {
-            n = append(text, n, semivoiced_char_table[c]);
-            ++i;
-        } else {
-            n = append(text, n, system_char_table[c]);
-        }
-    }
-    framework::store_name(out, capacity, text, n);
-    return out;
+    return framework::decode_voiced_codes(out, capacity, codes, count, system_char_table, voicing);
 }
 
 const char *monster_name(int index) {
-    if (index < 0 || index >= selected->monster_count)
+    const game_info &game = current_game();
+    if (index < 0 || index >= game.monster_count)
         return "";
     if (!monster_names.loaded)
-        fill_direct(monster_names, selected->monster_name_list, selected->monster_count);
+        fill_direct(monster_names, game.monster_name_list, game.monster_count);
     return monster_names.slots[index];
 }
 
@@ -149,10 +126,6 @@ const char *spell_name(int code) {
     return spell_names.slots[slot];
 }
 
-void reset_names() {
-    monster_names.loaded = false;
-    item_names.loaded = false;
-    spell_names.loaded = false;
-}
+void reset_names() { framework::forget_names(monster_names, item_names, spell_names); }
 
 }  // namespace game12

@@ -2,6 +2,7 @@
 // behaviour values of every monster.
 #include "game3.h"
 
+#include "framework/behaviour.h"
 #include "framework/blocks.h"
 #include "framework/names.h"
 #include "framework/report.h"
@@ -13,12 +14,9 @@ namespace game3 {
 
 namespace {
 
-constexpr framework::note_range note_ranges[] = {
+constexpr std::array<const char *, action_note_count> notes = framework::notes_from_ranges<action_note_count>({
 #include "action_notes.inc"
-};
-
-constexpr std::array<const char *, action_note_count> notes =
-    framework::notes_from_ranges<action_note_count>(note_ranges);
+});
 
 // Indexed by the 2-bit action count.
 constexpr const char *action_count_labels[4] = {
@@ -27,11 +25,7 @@ constexpr const char *action_count_labels[4] = {
 
 }  // namespace
 
-const char *action_note(int code) {
-    if (code < 0 || code >= action_note_count)
-        return "";
-    return notes[code];
-}
+const char *action_note(int code) { return framework::code_text(notes, code); }
 
 int write_monact(const char *path, const monster *table) {
     framework::report *out = framework::report_create(path);
@@ -40,13 +34,9 @@ int write_monact(const char *path, const monster *table) {
     for (int k = 0; k < monster_count; ++k) {
         const monster &m = table[k];
         framework::report_monster_heading(out, k, monster_name(k));
-        framework::report_print<"%s%s\n">(out, u8"行動回数:   "_sj, action_count_labels[m.action_count & 3]);
-        framework::report_text(out, u8"No. 行動\n"_sj);
+        framework::report_action_count(out, action_count_labels[m.action_count & 3]);
         // Every code is looked up: none stands for an empty slot.
-        for (int slot = 0; slot < action_slots; ++slot) {
-            int code = m.actions[slot];
-            framework::report_action_line(out, slot + 1, spell_name(code), action_note(code));
-        }
+        framework::report_action_slots<spell_name, action_note>(out, m.actions, action_slots);
     }
     return framework::report_close(out);
 }
@@ -59,7 +49,8 @@ int write_monmisc(const char *path, const monster *table) {
     for (int k = 0; k < monster_count; ++k) {
         const monster &m = table[k];
         framework::report_print<"%03d(%02X): %-16s :  %2s   %2s   %2s   %3d, %3d, %3d\n">(
-            out, k, k, monster_name(k), mark(m.dragon), mark(m.undead), mark(m.focus), m.evasion, m.recovery,
+            out, k, k, monster_name(k), framework::flag_mark(m.dragon), framework::flag_mark(m.undead),
+            framework::flag_mark(m.focus), m.evasion, m.recovery,
             m.judgement);
     }
     return framework::report_close(out);

@@ -5,6 +5,7 @@
 #include "framework/analyzer.h"
 #include "framework/blocks.h"
 #include "framework/cli.h"
+#include "framework/encounter_map.h"
 #include "framework/report.h"
 #include "framework/rom_image.h"
 #include "framework/sjis.h"
@@ -13,10 +14,12 @@ namespace game3 {
 
 namespace {
 
-// Maps 2 and 3 are unused in the game: their labels call them dummies.
-constexpr const char *map_labels[map_count] = {
-    u8"フィールド"_sj, u8"ベルタリオ"_sj,       u8"ダミー1"_sj,
-    u8"ダミー2"_sj,    u8"フィールド(海上)"_sj, u8"ベルタリオ(海上)"_sj,
+// Six whole 16 x 16 maps. Maps 2 and 3 are unused in the game: their
+// labels call them dummies.
+constexpr framework::map_region maps[map_count] = {
+    {u8"フィールド"_sj, map_side, map_side},       {u8"ベルタリオ"_sj, map_side, map_side},
+    {u8"ダミー1"_sj, map_side, map_side},          {u8"ダミー2"_sj, map_side, map_side},
+    {u8"フィールド(海上)"_sj, map_side, map_side}, {u8"ベルタリオ(海上)"_sj, map_side, map_side},
 };
 
 }  // namespace
@@ -36,7 +39,7 @@ encounter_group *read_encounter_groups() {
 encounter_map *read_encounter_map() {
     auto *map = static_cast<encounter_map *>(framework::alloc_table(1, sizeof(encounter_map)));
     // Map by map, row by row, one byte per cell.
-    framework::read_byte_cells(&map->cells[0][0][0], map_offset, sizeof map->cells / sizeof map->cells[0][0][0]);
+    framework::read_map_regions(&map->cells[0][0][0], map_side, map_offset, map_count * map_side * map_side, maps);
     return map;
 }
 
@@ -56,16 +59,7 @@ int write_monenc(const char *path, const encounter_group *table) {
 }
 
 int write_monmap(const char *path, const encounter_map *map) {
-    framework::report *out = framework::report_create(path);
-    if (out == nullptr)
-        return 0;
-    for (int m = 0; m < map_count; ++m) {
-        framework::report_map_heading(out, m, map_labels[m]);
-        for (int row = 0; row < map_side; ++row) {
-            framework::report_grid_line(out, map->cells[m][row], map_side, 0);
-        }
-    }
-    return framework::report_close(out);
+    return framework::write_map_regions(path, map != nullptr ? &map->cells[0][0][0] : nullptr, map_side, maps, 0);
 }
 
 }  // namespace game3

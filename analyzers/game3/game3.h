@@ -1,5 +1,18 @@
 // Game 3: ROM tables, names and report files of vl3analyzer.
 //
+// The reports of vl3analyzer, in the order vl3analyzer.cpp writes them:
+//
+//   report file        writer            source
+//   vl3monparam.txt    write_monparam    monsters.cpp
+//   vl3monregist.txt   write_monregist   monsters.cpp
+//   vl3monitem.txt     write_monitem     monsters.cpp
+//   vl3monact.txt      write_monact      behaviour.cpp
+//   vl3monmisc.txt     write_monmisc     behaviour.cpp
+//   vl3monenc.txt      write_monenc      encounters.cpp
+//   vl3monmap.txt      write_monmap      encounters.cpp
+//   vl3itemparam.txt   write_itemparam   items.cpp
+//   vl3spellparam.txt  write_spellparam  items.cpp
+//
 // Every table is one heap block of plain records of 32-bit integers, built
 // by its read_ function from the ROM image and freed by the driver; every
 // report writer takes the output path and the table and returns 1 when the
@@ -13,6 +26,11 @@ namespace game3 {
 
 // Internal-header title: "VELMORANTIS3" blank-padded to the 21-byte field.
 inline constexpr char title[] = "VELMORANTIS3         ";
+
+// ROM size of the game's largest cartridge (4 MiB): no table or list of
+// the game lies beyond it, so a list of names that has not ended there is
+// read as if the image ended.
+constexpr std::int64_t rom_size = 0x400000;
 
 // ---- Names ---------------------------------------------------------------
 
@@ -33,8 +51,6 @@ const char *system_string(int number);
 const char *monster_name(int number);
 const char *item_name(int number);
 const char *spell_name(int number);
-// "○" for a set flag, "×" for a clear one.
-const char *mark(int flag);
 
 // Forgets every loaded name table, so that a test can open another image.
 void reset_names();
@@ -145,8 +161,5 @@ item *read_items();
 spell *read_spells();
 int write_itemparam(const char *path, const item *table);
 int write_spellparam(const char *path, const spell *table);
-
-// Entry point of vl3analyzer.
-int run(int argc, char **argv);
 
 }  // namespace game3

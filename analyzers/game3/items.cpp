@@ -8,6 +8,9 @@
 #include "framework/report.h"
 #include "framework/rom_image.h"
 #include "framework/sjis.h"
+#include "framework/spell_ranges.h"
+
+#include <cstdlib>
 
 namespace game3 {
 
@@ -26,25 +29,14 @@ void unpack_item(const unsigned char *b, item *i) {
     i->bonus_kind = b[3];
 }
 
-// The five bytes are one 40-bit little-endian number: enemy_min in bits
-// 0-9, ally_min 10-19, enemy_max 20-29, ally_max 30-39.
-void unpack_range(const unsigned char *b, spell *s) {
-    s->enemy_min = framework::bit_field(b, 0, 10);
-    s->ally_min = framework::bit_field(b, 10, 10);
-    s->enemy_max = framework::bit_field(b, 20, 10);
-    s->ally_max = framework::bit_field(b, 30, 10);
-}
+void unpack_range(const unsigned char *b, spell *s) { framework::unpack_range_bounds(b, s); }
 
 item *read_items() {
     return framework::read_records<item, unpack_item>(item_offset, item_count, item_record_size);
 }
 
 spell *read_spells() {
-    unsigned char range_records[range_count * range_record_size];
-    framework::rom_read(range_records, range_offset, sizeof range_records);
-    spell ranges[range_count]{};
-    for (int r = 0; r < range_count; ++r)
-        unpack_range(range_records + r * range_record_size, &ranges[r]);
+    spell *ranges = framework::read_records<spell, unpack_range>(range_offset, range_count, range_record_size);
 
     unsigned char records[spell_count * spell_record_size];
     framework::rom_read(records, spell_offset, sizeof records);
@@ -58,6 +50,7 @@ spell *read_spells() {
         table[s].name_index = framework::le16(record);
         table[s].mp_cost = record[21] >> 2;
     }
+    std::free(ranges);
     return table;
 }
 

@@ -11,17 +11,11 @@
 
 namespace game3 {
 
-namespace {
-
-int field(const unsigned char *b, int byte, int shift, int mask) { return (b[byte] >> shift) & mask; }
-
-}  // namespace
-
 void unpack_monster(const unsigned char *b, monster *m) {
     m->name_index = framework::le16(b);
-    m->level = field(b, 2, 0, 0x3F);
-    m->undead = field(b, 2, 7, 1);
-    m->dragon = field(b, 2, 6, 1);
+    m->level = framework::bit_field(b + 2, 0, 6);
+    m->undead = framework::bit_field(b + 2, 7, 1);
+    m->dragon = framework::bit_field(b + 2, 6, 1);
     m->experience = framework::le16(b + 3);
     // Bytes 5-8 are one 32-bit value: gold in bits 0-9, attack in 10-19,
     // defence in 20-29; the top two bits are not used.
@@ -34,18 +28,18 @@ void unpack_monster(const unsigned char *b, monster *m) {
     // Bytes 14-22 are one 72-bit value holding the eight 9-bit actions.
     for (int k = 0; k < action_slots; ++k)
         m->actions[k] = framework::bit_field(b + 14, 9 * k, 9);
-    m->judgement = field(b, 28, 6, 0x03);
-    m->action_count = field(b, 29, 6, 0x03);
-    m->drop_difficulty = field(b, 29, 3, 0x07);
-    m->evasion = field(b, 29, 0, 0x07);
+    m->judgement = framework::bit_field(b + 28, 6, 2);
+    m->action_count = framework::bit_field(b + 29, 6, 2);
+    m->drop_difficulty = framework::bit_field(b + 29, 3, 3);
+    m->evasion = framework::bit_field(b + 29, 0, 3);
     // Byte 30: 冷気 above 炎系; bytes 31-33: four resistances each, the
     // lower-numbered one in the lower bits.
-    m->resist[0] = field(b, 30, 4, 0x03);
-    m->resist[1] = field(b, 30, 6, 0x03);
+    m->resist[0] = framework::bit_field(b + 30, 4, 2);
+    m->resist[1] = framework::bit_field(b + 30, 6, 2);
     for (int i = 2; i < resist_count; ++i)
-        m->resist[i] = field(b, 31 + (i - 2) / 4, 2 * ((i - 2) % 4), 0x03);
-    m->focus = field(b, 30, 2, 1);
-    m->recovery = field(b, 30, 0, 0x03);
+        m->resist[i] = framework::bit_field(b + 31 + (i - 2) / 4, 2 * ((i - 2) % 4), 2);
+    m->focus = framework::bit_field(b + 30, 2, 1);
+    m->recovery = framework::bit_field(b + 30, 0, 2);
     m->hp = framework::le16(b + 34);
 }
 

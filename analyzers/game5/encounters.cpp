@@ -6,6 +6,7 @@
 #include "framework/analyzer.h"
 #include "framework/blocks.h"
 #include "framework/cli.h"
+#include "framework/encounter_map.h"
 #include "framework/report.h"
 #include "framework/rom_image.h"
 #include "framework/sjis.h"
@@ -14,14 +15,17 @@ namespace game5 {
 
 namespace {
 
-constexpr const char *region_labels[region_count] = {
-    u8"幼年時代"_sj, u8"青年時代前半"_sj, u8"青年時代後半"_sj, u8"妖精の村"_sj, u8"魔界"_sj,
+// Every region is 17 columns wide; its rows are region_rows'.
+constexpr framework::map_region regions[region_count] = {
+    {u8"幼年時代"_sj, map_side, region_rows[0]},     {u8"青年時代前半"_sj, map_side, region_rows[1]},
+    {u8"青年時代後半"_sj, map_side, region_rows[2]}, {u8"妖精の村"_sj, map_side, region_rows[3]},
+    {u8"魔界"_sj, map_side, region_rows[4]},
 };
 
 constexpr int map_cells() {
     int n = 0;
     for (int rows : region_rows)
-        n += rows * region_side;
+        n += rows * map_side;
     return n;
 }
 static_assert(map_cells() <= static_cast<int>(map_block_size), "the regions fit in the map block");
@@ -46,13 +50,7 @@ encounter_group *read_encounter_groups() {
 // game reads them as one block of 1024 bytes.
 encounter_map *read_encounter_map() {
     auto *map = static_cast<encounter_map *>(framework::alloc_table(1, sizeof(encounter_map)));
-    unsigned char block[map_block_size];
-    framework::rom_read(block, map_offset, sizeof block);
-    const unsigned char *cell = block;
-    for (int r = 0; r < region_count; ++r)
-        for (int row = 0; row < region_rows[r]; ++row)
-            for (int col = 0; col < region_side; ++col)
-                map->cells[r][row][col] = *cell++;
+    framework::read_map_regions(&map->cells[0][0][0], map_side, map_offset, map_block_size, regions);
     return map;
 }
 
@@ -72,16 +70,7 @@ int write_monenc(const char *path, const encounter_group *table) {
 }
 
 int write_monmap(const char *path, const encounter_map *map) {
-    framework::report *out = framework::report_create(path);
-    if (out == nullptr)
-        return 0;
-    for (int r = 0; r < region_count; ++r) {
-        framework::report_map_heading(out, r, region_labels[r]);
-        for (int row = 0; row < region_rows[r]; ++row) {
-            framework::report_grid_line(out, map->cells[r][row], region_side, 0);
-        }
-    }
-    return framework::report_close(out);
+    return framework::write_map_regions(path, map != nullptr ? &map->cells[0][0][0] : nullptr, map_side, regions, 0);
 }
 
 }  // namespace game5

@@ -1,5 +1,18 @@
 // Game 5: ROM tables, names and report files of vl5analyzer.
 //
+// The reports of vl5analyzer, in the order vl5analyzer.cpp writes them:
+//
+//   report file        writer            source
+//   vl5monparam.txt    write_monparam    monsters.cpp
+//   vl5monregist.txt   write_monregist   monsters.cpp
+//   vl5monitem.txt     write_monitem     monsters.cpp
+//   vl5monact.txt      write_monact      behaviour.cpp
+//   vl5monmisc.txt     write_monmisc     behaviour.cpp
+//   vl5monenc.txt      write_monenc      encounters.cpp
+//   vl5monmap.txt      write_monmap      encounters.cpp
+//   vl5itemparam.txt   write_itemparam   items.cpp
+//   vl5spellparam.txt  write_spellparam  items.cpp
+//
 // Every table is one heap block of plain records of 32-bit integers, built
 // by its read_ function from the ROM image and freed by the driver; every
 // report writer takes the output path and the table and returns 1 when the
@@ -13,6 +26,11 @@ namespace game5 {
 
 // Internal-header title: "VELMORANTIS5" blank-padded to the 21-byte field.
 inline constexpr char title[] = "VELMORANTIS5         ";
+
+// ROM size of the game's largest cartridge (2 MiB): no table or list of
+// the game lies beyond it, so a list of names that has not ended there is
+// read as if the image ended.
+constexpr std::int64_t rom_size = 0x200000;
 
 // ---- Names ---------------------------------------------------------------
 
@@ -88,8 +106,6 @@ int write_monitem(const char *path, const monster *table);
 // ---- Monster behaviour ---------------------------------------------------
 
 constexpr int action_note_count = 219;
-// An action code of 255: the slot holds no action.
-constexpr int no_action = 255;
 
 // Note of an action code 0..218; the empty text otherwise.
 const char *action_note(int code);
@@ -103,7 +119,7 @@ constexpr int group_record_size = 22;
 constexpr std::int64_t group_offset = 0x1196F3;
 constexpr int group_slots = 10;
 constexpr int region_count = 5;
-constexpr int region_side = 17;
+constexpr int map_side = 17;
 constexpr std::int64_t map_offset = 0x11F1FC;
 constexpr std::size_t map_block_size = 1024;
 
@@ -119,7 +135,7 @@ struct encounter_group {
 
 // Every region in a full 17 x 17 grid; the rows a region does not have stay 0.
 struct encounter_map {
-    std::int32_t cells[region_count][region_side][region_side];
+    std::int32_t cells[region_count][map_side][map_side];
 };
 
 // Rows of each region's map (all have 17 columns), in ROM order.
@@ -163,8 +179,5 @@ item *read_items();
 spell *read_spells();
 int write_itemparam(const char *path, const item *table);
 int write_spellparam(const char *path, const spell *table);
-
-// Entry point of vl5analyzer.
-int run(int argc, char **argv);
 
 }  // namespace game5

@@ -6,10 +6,10 @@
 // slots.
 #include "game5.h"
 
+#include "framework/name_table.h"
 #include "framework/names.h"
 #include "framework/rom_image.h"
-
-#include <cstring>
+#include "framework/voicing.h"
 
 namespace game5 {
 
@@ -33,11 +33,20 @@ name_list monster_names{monster_names_offset, monster_count, monster_count, fals
 name_list item_names{item_names_offset, item_count, item_count, false, item_slots};
 name_list spell_names{spell_names_offset, spell_names_stored, spell_count, false, spell_slots};
 
+constexpr framework::voicing_rule voicing{
+    .voiced_mark = voiced_prefix,
+    .semivoiced_mark = semivoiced_prefix,
+    .mark_first = true,  // the prefix stands before the kana it voices
+    .voiced = &voiced_table,
+    .semivoiced = &semivoiced_table,
+    .code_bytes = 2,  // one Shift-JIS character, "Ex" or "Lv"
+};
+
 void load(name_list &list) {
     for (int k = 0; k < list.count; ++k)
         list.slots[k][0] = '\0';
     framework::rom_stream reader;
-    framework::rom_stream_start(reader, list.offset);
+    framework::rom_stream_start(reader, list.offset, rom_size);
     unsigned char codes[255];
     for (int k = 0; k < list.stored; ++k) {
         std::size_t n = framework::rom_stream_get(reader);
@@ -59,48 +68,13 @@ const char *lookup(name_list &list, int number) {
 }  // namespace
 
 char *decode_string(char *out, const unsigned char *codes, std::size_t capacity, std::size_t count) {
-    if (out == nullptr)
-        return nullptr;
-    if (codes == nullptr || count == 0 || capacity == 0)
-        return out;
-    // A combined kana is never longer than the prefix and the kana written
-    // apart, so the codes' own cells bound the text.
-    std::size_t size = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        size += std::strlen(charset[codes[i]]);
-    framework::text_space space;
-    char *text = framework::text_space_for(space, size);
-    std::size_t n = 0;
-    for (std::size_t j = 0; j < count;) {
-        unsigned char c = codes[j];
-        const char *t = charset[c];
-        std::size_t step = 1;
-        if (j + 1 < count) {
-            const char *combined = c == voiced_prefix       ? voiced_table[codes[j + 1]]
-                                   : c == semivoiced_prefix ? semivoiced_table[codes[j + 1]]
-                                                            : "";
-            if (combined[0] != '\0') {
-                t = combined;
-                step = 2;
-            }
-        }
-        std::size_t k = std::strlen(t);
-        std::memcpy(text + n, t, k);
-        n += k;
-        j += step;
-    }
-    framework::store_name(out, capacity, text, n);
-    return out;
+    return framework::decode_voiced_codes(out, capacity, codes, count, charset, voicing);
 }
 
 const char *monster_name(int number) { return lookup(monster_names, number); }
 const char *item_name(int number) { return lookup(item_names, number); }
 const char *spell_name(int number) { return lookup(spell_names, number); }
 
-void reset_names() {
-    monster_names.loaded = false;
-    item_names.loaded = false;
-    spell_names.loaded = false;
-}
+void reset_names() { framework::forget_names(monster_names, item_names, spell_names); }
 
 }  // namespace game5

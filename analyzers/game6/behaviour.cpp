@@ -2,6 +2,7 @@
 // behaviour values of every monster.
 #include "game6.h"
 
+#include "framework/behaviour.h"
 #include "framework/blocks.h"
 #include "framework/names.h"
 #include "framework/report.h"
@@ -13,29 +14,13 @@ namespace game6 {
 
 namespace {
 
-constexpr framework::note_range note_ranges[] = {
+constexpr std::array<const char *, action_note_count> notes = framework::notes_from_ranges<action_note_count>({
 #include "action_notes.inc"
-};
-
-constexpr std::array<const char *, action_note_count> notes =
-    framework::notes_from_ranges<action_note_count>(note_ranges);
-
-// Indexed by the 2-bit action count.
-constexpr const char *action_count_labels[4] = {
-    u8"1回"_sj, u8"1～2回"_sj, u8"2回"_sj, u8"3回"_sj,
-};
-
-// Indexed by the status label selector; printed only for a non-zero
-// initial state change.
-constexpr const char *status_labels[2] = {u8"睡眠"_sj, u8"ミラジェル"_sj};
+});
 
 }  // namespace
 
-const char *action_note(int code) {
-    if (code < 0 || code >= action_note_count)
-        return "";
-    return notes[code];
-}
+const char *action_note(int code) { return framework::code_text(notes, code); }
 
 int write_monact(const char *path, const monster *table) {
     framework::report *out = framework::report_create(path);
@@ -44,12 +29,8 @@ int write_monact(const char *path, const monster *table) {
     for (int k = 0; k < monster_count; ++k) {
         const monster &m = table[k];
         framework::report_monster_heading(out, k, monster_name(k));
-        framework::report_print<"%s%s\n">(out, u8"行動回数:   "_sj, action_count_labels[m.action_count & 3]);
-        framework::report_text(out, u8"No. 行動\n"_sj);
-        for (int slot = 0; slot < action_slots; ++slot) {
-            int code = m.actions[slot];
-            framework::report_action_line(out, slot + 1, spell_name(code), action_note(code));
-        }
+        framework::report_action_count(out, framework::action_count_labels[m.action_count & 3]);
+        framework::report_action_slots<spell_name, action_note>(out, m.actions, action_slots);
     }
     return framework::report_close(out);
 }
@@ -61,13 +42,11 @@ int write_monmisc(const char *path, const monster *table) {
     framework::report_text(out, u8"No.      名前                  竜  不死 金属 軟体 空中 集中 仲間 回避 回復 判断 初期状態変化\n"_sj);
     for (int k = 0; k < monster_count; ++k) {
         const monster &m = table[k];
-        framework::report_print<"%03d(%02X): %-18s :  %2s   %2s   %2s   %2s   %2s   %2s   %3d, %3d, %3d, %3d, %3d">(out, k, k, monster_name(k), flag_mark(m.dragon), flag_mark(m.undead),
-                                flag_mark(m.metal), flag_mark(m.soft_body), flag_mark(m.airborne),
-                                flag_mark(m.focus), m.companion, m.evasion, m.recovery, m.judgement,
+        framework::report_print<"%03d(%02X): %-18s :  %2s   %2s   %2s   %2s   %2s   %2s   %3d, %3d, %3d, %3d, %3d">(out, k, k, monster_name(k), framework::flag_mark(m.dragon), framework::flag_mark(m.undead),
+                                framework::flag_mark(m.metal), framework::flag_mark(m.soft_body), framework::flag_mark(m.airborne),
+                                framework::flag_mark(m.focus), m.companion, m.evasion, m.recovery, m.judgement,
                                 m.initial_state);
-        if (m.initial_state > 0)
-            framework::report_print<", %s">(out, status_labels[m.status_label & 1]);
-        framework::report_print<"\n">(out);
+        framework::report_initial_state(out, m.initial_state, framework::status_labels[m.status_label & 1]);
     }
     return framework::report_close(out);
 }

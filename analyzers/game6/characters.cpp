@@ -45,7 +45,7 @@ void unpack_character(const unsigned char *b, party_character *c) {
     for (int i = 0; i < resist_count; ++i) {
         if (bit == 10 * 8 + 6)
             bit += 2;
-        c->resist[i] = (b[bit / 8] >> (bit % 8)) & 0x03;
+        c->resist[i] = framework::bit_field(b, bit, 2);
         bit += 2;
     }
     for (int e = 0; e < equipment_slots; ++e)

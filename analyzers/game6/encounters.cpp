@@ -3,8 +3,10 @@
 #include "game6.h"
 
 #include "framework/analyzer.h"
+#include "framework/bits.h"
 #include "framework/blocks.h"
 #include "framework/cli.h"
+#include "framework/encounter_map.h"
 #include "framework/report.h"
 #include "framework/rom_image.h"
 #include "framework/sjis.h"
@@ -16,9 +18,11 @@ namespace {
 constexpr int first_slot_bit = 29;
 constexpr int slot_bits = 14;
 
-constexpr const char *map_labels[map_count] = {
-    u8"上の世界"_sj,       u8"下の世界"_sj,       u8"下の世界(海底)"_sj,
-    u8"はざまの世界"_sj,   u8"上の世界(海上)"_sj, u8"下の世界(海上)"_sj,
+// Six whole 16 x 16 maps.
+constexpr framework::map_region maps[map_count] = {
+    {u8"上の世界"_sj, map_side, map_side},       {u8"下の世界"_sj, map_side, map_side},
+    {u8"下の世界(海底)"_sj, map_side, map_side}, {u8"はざまの世界"_sj, map_side, map_side},
+    {u8"上の世界(海上)"_sj, map_side, map_side}, {u8"下の世界(海上)"_sj, map_side, map_side},
 };
 
 }  // namespace
@@ -28,15 +32,8 @@ constexpr const char *map_labels[map_count] = {
 // the monster number, are used.
 void unpack_group(const unsigned char *b, encounter_group *g) {
     g->level = b[0];
-    for (int k = 0; k < group_slots; ++k) {
-        int first = first_slot_bit + slot_bits * k;
-        // The 8 bits from `first` span at most two bytes; the second one
-        // exists for every slot, since slot 9 ends in the record's last byte.
-        int byte = first / 8;
-        int shift = first % 8;
-        unsigned pair = b[byte] | (byte + 1 < group_record_size ? b[byte + 1] << 8 : 0);
-        g->monsters[k] = static_cast<std::int32_t>((pair >> shift) & 0xFF);
-    }
+    for (int k = 0; k < group_slots; ++k)
+        g->monsters[k] = framework::bit_field(b, first_slot_bit + slot_bits * k, 8);
 }
 
 encounter_group *read_encounter_groups() {
@@ -46,7 +43,7 @@ encounter_group *read_encounter_groups() {
 encounter_map *read_encounter_map() {
     auto *map = static_cast<encounter_map *>(framework::alloc_table(1, sizeof(encounter_map)));
     // Map by map, row by row, one byte per cell.
-    framework::read_byte_cells(&map->cells[0][0][0], map_offset, sizeof map->cells / sizeof map->cells[0][0][0]);
+    framework::read_map_regions(&map->cells[0][0][0], map_side, map_offset, map_count * map_side * map_side, maps);
     return map;
 }
 
@@ -66,16 +63,7 @@ int write_monenc(const char *path, const encounter_group *table) {
 }
 
 int write_monmap(const char *path, const encounter_map *map) {
-    framework::report *out = framework::report_create(path);
-    if (out == nullptr)
-        return 0;
-    for (int m = 0; m < map_count; ++m) {
-        framework::report_map_heading(out, m, map_labels[m]);
-        for (int line = 0; line < map_side; ++line) {
-            framework::report_grid_line(out, map->cells[m][line], map_side, 0);
-        }
-    }
-    return framework::report_close(out);
+    return framework::write_map_regions(path, map != nullptr ? &map->cells[0][0][0] : nullptr, map_side, maps, 0);
 }
 
 }  // namespace game6

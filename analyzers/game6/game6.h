@@ -1,5 +1,21 @@
 // Game 6: ROM tables, names and report files of vl6analyzer.
 //
+// The reports of vl6analyzer, in the order vl6analyzer.cpp writes them:
+//
+//   report file        writer            source
+//   vl6monparam.txt    write_monparam    monsters.cpp
+//   vl6monregist.txt   write_monregist   monsters.cpp
+//   vl6monitem.txt     write_monitem     monsters.cpp
+//   vl6monact.txt      write_monact      behaviour.cpp
+//   vl6monmisc.txt     write_monmisc     behaviour.cpp
+//   vl6monenc.txt      write_monenc      encounters.cpp
+//   vl6monmap.txt      write_monmap      encounters.cpp
+//   vl6chrregist.txt   write_chrregist   characters.cpp
+//   vl6chrequip.txt    write_chrequip    characters.cpp
+//   vl6chrlvup.txt     write_chrlvup     characters.cpp
+//   vl6itemparam.txt   write_itemparam   items.cpp
+//   vl6spellparam.txt  write_spellparam  items.cpp
+//
 // Every table is one heap block of plain records of 32-bit integers, built
 // by its read_ function from the ROM image and freed by the driver; every
 // report writer takes the output path and the table and returns 1 when the
@@ -14,12 +30,19 @@ namespace game6 {
 // Internal-header title: "VELMORANTIS6" blank-padded to the 21-byte field.
 inline constexpr char title[] = "VELMORANTIS6         ";
 
+// ROM size of the game's largest cartridge (4 MiB): no table or list of
+// the game lies beyond it, so a list of names that has not ended there is
+// read as if the image ended.
+constexpr std::int64_t rom_size = 0x400000;
+
 // ---- Names ---------------------------------------------------------------
 
 // Text of each one-byte game code (Shift-JIS).
 extern const char *const charset[256];
 
 constexpr int system_string_count = 2506;
+constexpr std::int64_t string_list_offset = 0x3B8703;
+constexpr unsigned char string_end = 0xAC;
 constexpr int levelup_label_count = 27;
 
 // Decodes count game codes into out (capacity bytes, zero-terminated),
@@ -34,8 +57,6 @@ const char *item_name(int number);
 const char *character_name(int number);
 const char *spell_name(int number);
 const char *levelup_label(int number);
-// "○" for a set flag, "×" for a clear one.
-const char *flag_mark(int flag);
 
 // Forgets every loaded name table, so that a test can open another image.
 void reset_names();
@@ -196,8 +217,5 @@ item *read_items();
 spell *read_spells();
 int write_itemparam(const char *path, const item *table);
 int write_spellparam(const char *path, const spell *table);
-
-// Entry point of vl6analyzer.
-int run(int argc, char **argv);
 
 }  // namespace game6

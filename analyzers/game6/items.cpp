@@ -8,6 +8,9 @@
 #include "framework/report.h"
 #include "framework/rom_image.h"
 #include "framework/sjis.h"
+#include "framework/spell_ranges.h"
+
+#include <cstdlib>
 
 namespace game6 {
 
@@ -27,28 +30,14 @@ void unpack_item(const unsigned char *b, item *i) {
     i->value = framework::le24(b + 23);
 }
 
-// The five bytes are one 40-bit little-endian number: enemy_min in bits
-// 0-9, ally_min 10-19, enemy_max 20-29, ally_max 30-39.
-void unpack_range(const unsigned char *b, spell *s) {
-    std::uint64_t bits = 0;
-    for (int k = 4; k >= 0; --k)
-        bits = bits << 8 | b[k];
-    s->enemy_min = static_cast<std::int32_t>(bits & 0x3FF);
-    s->ally_min = static_cast<std::int32_t>(bits >> 10 & 0x3FF);
-    s->enemy_max = static_cast<std::int32_t>(bits >> 20 & 0x3FF);
-    s->ally_max = static_cast<std::int32_t>(bits >> 30 & 0x3FF);
-}
+void unpack_range(const unsigned char *b, spell *s) { framework::unpack_range_bounds(b, s); }
 
 item *read_items() {
     return framework::read_records<item, unpack_item>(item_offset, item_count, item_record_size);
 }
 
 spell *read_spells() {
-    unsigned char range_records[range_count * range_record_size];
-    framework::rom_read(range_records, range_offset, sizeof range_records);
-    spell ranges[range_count]{};
-    for (int r = 0; r < range_count; ++r)
-        unpack_range(range_records + r * range_record_size, &ranges[r]);
+    spell *ranges = framework::read_records<spell, unpack_range>(range_offset, range_count, range_record_size);
 
     unsigned char records[spell_count * spell_record_size];
     framework::rom_read(records, spell_offset, sizeof records);
@@ -58,6 +47,7 @@ spell *read_spells() {
         table[s] = ranges[record[11] & 0x3F];
         table[s].mp_cost = record[3] & 0x3F;
     }
+    std::free(ranges);
     return table;
 }
 

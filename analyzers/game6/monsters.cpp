@@ -26,39 +26,38 @@ constexpr bit_pair resist_bits[resist_count] = {
     {24, 6}, {25, 0}, {25, 2}, {25, 4}, {25, 6}, {26, 0},
 };
 
-int field(const unsigned char *b, int byte, int shift, int mask) { return (b[byte] >> shift) & mask; }
-
 }  // namespace
 
 void unpack_monster(const unsigned char *b, monster *m) {
-    m->level = b[13] >> 1;
+    m->level = framework::bit_field(b + 13, 1, 7);
     m->hp = framework::le16(b + 36);
     m->mp = b[31];
     m->experience = framework::le16(b + 38);
-    m->gold = (b[18] >> 4) + 16 * b[19];
-    m->attack = b[14] + 256 * (b[15] & 0x03);
-    m->defence = b[16] + 256 * (b[17] & 0x03);
-    m->agility = b[12] + 256 * (b[13] & 0x01);
+    m->gold = framework::bit_field(b + 18, 4, 12);
+    m->attack = framework::bit_field(b + 14, 0, 10);
+    m->defence = framework::bit_field(b + 16, 0, 10);
+    m->agility = framework::bit_field(b + 12, 0, 9);
     for (int i = 0; i < resist_count; ++i)
-        m->resist[i] = field(b, resist_bits[i].byte, resist_bits[i].shift, 0x03);
-    m->dragon = field(b, 23, 7, 1);
-    m->undead = field(b, 28, 4, 1);
-    m->metal = field(b, 21, 7, 1);
-    m->soft_body = field(b, 28, 6, 1);
-    m->airborne = field(b, 28, 5, 1);
-    m->focus = field(b, 29, 7, 1);
-    m->companion = field(b, 17, 5, 0x07);
+        m->resist[i] = framework::bit_field(b + resist_bits[i].byte, resist_bits[i].shift, 2);
+    m->dragon = framework::bit_field(b + 23, 7, 1);
+    m->undead = framework::bit_field(b + 28, 4, 1);
+    m->metal = framework::bit_field(b + 21, 7, 1);
+    m->soft_body = framework::bit_field(b + 28, 6, 1);
+    m->airborne = framework::bit_field(b + 28, 5, 1);
+    m->focus = framework::bit_field(b + 29, 7, 1);
+    m->companion = framework::bit_field(b + 17, 5, 3);
     m->drop_item = b[32];
-    m->drop_difficulty = field(b, 15, 2, 0x07);
-    m->evasion = field(b, 17, 2, 0x07);
-    m->recovery = field(b, 29, 4, 0x03);
-    m->action_count = field(b, 29, 2, 0x03);
-    m->status_label = field(b, 34, 2, 1);
-    m->initial_state = field(b, 28, 2, 0x03);
-    m->judgement = field(b, 29, 0, 0x03);
-    // Action k: byte 2k-2 is its low 8 bits, bit 0 of byte 2k-1 its 9th.
+    m->drop_difficulty = framework::bit_field(b + 15, 2, 3);
+    m->evasion = framework::bit_field(b + 17, 2, 3);
+    m->recovery = framework::bit_field(b + 29, 4, 2);
+    m->action_count = framework::bit_field(b + 29, 2, 2);
+    m->status_label = framework::bit_field(b + 34, 2, 1);
+    m->initial_state = framework::bit_field(b + 28, 2, 2);
+    m->judgement = framework::bit_field(b + 29, 0, 2);
+    // Action k (from 0): byte 2k is its low 8 bits, bit 0 of byte 2k + 1
+    // its 9th.
     for (int k = 0; k < action_slots; ++k)
-        m->actions[k] = b[2 * k] + 256 * (b[2 * k + 1] & 0x01);
+        m->actions[k] = framework::bit_field(b + 2 * k, 0, 9);
 }
 
 monster *read_monsters() {

@@ -6,15 +6,15 @@
 // list is decoded once, on the first lookup, into 256-byte slots.
 #include "game6.h"
 
+#include "framework/name_table.h"
 #include "framework/names.h"
-#include "framework/sjis.h"
 
 namespace game6 {
 
 namespace {
 
 char strings[system_string_count][framework::name_slot_size];
-framework::string_list list{0x3B8703, 0xAC, system_string_count, &charset, strings, false};
+framework::string_list list{string_list_offset, rom_size, string_end, system_string_count, &charset, strings, false};
 
 // Name fields: the system-string number in bytes 40-41 of a monster record,
 // 0-1 of an item or party-character record, 23-24 of a spell record.
@@ -27,11 +27,6 @@ framework::name_index item_names{item_count, item_offset, item_record_size, 0, i
 framework::name_index character_names{character_count, character_offset, character_record_size, 0,
                                       character_numbers, false};
 framework::name_index spell_names{spell_count, spell_offset, spell_record_size, 23, spell_numbers, false};
-
-// A number outside the table gives -1, which names no string.
-const char *lookup(framework::name_index &index, int number) {
-    return system_string(framework::indexed_name(index, number));
-}
 
 // System strings of the level-up labels, by level-up table number. 909 is
 // listed twice: tables 16 and 17 share their label.
@@ -48,10 +43,10 @@ char *decode_string(char *out, const unsigned char *codes, std::size_t capacity,
 
 const char *system_string(int number) { return framework::list_string(list, number); }
 
-const char *monster_name(int number) { return lookup(monster_names, number); }
-const char *item_name(int number) { return lookup(item_names, number); }
-const char *character_name(int number) { return lookup(character_names, number); }
-const char *spell_name(int number) { return lookup(spell_names, number); }
+const char *monster_name(int number) { return framework::indexed_string(list, monster_names, number); }
+const char *item_name(int number) { return framework::indexed_string(list, item_names, number); }
+const char *character_name(int number) { return framework::indexed_string(list, character_names, number); }
+const char *spell_name(int number) { return framework::indexed_string(list, spell_names, number); }
 
 const char *levelup_label(int number) {
     if (number < 0 || number >= levelup_label_count)
@@ -59,14 +54,8 @@ const char *levelup_label(int number) {
     return system_string(levelup_labels[number]);
 }
 
-const char *flag_mark(int flag) { return flag != 0 ? u8"○"_sj : u8"×"_sj; }
-
 void reset_names() {
-    list.loaded = false;
-    monster_names.loaded = false;
-    item_names.loaded = false;
-    character_names.loaded = false;
-    spell_names.loaded = false;
+    framework::forget_names(list, monster_names, item_names, character_names, spell_names);
 }
 
 }  // namespace game6

@@ -1,42 +1,49 @@
 // Synthetic images of the cartridge that holds games 1 and 2.
 #include "game12.h"
 
+// Only for the character tables (the text of each code); every place in the
+// image is written out below.
 #include "analyzers/game12/game12.h"
-#include "framework/sjis.h"
 
-#include <cstring>
 #include <stdexcept>
 
 namespace romgen {
 
 namespace game12 {
 
-namespace g12 = ::game12;
-
 namespace {
 
+// The games' tables as the cartridge lays them out: ROM offset of record 0,
+// record size in bytes, records. The name pointer lists are in game12.h.
+namespace layout {
+constexpr rom_table game1_monsters{0x5DA0E, 18, 40};
+constexpr rom_table game2_monsters{0x5DCDE, 18, 82};
+constexpr rom_table game1_groups{0x5B52D, 5, 19};
+constexpr rom_table game1_levels{0x5B591, 1, 19};
+constexpr rom_table game2_groups{0x5BEC5, 8, 68};
+constexpr rom_table game2_levels{0x5B5A5, 1, 68};
+constexpr rom_table sub_parties{0x5C0E5, 4, 20};
+// Item pointer p leads to the 8-byte item record at item_records + p.
+constexpr std::size_t item_records = 0x40000;
+constexpr std::size_t item_record_size = 8;
+constexpr int item_count = 65;
+constexpr int spell_count = 17;
+// The encounter map: four regions stored one after another, row by row.
+constexpr std::size_t map = 0x5B291;
+constexpr struct {
+    int columns, rows;
+} regions[4] = {{7, 6}, {10, 9}, {16, 16}, {16, 16}};
+}  // namespace layout
+
+constexpr char title[] = "VELMORANTIS 1\xA5"
+                         "2";
+// Ends every name; never a character.
+constexpr unsigned char name_end = 0xFF;
+// Marks that make the kana before them voiced (゛) or semi-voiced (゜).
+constexpr unsigned char voicing_mark = 0x83;
+constexpr unsigned char semivoicing_mark = 0x82;
+
 constexpr std::size_t empty_name = name_area - 1;
-
-// Shift-JIS of one UTF-8 character.
-std::string shift_jis(const std::string &ch) {
-    unsigned char b = static_cast<unsigned char>(ch[0]);
-    if (b < 0x80)
-        return ch;
-    char32_t cp = ch.size() == 2 ? b & 0x1F : b & 0x0F;
-    for (std::size_t k = 1; k < ch.size(); ++k)
-        cp = cp << 6 | (static_cast<unsigned char>(ch[k]) & 0x3F);
-    std::uint16_t code = sjis::two_byte_code(cp);
-    if (code == 0)
-        throw std::invalid_argument("no Shift-JIS code: " + ch);
-    return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-}
-
-int find(const char *const (&table)[256], const std::string &sj) {
-    for (int c = 0; c < 256; ++c)
-        if (table[c] != nullptr && c != g12::name_end && sj == table[c])
-            return c;
-    return -1;
-}
 
 int place_index(int game, int monster) { return game == 1 ? monster : 40 + monster; }
 
@@ -44,39 +51,32 @@ int place_index(int game, int monster) { return game == 1 ? monster : 40 + monst
 
 bytes codes(const std::string &utf8) {
     bytes out;
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        unsigned char b = static_cast<unsigned char>(utf8[i]);
-        std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 0;
-        if (len == 0 || i + len > utf8.size())
-            throw std::invalid_argument("bad UTF-8");
-        std::string sj = shift_jis(utf8.substr(i, len));
-        int c = find(g12::system_char_table, sj);
+    for (const character &ch : characters_of(utf8)) {
+        int c = code_of(::game12::system_char_table, ch.sjis, name_end);
         if (c >= 0) {
             out.push_back(static_cast<unsigned char>(c));
-        } else if ((c = find(g12::voiced_char_table, sj)) >= 0) {
+        } else if ((c = code_of(::game12::voiced_char_table, ch.sjis, name_end)) >= 0) {
             out.push_back(static_cast<unsigned char>(c));
-            out.push_back(g12::voicing_mark);
-        } else if ((c = find(g12::semivoiced_char_table, sj)) >= 0) {
+            out.push_back(voicing_mark);
+        } else if ((c = code_of(::game12::semivoiced_char_table, ch.sjis, name_end)) >= 0) {
             out.push_back(static_cast<unsigned char>(c));
-            out.push_back(g12::semivoicing_mark);
+            out.push_back(semivoicing_mark);
         } else {
-            throw std::invalid_argument("not in the character tables: " + utf8.substr(i, len));
+            throw std::invalid_argument("not in the character tables: " + ch.utf8);
         }
-        i += len;
     }
     return out;
 }
 
 void put_name(bytes &rom, std::size_t offset, const bytes &codes) {
     put(rom, offset, codes);
-    put8(rom, offset + codes.size(), g12::name_end);
+    put8(rom, offset + codes.size(), name_end);
 }
 
 void put_pointer(bytes &rom, std::size_t list, int k, unsigned offset) { put16(rom, list + 2 * k, offset); }
 
 void put_item_record(bytes &rom, int item, unsigned name_offset) {
-    put16(rom, 0x40000 + item_pointer_base + 8 * item + 3, name_offset);
+    put16(rom, layout::item_records + item_pointer_base + layout::item_record_size * item + 3, name_offset);
 }
 
 std::size_t monster_name_place(int game, int monster) { return name_area + name_place * place_index(game, monster); }
@@ -115,24 +115,24 @@ void name_spell(bytes &rom, int spell, const bytes &codes) {
 
 bytes blank_image(header_at where) {
     bytes rom(image_size, 0);
-    put_title(rom, g12::title, where);
-    put8(rom, empty_name, g12::name_end);
+    put_title(rom, title, where);
+    put8(rom, empty_name, name_end);
     auto e = static_cast<unsigned>(empty_name);
-    for (int k = 0; k < 40; ++k)
+    for (int k = 0; k < layout::game1_monsters.count; ++k)
         put_pointer(rom, game1_monster_names, k, e);
-    for (int k = 0; k < 82; ++k)
+    for (int k = 0; k < layout::game2_monsters.count; ++k)
         put_pointer(rom, game2_monster_names, k, e);
-    for (int k = 0; k < 65; ++k) {
-        put_pointer(rom, item_names, k, item_pointer_base + 8 * k);
+    for (int k = 0; k < layout::item_count; ++k) {
+        put_pointer(rom, item_names, k, item_pointer_base + static_cast<unsigned>(layout::item_record_size) * k);
         put_item_record(rom, k, e);
     }
-    for (int k = 0; k < 17; ++k)
+    for (int k = 0; k < layout::spell_count; ++k)
         put_pointer(rom, spell_names, k, e);
     return rom;
 }
 
 std::size_t monster_record(int game, int monster) {
-    return static_cast<std::size_t>((game == 1 ? g12::game1 : g12::game2).monster_offset) + 18 * monster;
+    return (game == 1 ? layout::game1_monsters : layout::game2_monsters).record(monster);
 }
 
 void put_monster(bytes &rom, int game, int monster, const monster_fields &m) {
@@ -157,28 +157,28 @@ void put_monster(bytes &rom, int game, int monster, const monster_fields &m) {
 
 void put_group1(bytes &rom, int group, unsigned level, const unsigned (&monsters)[5]) {
     for (int s = 0; s < 5; ++s)
-        put8(rom, static_cast<std::size_t>(g12::game1.group_offset) + 5 * group + s, monsters[s]);
-    put8(rom, static_cast<std::size_t>(g12::game1.level_offset) + group, level);
+        put8(rom, layout::game1_groups.record(group) + s, monsters[s]);
+    put8(rom, layout::game1_levels.record(group), level);
 }
 
 void put_group2(bytes &rom, int group, unsigned level, const unsigned (&monsters)[6], unsigned sub_party) {
-    std::size_t r = static_cast<std::size_t>(g12::game2.group_offset) + 8 * group;
+    std::size_t r = layout::game2_groups.record(group);
     for (int s = 0; s < 6; ++s)
         put8(rom, r + s, monsters[s]);
     put8(rom, r + 6, sub_party);
-    put8(rom, static_cast<std::size_t>(g12::game2.level_offset) + group, level);
+    put8(rom, layout::game2_levels.record(group), level);
 }
 
 void put_sub_party(bytes &rom, int party, const unsigned (&monsters)[4]) {
     for (int s = 0; s < 4; ++s)
-        put8(rom, static_cast<std::size_t>(g12::sub_party_offset) + 4 * party + s, monsters[s]);
+        put8(rom, layout::sub_parties.record(party) + s, monsters[s]);
 }
 
 void put_map_cell(bytes &rom, int region, int row, int column, unsigned value) {
-    std::size_t at = static_cast<std::size_t>(g12::map_offset);
+    std::size_t at = layout::map;
     for (int r = 0; r < region; ++r)
-        at += static_cast<std::size_t>(g12::map_region_table[r].columns * g12::map_region_table[r].rows);
-    put8(rom, at + static_cast<std::size_t>(row * g12::map_region_table[region].columns + column), value);
+        at += static_cast<std::size_t>(layout::regions[r].columns * layout::regions[r].rows);
+    put8(rom, at + static_cast<std::size_t>(row * layout::regions[region].columns + column), value);
 }
 
 bytes demo_image(header_at where) {
@@ -186,17 +186,17 @@ bytes demo_image(header_at where) {
     lcg rng{20261218u};
 
     // Invented names: a kind word and a serial number.
-    for (int k = 0; k < 40; ++k)
+    for (int k = 0; k < layout::game1_monsters.count; ++k)
         name_monster(rom, 1, k, codes("モンスター" + digits(k, 2)));
-    for (int k = 0; k < 82; ++k)
+    for (int k = 0; k < layout::game2_monsters.count; ++k)
         name_monster(rom, 2, k, codes("マモノ" + digits(k, 2)));
-    for (int k = 0; k < 65; ++k)
+    for (int k = 0; k < layout::item_count; ++k)
         name_item(rom, k, codes("ドウグ" + digits(k, 2)));
-    for (int k = 0; k < 17; ++k)
+    for (int k = 0; k < layout::spell_count; ++k)
         name_spell(rom, k, codes("ジュモン" + digits(k, 2)));
 
     for (int game = 1; game <= 2; ++game) {
-        int count = game == 1 ? 40 : 82;
+        int count = (game == 1 ? layout::game1_monsters : layout::game2_monsters).count;
         for (int k = 0; k < count; ++k) {
             monster_fields m;
             m.hp = 5 + rng.next(250);
@@ -218,27 +218,29 @@ bytes demo_image(header_at where) {
         }
     }
     // Groups draw monsters of their game (byte 1..count); some slots empty.
-    for (int g = 0; g < 19; ++g) {
+    for (int g = 0; g < layout::game1_groups.count; ++g) {
         unsigned m[5];
         for (unsigned &v : m)
             v = rng.next(3) == 0 ? 0 : 1 + rng.next(40);
         put_group1(rom, g, 1 + rng.next(99), m);
     }
-    for (int p = 0; p < 20; ++p) {
+    for (int p = 0; p < layout::sub_parties.count; ++p) {
         unsigned m[4];
         for (unsigned &v : m)
             v = rng.next(3) == 0 ? 0xFF : 1 + rng.next(82);
         put_sub_party(rom, p, m);
     }
-    for (int g = 0; g < 68; ++g) {
+    for (int g = 0; g < layout::game2_groups.count; ++g) {
         unsigned m[6];
         for (unsigned &v : m)
             v = rng.next(3) == 0 ? 0 : 1 + rng.next(82);
-        put_group2(rom, g, 1 + rng.next(99), m, rng.next(4) == 0 ? 0xFF : rng.next(20));
+        unsigned sub_party = rng.next(4) == 0 ? 0xFF : rng.next(20);
+        unsigned level = 1 + rng.next(99);
+        put_group2(rom, g, level, m, sub_party);
     }
     for (int r = 0; r < 4; ++r)
-        for (int row = 0; row < g12::map_region_table[r].rows; ++row)
-            for (int column = 0; column < g12::map_region_table[r].columns; ++column)
+        for (int row = 0; row < layout::regions[r].rows; ++row)
+            for (int column = 0; column < layout::regions[r].columns; ++column)
                 put_map_cell(rom, r, row, column, rng.next(5) == 0 ? 255 : rng.next(68));
     return rom;
 }

@@ -1,30 +1,35 @@
 // Synthetic game-3 images.
 #include "game3.h"
 
+// Only for the character table (the text of each code); every place in the
+// image is written out below.
 #include "analyzers/game3/game3.h"
 
 namespace romgen {
 
 namespace game3 {
 
-namespace g3 = ::game3;
-
 namespace {
 
-// Stores width bits of value from bit `first` of the little-endian bit
-// string that starts at offset (bit n is bit n % 8 of byte n / 8).
-void put_field(bytes &rom, std::size_t offset, int first, int width, unsigned value) {
-    for (int bit = 0; bit < width; ++bit) {
-        int b = first + bit;
-        put_bits(rom, offset + b / 8, b % 8, 1, value >> bit);
-    }
-}
+// The game's tables as the cartridge lays them out: ROM offset of record 0,
+// record size in bytes, records. The system strings start at string_list.
+namespace layout {
+constexpr rom_table monsters{0x20000, 37, 160};
+constexpr rom_table spells{0x21860, 29, 274};
+constexpr rom_table ranges{0x23B44, 5, 50};
+constexpr rom_table items{0x40043, 19, 229};
+constexpr rom_table groups{0x8ADD1, 20, 105};
+constexpr rom_table maps{0x8B7FD, 256, 6};  // 16 rows of 16 cells each
+}  // namespace layout
+
+constexpr char title[] = "VELMORANTIS3";
+constexpr unsigned char string_end = 0xAC;
 
 }  // namespace
 
 bytes blank_image(header_at where) {
     bytes rom(image_size, 0);
-    put_title(rom, g3::title, where);
+    put_title(rom, title, where);
     put_strings(rom, {});
     return rom;
 }
@@ -36,26 +41,26 @@ void put_strings(bytes &rom, const std::vector<bytes> &strings) {
             put(rom, at, strings[n]);
             at += strings[n].size();
         }
-        put8(rom, at++, g3::string_end);
+        put8(rom, at++, string_end);
     }
 }
 
-bytes codes(const std::string &utf8) { return codes_in(g3::charset, utf8, g3::string_end); }
+bytes codes(const std::string &utf8) { return codes_in(::game3::charset, utf8, string_end); }
 
 void name_monster(bytes &rom, int monster, unsigned string) {
-    put16(rom, g3::monster_offset + g3::monster_record_size * monster, string);
+    put16(rom, layout::monsters.record(monster), string);
 }
 void name_item(bytes &rom, int item, unsigned string) {
-    put16(rom, g3::item_offset + g3::item_record_size * item, string);
+    put16(rom, layout::items.record(item), string);
 }
 void name_spell(bytes &rom, int spell, unsigned string) {
-    put16(rom, g3::spell_offset + g3::spell_record_size * spell, string);
+    put16(rom, layout::spells.record(spell), string);
 }
 
 void put_monster(bytes &rom, int monster, const monster_fields &m) {
-    std::size_t r = g3::monster_offset + g3::monster_record_size * monster;
-    if (rom.size() < r + g3::monster_record_size)
-        rom.resize(r + g3::monster_record_size);
+    std::size_t r = layout::monsters.record(monster);
+    if (rom.size() < r + layout::monsters.size)
+        rom.resize(r + layout::monsters.size);
     put_bits(rom, r + 2, 7, 1, m.undead);
     put_bits(rom, r + 2, 6, 1, m.dragon);
     put_bits(rom, r + 2, 0, 6, m.level);
@@ -82,60 +87,56 @@ void put_monster(bytes &rom, int monster, const monster_fields &m) {
 }
 
 void put_group(bytes &rom, int group, unsigned level, const unsigned (&monsters)[12]) {
-    std::size_t r = g3::group_offset + g3::group_record_size * group;
+    std::size_t r = layout::groups.record(group);
     for (int k = 0; k < 12; ++k)
         put8(rom, r + 4 + k, monsters[k]);
     put8(rom, r + 18, level);
 }
 
 void put_map_cell(bytes &rom, int map, int row, int column, unsigned group) {
-    put8(rom, g3::map_offset + 256 * map + 16 * row + column, group);
+    put8(rom, layout::maps.record(map) + 16 * row + column, group);
 }
 
 void put_item(bytes &rom, int item, unsigned price, unsigned bonus_kind, unsigned bonus) {
-    std::size_t r = g3::item_offset + g3::item_record_size * item;
+    std::size_t r = layout::items.record(item);
     put8(rom, r + 3, bonus_kind);
     put16(rom, r + 4, bonus);
     put24(rom, r + 10, price);
 }
 
 void put_spell(bytes &rom, int spell, unsigned mp_cost, unsigned range) {
-    std::size_t r = g3::spell_offset + g3::spell_record_size * spell;
+    std::size_t r = layout::spells.record(spell);
     put8(rom, r + 18, range);
     put_bits(rom, r + 21, 2, 6, mp_cost);
 }
 
 void put_range(bytes &rom, int range, unsigned enemy_min, unsigned ally_min, unsigned enemy_max, unsigned ally_max) {
-    std::size_t r = g3::range_offset + g3::range_record_size * range;
-    put_field(rom, r, 0, 10, enemy_min);
-    put_field(rom, r, 10, 10, ally_min);
-    put_field(rom, r, 20, 10, enemy_max);
-    put_field(rom, r, 30, 10, ally_max);
+    put_range_record(rom, layout::ranges.record(range), enemy_min, ally_min, enemy_max, ally_max);
 }
 
 bytes demo_image(header_at where) {
     bytes rom(image_size, 0);
-    put_title(rom, g3::title, where);
+    put_title(rom, title, where);
     lcg rng{20261218u};
 
     // Invented names: a kind word and a serial number. String numbers:
     // monsters from 1, items from 200, spells from 450.
     std::vector<bytes> strings(string_count);
-    for (int k = 1; k < g3::monster_count; ++k) {
+    for (int k = 1; k < layout::monsters.count; ++k) {
         strings[k] = codes("モンスター" + digits(k, 3));
         name_monster(rom, k, k);
     }
-    for (int i = 1; i < g3::item_count; ++i) {
+    for (int i = 1; i < layout::items.count; ++i) {
         strings[200 + i] = codes("アイテム" + digits(i, 3));
         name_item(rom, i, 200 + i);
     }
-    for (int s = 0; s < g3::spell_count; ++s) {
+    for (int s = 0; s < layout::spells.count; ++s) {
         strings[450 + s] = codes("ジュモン" + digits(s, 3));
         name_spell(rom, s, 450 + s);
     }
     put_strings(rom, strings);
 
-    for (int k = 1; k < g3::monster_count; ++k) {
+    for (int k = 1; k < layout::monsters.count; ++k) {
         monster_fields m;
         m.level = 1 + k / 3;
         m.hp = 8 + k * 37 % 3000;
@@ -160,24 +161,29 @@ bytes demo_image(header_at where) {
             a = rng.next(300);
         put_monster(rom, k, m);
     }
-    for (int g = 0; g < g3::group_count; ++g) {
+    for (int g = 0; g < layout::groups.count; ++g) {
         unsigned slots[12] = {};
         for (unsigned &s : slots)
             s = rng.next(3) == 0 ? 0 : 1 + rng.next(159);
         put_group(rom, g, 1 + g % 99, slots);
     }
-    for (int m = 0; m < 6; ++m)
+    for (int m = 0; m < layout::maps.count; ++m)
         for (int row = 0; row < 16; ++row)
             for (int col = 0; col < 16; ++col)
                 put_map_cell(rom, m, row, col, rng.next(4) == 0 ? 0 : 1 + rng.next(104));
-    for (int i = 1; i < g3::item_count; ++i)
-        put_item(rom, i, 10 * rng.next(5000), rng.next(8), rng.next(100));
-    for (int r = 0; r < g3::range_count; ++r) {
-        unsigned lo = rng.next(200);
-        put_range(rom, r, lo, rng.next(200), lo + rng.next(400), rng.next(400));
+    for (int i = 1; i < layout::items.count; ++i) {
+        unsigned bonus = rng.next(100);
+        unsigned bonus_kind = rng.next(8);
+        unsigned price = 10 * rng.next(5000);
+        put_item(rom, i, price, bonus_kind, bonus);
     }
-    for (int s = 0; s < g3::spell_count; ++s)
-        put_spell(rom, s, rng.next(64), rng.next(50));
+    for (int r = 0; r < layout::ranges.count; ++r)
+        put_demo_range_record(rom, layout::ranges.record(r), rng);
+    for (int s = 0; s < layout::spells.count; ++s) {
+        unsigned range = rng.next(50);
+        unsigned mp_cost = rng.next(64);
+        put_spell(rom, s, mp_cost, range);
+    }
     return rom;
 }
 

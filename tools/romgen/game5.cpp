@@ -1,6 +1,8 @@
 // Synthetic game-5 images.
 #include "game5.h"
 
+// Only for the character tables (the text of each code); every place in the
+// image is written out below.
 #include "analyzers/game5/game5.h"
 
 #include <stdexcept>
@@ -9,18 +11,45 @@ namespace romgen {
 
 namespace game5 {
 
-namespace g5 = ::game5;
+namespace {
+
+// The game's tables as the cartridge lays them out: ROM offset of record 0,
+// record size in bytes, records. The item and MP-cost arrays hold one byte
+// per item or spell.
+namespace layout {
+constexpr rom_table mp_costs{0x109BB4, 1, 219};
+constexpr rom_table monsters{0x118000, 25, 235};
+constexpr rom_table groups{0x1196F3, 22, 85};
+constexpr rom_table price_bases{0x11B081, 1, 216};
+constexpr rom_table price_exponents{0x11B159, 1, 216};
+constexpr rom_table rises{0x11B4B9, 1, 216};
+constexpr rom_table ranges{0x138071, 2, 64};
+// The name lists: length-prefixed entries back to back from entry 0; the
+// spell list holds 170 entries, fewer than there are spells.
+constexpr std::size_t spell_names = 0x110000;
+constexpr std::size_t monster_names = 0x11C69C;
+constexpr std::size_t item_names = 0x11CE0E;
+constexpr int spell_names_stored = 170;
+// The encounter map: five regions of 17 cells per row, stored one after
+// another, row by row.
+constexpr std::size_t map = 0x11F1FC;
+constexpr int region_rows[5] = {7, 17, 17, 5, 4};
+}  // namespace layout
+
+constexpr char title[] = "VELMORANTIS5";
+// A code that makes the next kana voiced (゛) or semi-voiced (゜).
+constexpr unsigned char voiced_prefix = 0x84;
+constexpr unsigned char semivoiced_prefix = 0x83;
+
+}  // namespace
 
 bytes blank_image(header_at where) {
     bytes rom(image_size, 0);
-    put_title(rom, g5::title, where);
+    put_title(rom, title, where);
     return rom;
 }
 
 namespace {
-
-// Length of the UTF-8 character that starts with byte b.
-std::size_t utf8_length(unsigned char b) { return b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 0; }
 
 void put_names(bytes &rom, std::size_t at, const std::vector<bytes> &names) {
     for (const bytes &n : names) {
@@ -35,45 +64,40 @@ void put_names(bytes &rom, std::size_t at, const std::vector<bytes> &names) {
 }  // namespace
 
 bytes codes(const std::string &utf8) {
+    // A plain character, or else a combined kana: the prefix and the code
+    // that the prefix table combines it from.
+    const struct {
+        const char *const (*table)[256];
+        int prefix;
+    } ways[] = {{&::game5::charset, -1},
+                {&::game5::voiced_table, voiced_prefix},
+                {&::game5::semivoiced_table, semivoiced_prefix}};
     bytes out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        std::size_t len = utf8_length(static_cast<unsigned char>(utf8[i]));
-        if (len == 0 || i + len > utf8.size())
-            throw std::invalid_argument("bad UTF-8");
-        std::string one = utf8.substr(i, len);
-        i += len;
-        // A plain character, or else a combined kana: the prefix and the
-        // code that the prefix table combines it from.
-        const struct {
-            const char *const (*table)[256];
-            int prefix;
-        } ways[] = {{&g5::charset, -1}, {&g5::voiced_table, g5::voiced_prefix}, {&g5::semivoiced_table, g5::semivoiced_prefix}};
-        bool done = false;
+    for (const character &ch : characters_of(utf8)) {
+        int code = -1;
         for (const auto &w : ways) {
-            try {
-                bytes c = codes_in(*w.table, one);
+            code = code_of(*w.table, ch.sjis);
+            if (code >= 0) {
                 if (w.prefix >= 0)
                     out.push_back(static_cast<unsigned char>(w.prefix));
-                out.insert(out.end(), c.begin(), c.end());
-                done = true;
+                out.push_back(static_cast<unsigned char>(code));
                 break;
-            } catch (const std::invalid_argument &) {
             }
         }
-        if (!done)
-            throw std::invalid_argument("not a game-5 character: " + one);
+        if (code < 0)
+            throw std::invalid_argument("not a game-5 character: " + ch.utf8);
     }
     return out;
 }
 
-void put_monster_names(bytes &rom, const std::vector<bytes> &names) { put_names(rom, g5::monster_names_offset, names); }
-void put_item_names(bytes &rom, const std::vector<bytes> &names) { put_names(rom, g5::item_names_offset, names); }
-void put_spell_names(bytes &rom, const std::vector<bytes> &names) { put_names(rom, g5::spell_names_offset, names); }
+void put_monster_names(bytes &rom, const std::vector<bytes> &names) { put_names(rom, layout::monster_names, names); }
+void put_item_names(bytes &rom, const std::vector<bytes> &names) { put_names(rom, layout::item_names, names); }
+void put_spell_names(bytes &rom, const std::vector<bytes> &names) { put_names(rom, layout::spell_names, names); }
 
 void put_monster(bytes &rom, int monster, const monster_fields &m) {
-    std::size_t r = g5::monster_offset + g5::monster_record_size * monster;
-    if (rom.size() < r + g5::monster_record_size)
-        rom.resize(r + g5::monster_record_size);
+    std::size_t r = layout::monsters.record(monster);
+    if (rom.size() < r + layout::monsters.size)
+        rom.resize(r + layout::monsters.size);
     put8(rom, r + 0, m.agility);
     put8(rom, r + 1, m.attack & 0xFF);
     put8(rom, r + 2, m.defence & 0xFF);
@@ -104,9 +128,9 @@ void put_monster(bytes &rom, int monster, const monster_fields &m) {
 }
 
 void put_group(bytes &rom, int group, unsigned level, const unsigned (&monsters)[10], const unsigned (&slot_codes)[10]) {
-    std::size_t r = g5::group_offset + g5::group_record_size * group;
-    if (rom.size() < r + g5::group_record_size)
-        rom.resize(r + g5::group_record_size);
+    std::size_t r = layout::groups.record(group);
+    if (rom.size() < r + layout::groups.size)
+        rom.resize(r + layout::groups.size);
     put8(rom, r, level);
     for (int s = 0; s < 10; ++s) {
         put_bits(rom, r + 1 + s, 0, 3, slot_codes[s]);
@@ -115,44 +139,44 @@ void put_group(bytes &rom, int group, unsigned level, const unsigned (&monsters)
 }
 
 void put_map_cell(bytes &rom, int region, int row, int column, unsigned group) {
-    std::size_t at = g5::map_offset;
+    std::size_t at = layout::map;
     for (int k = 0; k < region; ++k)
-        at += 17 * static_cast<std::size_t>(g5::region_rows[k]);
+        at += 17 * static_cast<std::size_t>(layout::region_rows[k]);
     put8(rom, at + 17 * row + column, group);
 }
 
 void put_item(bytes &rom, int item, unsigned price_base, unsigned exponent_byte, unsigned rise) {
-    put8(rom, g5::price_base_offset + item, price_base);
-    put8(rom, g5::price_exponent_offset + item, exponent_byte);
-    put8(rom, g5::rise_offset + item, rise);
+    put8(rom, layout::price_bases.record(item), price_base);
+    put8(rom, layout::price_exponents.record(item), exponent_byte);
+    put8(rom, layout::rises.record(item), rise);
 }
 
-void put_mp_cost(bytes &rom, int spell, unsigned mp_cost) { put8(rom, g5::mp_cost_offset + spell, mp_cost); }
+void put_mp_cost(bytes &rom, int spell, unsigned mp_cost) { put8(rom, layout::mp_costs.record(spell), mp_cost); }
 
 void put_range(bytes &rom, int pair, unsigned low_code, unsigned width) {
-    put8(rom, g5::range_offset + 2 * pair, low_code);
-    put8(rom, g5::range_offset + 2 * pair + 1, width);
+    put8(rom, layout::ranges.record(pair), low_code);
+    put8(rom, layout::ranges.record(pair) + 1, width);
 }
 
 bytes demo_image(header_at where) {
     bytes rom(image_size, 0);
-    put_title(rom, g5::title, where);
+    put_title(rom, title, where);
     lcg rng{20261219u};
 
     // Invented names: a kind word and a serial number, short enough that
     // each list stays clear of the next table.
     std::vector<bytes> monsters, items, spells;
-    for (int k = 0; k < g5::monster_count; ++k)
+    for (int k = 0; k < layout::monsters.count; ++k)
         monsters.push_back(codes("マモノ" + digits(k, 3)));
-    for (int i = 0; i < g5::item_count; ++i)
+    for (int i = 0; i < layout::price_bases.count; ++i)
         items.push_back(codes("ドウグ" + digits(i, 3)));
-    for (int s = 0; s < g5::spell_names_stored; ++s)
+    for (int s = 0; s < layout::spell_names_stored; ++s)
         spells.push_back(codes("ジュモン" + digits(s, 3)));
     put_monster_names(rom, monsters);
     put_item_names(rom, items);
     put_spell_names(rom, spells);
 
-    for (int k = 0; k < g5::monster_count; ++k) {
+    for (int k = 0; k < layout::monsters.count; ++k) {
         monster_fields m;
         m.hp = 5 + k * 37 % 2040;
         m.mp = rng.next(256);
@@ -176,25 +200,32 @@ bytes demo_image(header_at where) {
             a = rng.next(5) == 0 ? 255 : rng.next(219);
         put_monster(rom, k, m);
     }
-    for (int g = 0; g < g5::group_count; ++g) {
+    for (int g = 0; g < layout::groups.count; ++g) {
         unsigned slots[10] = {};
         unsigned slot_codes[10] = {};
         for (int s = 0; s < 10; ++s) {
             slot_codes[s] = rng.next(3) == 0 ? 0 : 1 + rng.next(7);
-            slots[s] = rng.next(g5::monster_count);
+            slots[s] = rng.next(layout::monsters.count);
         }
         put_group(rom, g, 1 + g % 99, slots, slot_codes);
     }
-    for (int r = 0; r < g5::region_count; ++r)
-        for (int row = 0; row < g5::region_rows[r]; ++row)
+    for (int r = 0; r < 5; ++r)
+        for (int row = 0; row < layout::region_rows[r]; ++row)
             for (int col = 0; col < 17; ++col)
                 put_map_cell(rom, r, row, col, rng.next(4) == 0 ? 0 : 1 + rng.next(84));
-    for (int i = 0; i < g5::item_count; ++i)
-        put_item(rom, i, rng.next(256), rng.next(256), rng.next(100));
-    for (int s = 0; s < g5::spell_count; ++s)
+    for (int i = 0; i < layout::price_bases.count; ++i) {
+        unsigned rise = rng.next(100);
+        unsigned exponent_byte = rng.next(256);
+        unsigned price_base = rng.next(256);
+        put_item(rom, i, price_base, exponent_byte, rise);
+    }
+    for (int s = 0; s < layout::mp_costs.count; ++s)
         put_mp_cost(rom, s, rng.next(100));
-    for (int p = 0; p < g5::range_count; ++p)
-        put_range(rom, p, rng.next(8) == 0 ? 254 : rng.next(200), rng.next(60));
+    for (int p = 0; p < layout::ranges.count; ++p) {
+        unsigned width = rng.next(60);
+        unsigned low_code = rng.next(8) == 0 ? 254 : rng.next(200);
+        put_range(rom, p, low_code, width);
+    }
     return rom;
 }
 

@@ -1,17 +1,37 @@
 // Synthetic game-6 images.
 #include "game6.h"
 
+// Only for the character table (the text of each code); every place in the
+// image is written out below.
 #include "analyzers/game6/game6.h"
 
 namespace romgen {
 
 namespace game6 {
 
-namespace g6 = ::game6;
+namespace {
+
+// The game's tables as the cartridge lays them out: ROM offset of record 0,
+// record size in bytes, records. The system strings start at string_list.
+namespace layout {
+constexpr rom_table monsters{0x20154, 42, 256};
+constexpr rom_table items{0x4003D, 26, 256};
+constexpr rom_table groups{0x6843C, 22, 117};
+constexpr rom_table maps{0x89138, 256, 6};  // 16 lines of 16 cells each
+constexpr rom_table characters{0x8BD12, 27, 82};
+constexpr rom_table spells{0x8C65D, 25, 410};
+constexpr rom_table ranges{0x8FC9B, 5, 64};
+constexpr rom_table levelups{0x3FB6C2, 177, 27};
+}  // namespace layout
+
+constexpr char title[] = "VELMORANTIS6";
+constexpr unsigned char string_end = 0xAC;
+
+}  // namespace
 
 bytes blank_image(header_at where) {
     bytes rom(image_size, 0);
-    put_title(rom, g6::title, where);
+    put_title(rom, title, where);
     put_strings(rom, {});
     return rom;
 }
@@ -23,20 +43,22 @@ void put_strings(bytes &rom, const std::vector<bytes> &strings) {
             put(rom, at, strings[n]);
             at += strings[n].size();
         }
-        put8(rom, at++, 0xAC);
+        put8(rom, at++, string_end);
     }
 }
 
-bytes codes(const std::string &utf8) { return codes_in(g6::charset, utf8, 0xAC); }
+bytes codes(const std::string &utf8) { return codes_in(::game6::charset, utf8, string_end); }
 
 void name_monster(bytes &rom, int monster, unsigned string) {
-    put16(rom, g6::monster_offset + 42 * monster + 40, string);
+    put16(rom, layout::monsters.record(monster) + 40, string);
 }
-void name_item(bytes &rom, int item, unsigned string) { put16(rom, g6::item_offset + 26 * item, string); }
+void name_item(bytes &rom, int item, unsigned string) { put16(rom, layout::items.record(item), string); }
 void name_character(bytes &rom, int character, unsigned string) {
-    put16(rom, g6::character_offset + 27 * character, string);
+    put16(rom, layout::characters.record(character), string);
 }
-void name_spell(bytes &rom, int spell, unsigned string) { put16(rom, g6::spell_offset + 25 * spell + 23, string); }
+void name_spell(bytes &rom, int spell, unsigned string) {
+    put16(rom, layout::spells.record(spell) + 23, string);
+}
 
 namespace {
 
@@ -49,9 +71,9 @@ constexpr int monster_resist[22][2] = {
 }  // namespace
 
 void put_monster(bytes &rom, int monster, const monster_fields &m) {
-    std::size_t r = g6::monster_offset + 42 * monster;
-    if (rom.size() < r + 42)
-        rom.resize(r + 42);
+    std::size_t r = layout::monsters.record(monster);
+    if (rom.size() < r + layout::monsters.size)
+        rom.resize(r + layout::monsters.size);
     for (int k = 0; k < 6; ++k) {
         put8(rom, r + 2 * k, m.actions[k] & 0xFF);
         put_bits(rom, r + 2 * k + 1, 0, 1, m.actions[k] >> 8);
@@ -88,28 +110,25 @@ void put_monster(bytes &rom, int monster, const monster_fields &m) {
 }
 
 void put_group(bytes &rom, int group, unsigned level, const unsigned (&monsters)[10]) {
-    std::size_t r = g6::group_offset + 22 * group;
-    if (rom.size() < r + 22)
-        rom.resize(r + 22);
+    std::size_t r = layout::groups.record(group);
+    if (rom.size() < r + layout::groups.size)
+        rom.resize(r + layout::groups.size);
     put8(rom, r, level);
     for (int k = 0; k < 10; ++k) {
         // Slot k: the 14 bits from record bit 29 + 14k; the monster number
         // is the low 8 of them.
-        for (int bit = 0; bit < 8; ++bit) {
-            int b = 29 + 14 * k + bit;
-            put_bits(rom, r + b / 8, b % 8, 1, monsters[k] >> bit);
-        }
+        put_field(rom, r, 29 + 14 * k, 8, monsters[k]);
     }
 }
 
 void put_map_cell(bytes &rom, int map, int line, int column, unsigned group) {
-    put8(rom, g6::map_offset + 256 * map + 16 * line + column, group);
+    put8(rom, layout::maps.record(map) + 16 * line + column, group);
 }
 
 void put_character(bytes &rom, int character, const unsigned (&resist)[22], const unsigned (&equipment)[5]) {
-    std::size_t r = g6::character_offset + 27 * character;
-    if (rom.size() < r + 27)
-        rom.resize(r + 27);
+    std::size_t r = layout::characters.record(character);
+    if (rom.size() < r + layout::characters.size)
+        rom.resize(r + layout::characters.size);
     // Two bits each from byte 7 bit 2 upward, byte 10 bits 7-6 left out.
     int bit = 58;
     for (int i = 0; i < 22; ++i) {
@@ -123,7 +142,7 @@ void put_character(bytes &rom, int character, const unsigned (&resist)[22], cons
 }
 
 void put_levelup(bytes &rom, int table, const levelup_fields &l) {
-    std::size_t r = g6::levelup_offset + 177 * table;
+    std::size_t r = layout::levelups.record(table);
     put24(rom, r, l.first_step);
     for (int j = 0; j < 6; ++j)
         put8(rom, r + 3 + j, l.key_levels[j]);
@@ -136,7 +155,7 @@ void put_levelup(bytes &rom, int table, const levelup_fields &l) {
 }
 
 void put_item(bytes &rom, int item, unsigned price, unsigned bonus_kind, unsigned bonus, int style, unsigned value) {
-    std::size_t r = g6::item_offset + 26 * item;
+    std::size_t r = layout::items.record(item);
     put24(rom, r + 2, price);
     put8(rom, r + 6, bonus_kind);
     put16(rom, r + 7, bonus);
@@ -145,40 +164,37 @@ void put_item(bytes &rom, int item, unsigned price, unsigned bonus_kind, unsigne
 }
 
 void put_spell(bytes &rom, int spell, unsigned mp_cost, unsigned range) {
-    std::size_t r = g6::spell_offset + 25 * spell;
-    if (rom.size() < r + 25)
-        rom.resize(r + 25);
+    std::size_t r = layout::spells.record(spell);
+    if (rom.size() < r + layout::spells.size)
+        rom.resize(r + layout::spells.size);
     put_bits(rom, r + 3, 0, 6, mp_cost);
     put_bits(rom, r + 11, 0, 6, range);
 }
 
 void put_range(bytes &rom, int range, unsigned enemy_min, unsigned ally_min, unsigned enemy_max, unsigned ally_max) {
-    std::uint64_t v = (enemy_min & 0x3FFull) | (ally_min & 0x3FFull) << 10 | (enemy_max & 0x3FFull) << 20 |
-                      (ally_max & 0x3FFull) << 30;
-    for (int k = 0; k < 5; ++k)
-        put8(rom, g6::range_offset + 5 * range + k, static_cast<unsigned>(v >> (8 * k)));
+    put_range_record(rom, layout::ranges.record(range), enemy_min, ally_min, enemy_max, ally_max);
 }
 
 bytes demo_image(header_at where) {
     bytes rom(image_size, 0);
-    put_title(rom, g6::title, where);
+    put_title(rom, title, where);
     lcg rng{20261218u};
 
     // Invented names: a kind word and a serial number. String numbers:
     // monsters from 1000, items from 1300, spells from 1600, party
     // characters from 2100, level-up labels at 889..918 as the game uses.
     std::vector<bytes> strings(string_count);
-    for (int k = 1; k < 256; ++k) {
+    for (int k = 1; k < layout::monsters.count; ++k) {
         strings[1000 + k] = codes("モンスター" + digits(k, 3));
         name_monster(rom, k, 1000 + k);
         strings[1300 + k] = codes("アイテム" + digits(k, 3));
         name_item(rom, k, 1300 + k);
     }
-    for (int s = 0; s < 410; ++s) {
+    for (int s = 0; s < layout::spells.count; ++s) {
         strings[1600 + s] = codes("ジュモン" + digits(s, 3));
         name_spell(rom, s, 1600 + s);
     }
-    for (int c = 0; c < 82; ++c) {
+    for (int c = 0; c < layout::characters.count; ++c) {
         strings[2100 + c] = codes("ナカマ" + digits(c, 2));
         name_character(rom, c, 2100 + c);
     }
@@ -186,7 +202,7 @@ bytes demo_image(header_at where) {
         strings[n] = codes("ラベル" + digits(n - 888, 2));
     put_strings(rom, strings);
 
-    for (int k = 1; k < 256; ++k) {
+    for (int k = 1; k < layout::monsters.count; ++k) {
         monster_fields m;
         m.level = 1 + k / 3;
         m.hp = 8 + k * 37 % 3000;
@@ -217,17 +233,17 @@ bytes demo_image(header_at where) {
             a = rng.next(300);
         put_monster(rom, k, m);
     }
-    for (int g = 0; g < 117; ++g) {
+    for (int g = 0; g < layout::groups.count; ++g) {
         unsigned slots[10] = {};
         for (unsigned &s : slots)
             s = rng.next(3) == 0 ? 0 : 1 + rng.next(255);
         put_group(rom, g, 1 + g % 99, slots);
     }
-    for (int m = 0; m < 6; ++m)
+    for (int m = 0; m < layout::maps.count; ++m)
         for (int line = 0; line < 16; ++line)
             for (int col = 0; col < 16; ++col)
                 put_map_cell(rom, m, line, col, rng.next(4) == 0 ? 0 : 1 + rng.next(116));
-    for (int c = 0; c < 82; ++c) {
+    for (int c = 0; c < layout::characters.count; ++c) {
         unsigned resist[22];
         for (unsigned &r : resist)
             r = rng.next(4);
@@ -236,7 +252,7 @@ bytes demo_image(header_at where) {
             e = rng.next(2) == 0 ? 0 : 1 + rng.next(255);
         put_character(rom, c, resist, equipment);
     }
-    for (int n = 0; n < 27; ++n) {
+    for (int n = 0; n < layout::levelups.count; ++n) {
         levelup_fields l;
         l.max_level = 40 + rng.next(60);
         l.first_step = 5 + rng.next(20);
@@ -253,15 +269,21 @@ bytes demo_image(header_at where) {
         }
         put_levelup(rom, n, l);
     }
-    for (int i = 1; i < 256; ++i)
-        put_item(rom, i, 10 * rng.next(5000), rng.next(5), rng.next(100), static_cast<int>(rng.next(64)) - 8,
-                 rng.next(30000));
-    for (int r = 0; r < 64; ++r) {
-        unsigned lo = rng.next(200);
-        put_range(rom, r, lo, rng.next(200), lo + rng.next(400), rng.next(400));
+    for (int i = 1; i < layout::items.count; ++i) {
+        unsigned value = rng.next(30000);
+        int style = static_cast<int>(rng.next(64)) - 8;
+        unsigned bonus = rng.next(100);
+        unsigned bonus_kind = rng.next(5);
+        unsigned price = 10 * rng.next(5000);
+        put_item(rom, i, price, bonus_kind, bonus, style, value);
     }
-    for (int s = 0; s < 410; ++s)
-        put_spell(rom, s, rng.next(64), rng.next(64));
+    for (int r = 0; r < layout::ranges.count; ++r)
+        put_demo_range_record(rom, layout::ranges.record(r), rng);
+    for (int s = 0; s < layout::spells.count; ++s) {
+        unsigned range = rng.next(64);
+        unsigned mp_cost = rng.next(64);
+        put_spell(rom, s, mp_cost, range);
+    }
     return rom;
 }
 

@@ -3,7 +3,6 @@
 #include "framework/sjis.h"
 
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 
 namespace romgen {
@@ -61,35 +60,63 @@ void put_bits(bytes &rom, std::size_t offset, int shift, int width, unsigned val
     rom[offset] = static_cast<unsigned char>((rom[offset] & ~mask) | ((value << shift) & mask));
 }
 
-bytes codes_in(const char *const (&table)[256], const std::string &utf8, int never) {
-    bytes out;
+void put_field(bytes &rom, std::size_t offset, int first, int width, unsigned value) {
+    for (int bit = 0; bit < width; ++bit) {
+        int b = first + bit;
+        put_bits(rom, offset + b / 8, b % 8, 1, value >> bit);
+    }
+}
+
+void put_range_record(bytes &rom, std::size_t offset, unsigned enemy_min, unsigned ally_min, unsigned enemy_max,
+                      unsigned ally_max) {
+    if (rom.size() < offset + 5)
+        rom.resize(offset + 5);
+    put_field(rom, offset, 0, 10, enemy_min);
+    put_field(rom, offset, 10, 10, ally_min);
+    put_field(rom, offset, 20, 10, enemy_max);
+    put_field(rom, offset, 30, 10, ally_max);
+}
+
+std::vector<character> characters_of(const std::string &utf8) {
+    std::vector<character> out;
     std::size_t i = 0;
     while (i < utf8.size()) {
         unsigned char b = static_cast<unsigned char>(utf8[i]);
         std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 0;
         if (len == 0 || i + len > utf8.size())
             throw std::invalid_argument("bad UTF-8");
-        char sj[3] = {};
+        character ch{utf8.substr(i, len), {}};
         if (len == 1) {
-            sj[0] = static_cast<char>(b);
+            ch.sjis = ch.utf8;
         } else {
             char32_t cp = len == 2 ? b & 0x1F : b & 0x0F;
             for (std::size_t k = 1; k < len; ++k)
                 cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
             std::uint16_t code = sjis::two_byte_code(cp);
             if (code == 0)
-                throw std::invalid_argument("no Shift-JIS code: " + utf8.substr(i, len));
-            sj[0] = static_cast<char>(code >> 8);
-            sj[1] = static_cast<char>(code & 0xFF);
+                throw std::invalid_argument("no Shift-JIS code: " + ch.utf8);
+            ch.sjis = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
         }
-        int found = -1;
-        for (int c = 0; c < 256 && found < 0; ++c)
-            if (c != never && std::strcmp(table[c], sj) == 0)
-                found = c;
-        if (found < 0)
-            throw std::invalid_argument("not in the character table: " + utf8.substr(i, len));
-        out.push_back(static_cast<unsigned char>(found));
+        out.push_back(ch);
         i += len;
+    }
+    return out;
+}
+
+int code_of(const char *const (&table)[256], const std::string &sjis, int never) {
+    for (int c = 0; c < 256; ++c)
+        if (c != never && table[c] != nullptr && sjis == table[c])
+            return c;
+    return -1;
+}
+
+bytes codes_in(const char *const (&table)[256], const std::string &utf8, int never) {
+    bytes out;
+    for (const character &ch : characters_of(utf8)) {
+        int c = code_of(table, ch.sjis, never);
+        if (c < 0)
+            throw std::invalid_argument("not in the character table: " + ch.utf8);
+        out.push_back(static_cast<unsigned char>(c));
     }
     return out;
 }
@@ -97,6 +124,14 @@ bytes codes_in(const char *const (&table)[256], const std::string &utf8, int nev
 unsigned lcg::next(unsigned bound) {
     state = state * 1103515245u + 12345u;
     return (state >> 8) % bound;
+}
+
+void put_demo_range_record(bytes &rom, std::size_t offset, lcg &rng) {
+    unsigned enemy_min = rng.next(200);
+    unsigned ally_max = rng.next(400);
+    unsigned enemy_max = enemy_min + rng.next(400);
+    unsigned ally_min = rng.next(200);
+    put_range_record(rom, offset, enemy_min, ally_min, enemy_max, ally_max);
 }
 
 std::string digits(int n, int width) {

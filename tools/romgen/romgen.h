@@ -35,6 +35,30 @@ void write_file(const std::string &path, const bytes &data);
 // Sets `width` bits of value at bit `shift` of the byte at offset, leaving
 // the others.
 void put_bits(bytes &rom, std::size_t offset, int shift, int width, unsigned value);
+// Stores width bits of value from bit `first` of the little-endian bit
+// string that starts at offset (bit n is bit n % 8 of byte n / 8).
+void put_field(bytes &rom, std::size_t offset, int first, int width, unsigned value);
+
+// A table of the cartridge: `count` records of `size` bytes each, back to
+// back from ROM offset `offset`.
+struct rom_table {
+    std::size_t offset;
+    std::size_t size;
+    int count;
+    std::size_t record(int k) const { return offset + size * static_cast<std::size_t>(k); }
+};
+
+// One character of a UTF-8 text, also as its Shift-JIS bytes (one byte for
+// ASCII).
+struct character {
+    std::string utf8, sjis;
+};
+// The characters of a UTF-8 text. Throws std::invalid_argument for bad
+// UTF-8 or a character that Shift-JIS does not have.
+std::vector<character> characters_of(const std::string &utf8);
+// The first code of a character table whose text is sjis, leaving out the
+// code `never` and null entries; -1 when there is none.
+int code_of(const char *const (&table)[256], const std::string &sjis, int never = -1);
 
 // Game codes of a text made of characters of a character table (UTF-8 in,
 // the first code whose text matches each character out; the code `never`,
@@ -42,12 +66,22 @@ void put_bits(bytes &rom, std::size_t offset, int shift, int width, unsigned val
 // the table does not have.
 bytes codes_in(const char *const (&table)[256], const std::string &utf8, int never = -1);
 
+// A range record of games 3 and 6: one 40-bit little-endian number of four
+// 10-bit fields, from the low bits up enemy minimum, ally minimum, enemy
+// maximum and ally maximum.
+void put_range_record(bytes &rom, std::size_t offset, unsigned enemy_min, unsigned ally_min, unsigned enemy_max,
+                      unsigned ally_max);
+
 // Small deterministic generator, so that the demo images are the same every
-// time.
+// time. Each value is drawn in a statement of its own: the order of several
+// calls within one argument list is the compiler's choice.
 struct lcg {
     std::uint32_t state;
     unsigned next(unsigned bound);
 };
+
+// A range record with made-up bounds, for the demo images.
+void put_demo_range_record(bytes &rom, std::size_t offset, lcg &rng);
 
 // n in decimal with leading zeros to `width` digits.
 std::string digits(int n, int width);

@@ -1,11 +1,11 @@
-// The vl3analyzer run: command line, image, five tables, nine reports.
+// vl3analyzer: writes the report files of a game-3 cartridge image.
+// The run: command line, image, five tables, nine reports, in the order written.
 #include "game3.h"
 
 #include "framework/analyzer.h"
 
-namespace game3 {
-
-int run(int argc, char **argv) {
+int main(int argc, char **argv) {
+    using namespace game3;
     char dst[framework::path_size];
     framework::start_analysis(argc, argv, "VELMORANTIS 3 ROM-image analyzer", title, dst);
 
@@ -32,5 +32,3 @@ int run(int argc, char **argv) {
 
     return framework::finish_analysis(status, monsters, groups, map, items, spells);
 }
-
-}  // namespace game3

@@ -1,11 +1,11 @@
-// The vl6analyzer run: command line, image, seven tables, twelve reports.
+// vl6analyzer: writes the report files of a game-6 cartridge image.
+// The run: command line, image, seven tables, twelve reports, in the order written.
 #include "game6.h"
 
 #include "framework/analyzer.h"
 
-namespace game6 {
-
-int run(int argc, char **argv) {
+int main(int argc, char **argv) {
+    using namespace game6;
     char dst[framework::path_size];
     framework::start_analysis(argc, argv, "VELMORANTIS 6 ROM-image analyzer", title, dst);
 
@@ -37,5 +37,3 @@ int run(int argc, char **argv) {
 
     return framework::finish_analysis(status, monsters, groups, map, characters, levelups, items, spells);
 }
-
-}  // namespace game6

@@ -1,4 +1,0 @@
-// vl2analyzer: writes the report files of game 2 of the shared cartridge.
-#include "game12.h"
-
-int main(int argc, char **argv) { return game12::run(argc, argv, game12::game2); }

@@ -1,0 +1,24 @@
+// The name lookups that several games build alike from the pieces of
+// names.h, and the reset of a game's loaded name tables.
+#pragma once
+
+#include "names.h"
+
+namespace framework {
+
+// The name of record number of a table whose records hold the number of a
+// system string: that string of the list, the empty text for a number
+// outside the table (which names no string).
+inline const char *indexed_string(string_list &list, name_index &index, int number) {
+    return list_string(list, indexed_name(index, number));
+}
+
+// Forgets the tables given (anything with a loaded flag: string lists, name
+// indexes, a game's own name lists), so that the next lookup of each reads
+// it again from the open image.
+template <typename... Tables>
+void forget_names(Tables &...tables) {
+    ((tables.loaded = false), ...);
+}
+
+}  // namespace framework
