@@ -156,9 +156,9 @@ void scan_analyzer_args(int argc, char **argv, const char *banner, char *src, ch
     argv = program_arguments(argc, argv);
     command_line cl = scan_command_line(argc, argv, "", src, dst, true);
     if (cl.help) {
-        const char *name = argc > 0 && argv[0] != nullptr ? argv[0] : "";
+        // An option was given, so there is a program name before it.
         std::printf("%s\n", banner);
-        print_to(stdout, "%s: [option] src-filename [dst-pathname]\n", name);
+        print_to(stdout, "%s: [option] src-filename [dst-pathname]\n", argv[0]);
         std::printf("\t-h\tdisplay this help and exit\n");
         std::printf("\n");
         std::exit(help_status());

@@ -23,9 +23,7 @@ report *report_create(const char *path) {
         return nullptr;
     // The report hands over large blocks; the stream need not copy them.
     std::setvbuf(fp, nullptr, _IONBF, 0);
-    auto *r = static_cast<report *>(std::malloc(sizeof(report)));
-    if (r == nullptr)
-        error_exit("Fatal error in malloc()");
+    auto *r = static_cast<report *>(alloc_table(1, sizeof(report)));
     r->fp = fp;
     r->error = 0;
     r->used = 0;
@@ -80,8 +78,9 @@ const char *absent_name(std::size_t width) {
 }
 
 int output_path(char *out, const char *dir, const char *name) {
+    // A negative count, a failure, would come out as a huge size too.
     int n = std::snprintf(out, path_size, "%s%s", dir, name);
-    if (n < 0 || static_cast<std::size_t>(n) >= path_size) {
+    if (static_cast<std::size_t>(n) >= path_size) {
         out[0] = '\0';
         errno = ENAMETOOLONG;
         return 0;

@@ -93,10 +93,10 @@ bool file_find(std::FILE *fp, const unsigned char *pattern, std::size_t length) 
 
     // The file is read ahead in large blocks; the window moves through the
     // buffer, and the bytes from the window on are kept when it is refilled.
+    // A step is never longer than the pattern, so the window never starts
+    // beyond the bytes read.
     const std::size_t B = 16 * L < read_ahead_size ? read_ahead_size : 16 * L;
-    unsigned char *buf = static_cast<unsigned char *>(std::malloc(B));
-    if (buf == nullptr)
-        error_exit("Fatal error in malloc()");
+    auto *buf = static_cast<unsigned char *>(alloc_table(B, 1));
 
     std::int64_t bpos = start;  // file offset of buf[0]
     std::size_t blen = 0;       // bytes in buf
@@ -105,16 +105,13 @@ bool file_find(std::FILE *fp, const unsigned char *pattern, std::size_t length) 
     while (wpos <= end - static_cast<std::int64_t>(L)) {
         std::size_t w = static_cast<std::size_t>(wpos - bpos);
         if (w + L > blen) {
-            // Keep what is left from the window on, then fill up the rest.
-            std::size_t keep = w < blen ? blen - w : 0;
-            if (keep > 0)
-                std::memmove(buf, buf + w, keep);
-            if (w > blen)
-                seek_or_die(fp, wpos, SEEK_SET);
+            std::size_t keep = blen - w;
+            std::memmove(buf, buf + w, keep);
             blen = keep + read_or_die(buf + keep, B - keep, fp);
             bpos = wpos;
             w = 0;
-            // The file may have shrunk since its length was taken.
+            // A file can hold less than its size says (the system's own
+            // files do) or have shrunk since.
             if (blen < L)
                 break;
         }

@@ -165,6 +165,26 @@ TEST(AnalyzerArgs, FileNamesFillSourceThenDestination) {
     }
 }
 
+// A command line without even a program name (argc 0), and null entries
+// among the arguments, which are skipped.
+TEST(CommandLine, NoProgramNameAndNullArguments) {
+    char src[1024];
+    char dst[1024];
+    char *none[] = {nullptr};
+    framework::command_line cl = framework::scan_command_line(0, none, "ms", src, dst, false);
+    EXPECT_STREQ(framework::get_progname(), "");
+    EXPECT_STREQ(src, "");
+    EXPECT_FALSE(cl.help || cl.invalid || cl.choice != 0);
+    char prog[] = "prog", option[] = "-m", rom[] = "rom.smc";
+    char *with_nulls[] = {prog, nullptr, option, nullptr, rom, nullptr};
+    cl = framework::scan_command_line(5, with_nulls, "ms", src, dst, false);
+    EXPECT_STREQ(framework::get_progname(), "prog");
+    EXPECT_STREQ(src, "rom.smc");
+    EXPECT_STREQ(dst, "");
+    EXPECT_EQ(cl.choice, 'm');
+    framework::set_progname("vl6analyzer");
+}
+
 TEST(AnalyzerArgsDeathTest, BadOptionsAndMissingSource) {
     struct exit_case {
         const char *what;

@@ -1,6 +1,7 @@
 // Names are stored trimmed of trailing blanks and cut on a whole Shift-JIS
 // character, so that a report never holds half of one.
 #include "framework/names.h"
+#include "framework/voicing.h"
 #include "support.h"
 
 #include <cstring>
@@ -97,4 +98,19 @@ TEST(DecodeCodesDeathTest, ATextLargerThanTheWorkSpaceEndsTheProgram) {
     EXPECT_EQ(std::string(out), kana127);  // the largest text that fits still decodes
     codes.push_back(1);
     EXPECT_DEATH(framework::decode_codes(out, sizeof out, codes.data(), codes.size(), table), "");
+}
+
+// A code whose text is longer than the rule's bytes per code is cut there:
+// the rule bounds the work space of the whole name.
+TEST(DecodeVoicedCodes, TextsLongerThanTheRuleAllowsAreCut) {
+    const char *table[256];
+    for (const char *&t : table)
+        t = "ab";
+    const char *none[256];
+    for (const char *&t : none)
+        t = "";
+    const framework::voicing_rule rule{0xF0, 0xF1, true, &none, &none, 1};
+    const unsigned char codes[] = {1, 2, 3};
+    char out[framework::name_slot_size];
+    EXPECT_STREQ(framework::decode_voiced_codes(out, sizeof out, codes, sizeof codes, table, rule), "aba");
 }

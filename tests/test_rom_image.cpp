@@ -87,6 +87,27 @@ TEST(FileFind, FindsTheTitleAtEveryOffsetAcrossBufferCompactions) {
     EXPECT_EQ(pos, 5017);
 }
 
+// A file that holds less than its size says (the system's own files in
+// /sys state 4096 bytes) is searched as far as it goes.
+TEST(FileFind, StopsWhereAFileEndsBeforeItsStatedSize) {
+    const char *path = "/sys/devices/system/cpu/online";
+    std::FILE *fp = std::fopen(path, "rb");
+    if (fp == nullptr)
+        GTEST_SKIP() << path << " cannot be read here";
+    char bytes[64];
+    std::size_t held = std::fread(bytes, 1, sizeof bytes, fp);
+    std::fseek(fp, 0, SEEK_END);
+    long stated = std::ftell(fp);
+    std::rewind(fp);
+    if (stated < 64 || held >= 21) {
+        std::fclose(fp);
+        GTEST_SKIP() << path << " holds what its size says";
+    }
+    EXPECT_FALSE(framework::file_find(fp, bytes_of("VELMORANTIS6         "), 21));
+    EXPECT_EQ(std::ftell(fp), 0);
+    std::fclose(fp);
+}
+
 namespace {
 
 // An image of `size` bytes holding the title at file offset `at` with the
