@@ -30,9 +30,9 @@ std::string every_byte() {
     return s;
 }
 
-const tree_case game3_case{"vl3decoder", decoders::game3_tree, 1002, false};
-const tree_case game5_case{"vl5decoder", decoders::game5_tree, 990, true};
-const tree_case game6_case{"vl6decoder", decoders::game6_tree, 1064, false};
+const tree_case game3_case{vl3decoder, decoders::game3_tree, 1002, false};
+const tree_case game5_case{vl5decoder, decoders::game5_tree, 990, true};
+const tree_case game6_case{vl6decoder, decoders::game6_tree, 1064, false};
 
 namespace {
 

@@ -26,7 +26,7 @@ std::string every_byte();
 
 // A carried tree, as the tests see it.
 struct tree_case {
-    const char *program;
+    const std::string &program;
     const decoders::tree_row *rows;
     int nodes;
     bool low_bit_first;

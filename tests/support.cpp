@@ -1,6 +1,7 @@
 #include "support.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <iconv.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,7 +99,18 @@ std::string directory_as_image(const std::string &program, const std::string &pa
     return program + ": Fatal error in fread(): " + system_text(EISDIR) + "\n";
 }
 
+namespace {
+
 std::string native_program_path(const std::string &name) { return std::string(VL_BIN_DIR) + "/" + name; }
+
+}  // namespace
+
+std::string native_program(const std::string &program) {
+    std::string name = std::filesystem::path(program).filename().string();
+    if (ends_with(name, ".exe"))
+        name.resize(name.size() - 4);
+    return native_program_path(name);
+}
 
 namespace {
 
@@ -130,6 +143,14 @@ std::string program_path(const std::string &name) {
 }
 
 const std::string vl6analyzer = program_path("vl6analyzer");
+const std::string vl5analyzer = program_path("vl5analyzer");
+const std::string vl3analyzer = program_path("vl3analyzer");
+const std::string vl1analyzer = program_path("vl1analyzer");
+const std::string vl2analyzer = program_path("vl2analyzer");
+const std::string vl6decoder = program_path("vl6decoder");
+const std::string vl5decoder = program_path("vl5decoder");
+const std::string vl3decoder = program_path("vl3decoder");
+const std::string vl12decoder = program_path("vl12decoder");
 
 const std::vector<std::string> game6_reports = {
     "vl6monparam.txt",  "vl6monregist.txt", "vl6monitem.txt",  "vl6monact.txt",
@@ -157,6 +178,17 @@ const std::vector<std::string> game2_reports = {
 
 namespace {
 
+// Bounds of every program run, so that a program that runs away (one that
+// keeps reading its own growing output, or never ends) is stopped by the
+// system instead of filling the disk or holding up the suite: no file
+// larger than this (a write beyond it ends the program with SIGXFSZ), and
+// no run longer than this (SIGALRM, which survives the exec). The programs'
+// files in the tests are a few MiB at most, and their runs take well under
+// a second; wine's first start in a new prefix takes the longest, some
+// seconds.
+constexpr rlim_t file_size_limit = rlim_t{64} << 20;
+constexpr unsigned time_limit_seconds = 60;
+
 run_result run_once(const std::vector<std::string> &argv, const std::string &cwd, const std::string &out_to,
                     bool emulated) {
     std::vector<std::string> command;
@@ -183,6 +215,10 @@ run_result run_once(const std::vector<std::string> &argv, const std::string &cwd
         close(err);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0)
             _exit(127);
+        const rlimit fsize = {file_size_limit, file_size_limit};
+        if (setrlimit(RLIMIT_FSIZE, &fsize) != 0)
+            _exit(127);
+        alarm(time_limit_seconds);
         std::vector<char *> args;
         for (const std::string &a : command)
             args.push_back(const_cast<char *>(a.c_str()));
@@ -200,6 +236,11 @@ run_result run_once(const std::vector<std::string> &argv, const std::string &cwd
     int wstatus = 0;
     while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
     }
+    if (WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGXFSZ)
+        std::fprintf(stderr, "note: %s stopped: it wrote a file of more than %llu MiB\n", argv[0].c_str(),
+                     static_cast<unsigned long long>(file_size_limit >> 20));
+    if (WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGALRM)
+        std::fprintf(stderr, "note: %s stopped: it ran longer than %u s\n", argv[0].c_str(), time_limit_seconds);
     run_result r;
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     r.out = read_file(out_path);
@@ -255,9 +296,7 @@ bool file_exists(const std::string &path) { return std::filesystem::exists(std::
 
 void write_image(const std::string &path, const romgen::bytes &rom) { romgen::write_file(path, rom); }
 
-run_result analyse(const scratch &dir, const romgen::bytes &rom) { return analyse_with(vl6analyzer, dir, rom); }
-
-run_result analyse_with(const std::string &analyzer, const scratch &dir, const romgen::bytes &rom) {
+run_result analyse(const std::string &analyzer, const scratch &dir, const romgen::bytes &rom) {
     write_image(dir / "rom.smc", rom);
     return run({analyzer, dir / "rom.smc", dir.path});
 }

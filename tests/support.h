@@ -1,9 +1,10 @@
-// Helpers shared by the tests: running the real programs, scratch
-// directories, and expected report text written as readable UTF-8.
+// Helpers shared by the tests: running the real programs in scratch
+// directories, expected text written as readable UTF-8, and what the tests
+// of each game need to know about its reports and names.
 #pragma once
 
 #include "framework/rom_image.h"
-#include "tools/romgen/game6.h"
+#include "tools/romgen/romgen.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -11,6 +12,28 @@
 #include <vector>
 
 namespace testing_support {
+
+// ---- Running programs ------------------------------------------------------
+
+// The programs under test, as the tests start them. With
+// VL_WINDOWS_PROGRAMS set to the bin directory of a Windows build, the
+// Windows executables there (name.exe), which run() starts through wine (or
+// the emulator that VL_WINE names) and whose console output it gives as a
+// Linux program would print it: LF line ends, and the program name in
+// messages as the path the test gave.
+extern const std::string vl6analyzer, vl5analyzer, vl3analyzer, vl1analyzer, vl2analyzer;
+extern const std::string vl6decoder, vl5decoder, vl3decoder, vl12decoder;
+
+// Path of an executable of this build by its name: one of the programs
+// above (under emulation the Windows one), or one of the tests' tools
+// ("vlmsggen"), which are always this build's.
+std::string program_path(const std::string &name);
+// The same program as `program` (one of the constants above) in this build,
+// also under emulation (to compare with).
+std::string native_program(const std::string &program);
+// True when the programs under test are Windows executables run under
+// emulation; system_text() then stands for any system text.
+bool under_emulation();
 
 struct run_result {
     int status = -1;  // exit status, or -1 if the program did not exit normally
@@ -21,10 +44,13 @@ struct run_result {
 // Runs argv[0] with the arguments argv (argv[0] is passed as given, so it is
 // the program name in diagnostics), in directory cwd if not empty. With
 // out_to, standard output goes to that file instead (the full device, say),
-// and out is empty.
+// and out is empty. The run is bounded in time and in the size of the files
+// it writes, so a program that runs away is stopped (status -1, with a note
+// on standard error).
 run_result run(const std::vector<std::string> &argv, const std::string &cwd = "", const std::string &out_to = "");
 
-// A fresh directory, removed with everything in it when the object goes.
+// A fresh directory, removed with everything in it when the object goes
+// (also when a failing assertion ends the test).
 struct scratch {
     std::string path;
     scratch();
@@ -37,6 +63,14 @@ struct scratch {
 std::string read_file(const std::string &path);
 bool file_exists(const std::string &path);
 void write_image(const std::string &path, const romgen::bytes &rom);
+// The names of the files (and directories) in a directory.
+std::set<std::string> files_in(const std::string &dir);
+
+// Writes rom as dir/rom.smc and runs the analyser on it with dir as the
+// destination.
+run_result analyse(const std::string &analyzer, const scratch &dir, const romgen::bytes &rom);
+
+// ---- Expectations ----------------------------------------------------------
 
 // UTF-8 to Shift-JIS (code page 932), converted by the C library's iconv,
 // independently of the programs' own tables.
@@ -46,6 +80,14 @@ std::string sj(const std::string &utf8);
 bool valid_cp932(const std::string &bytes);
 // Report text: Shift-JIS with every "\n" stored as CR LF.
 std::string report(const std::string &utf8);
+// printf into a std::string.
+std::string fmt(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// A name left-aligned in a name column of `width` bytes (counted in
+// Shift-JIS), as UTF-8 for the expected report text.
+std::string name_field(const std::string &utf8, std::size_t width);
+// count zeros in "%3d" columns separated by ", ", as a resistance row with
+// nothing set prints them.
+std::string zero_columns(int count);
 
 // The system's text for an error number, as the programs append it to a
 // diagnostic that ends in ':'. Build expected diagnostics with it and
@@ -54,26 +96,17 @@ std::string report(const std::string &utf8);
 std::string system_text(int err);
 // Standard-error text against the expected text, line by line.
 ::testing::AssertionResult messages_match(const std::string &actual, const std::string &expected);
+// The diagnostic of an analyser given a directory as its image: Linux opens
+// the directory and fails to read it; Windows opens no directory as a file,
+// so there it is an image that cannot be opened.
+std::string directory_as_image(const std::string &program, const std::string &path);
 
-// count zeros in "%3d" columns separated by ", ", as a resistance row with
-// nothing set prints them.
-std::string zero_columns(int count);
+// ---- Per-game helpers ------------------------------------------------------
 
-// printf into a std::string.
-std::string fmt(const char *format, ...) __attribute__((format(printf, 1, 2)));
-
-// Writes rom as dir/rom.smc and runs the analyser on it with dir as the
-// destination (vl6analyzer when none is named).
-run_result analyse(const scratch &dir, const romgen::bytes &rom);
-run_result analyse_with(const std::string &analyzer, const scratch &dir, const romgen::bytes &rom);
-
-// A name left-aligned in a name column of `width` bytes (counted in
-// Shift-JIS), as UTF-8 for the expected report text.
-std::string name_field(const std::string &utf8, std::size_t width);
-
-// The game-6 report files in the order the analyser writes them.
+// The report files of each analyser, in the order it writes them.
 extern const std::vector<std::string> game6_reports;
-// The report files of vl1analyzer and vl2analyzer, in the order written.
+extern const std::vector<std::string> game5_reports;
+extern const std::vector<std::string> game3_reports;
 extern const std::vector<std::string> game1_reports;
 extern const std::vector<std::string> game2_reports;
 
@@ -94,32 +127,5 @@ class name_lookup_test : public ::testing::Test {
         reset_names();
     }
 };
-
-// Path of a program of the suite as built ("vl6analyzer", ...). With
-// VL_WINDOWS_PROGRAMS set to the bin directory of a Windows build, the
-// Windows executable there (name.exe), which run() starts through wine
-// (or the emulator that VL_WINE names) and whose console output it gives
-// as a Linux program would print it: LF line ends, and the program name
-// in messages as the path the test gave. Executables of the build that are
-// not programs of the suite (the tests' tools) are always this build's.
-std::string program_path(const std::string &name);
-// True when the programs under test are Windows executables run under
-// emulation; system_text() then stands for any system text.
-bool under_emulation();
-// The diagnostic of an analyser given a directory as its image: Linux opens
-// the directory and fails to read it; Windows opens no directory as a file,
-// so there it is an image that cannot be opened.
-std::string directory_as_image(const std::string &program, const std::string &path);
-// The program of this build, also under emulation (to compare with).
-std::string native_program_path(const std::string &name);
-extern const std::string vl6analyzer;
-
-// The game-5 report files in the order the analyser writes them.
-extern const std::vector<std::string> game5_reports;
-// The game-3 report files in the order the analyser writes them.
-extern const std::vector<std::string> game3_reports;
-
-// The names of the files (and directories) in a directory.
-std::set<std::string> files_in(const std::string &dir);
 
 }  // namespace testing_support

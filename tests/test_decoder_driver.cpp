@@ -15,7 +15,6 @@ using namespace decoder_testing;
 
 namespace {
 
-const std::string vl6decoder = program_path("vl6decoder");
 
 void write(const std::string &path, const std::string &bytes) {
     std::ofstream f(path, std::ios::binary);
@@ -64,34 +63,32 @@ TEST(DecoderDriver, HelpIsPrintedWhateverElseIsGiven) {
 
 TEST(DecoderDriver, EachDecoderNamesItsModes) {
     struct help_case {
-        const char *program;
+        const std::string &program;
         const char *banner;
         const char *system_mode;
         const char *message_mode;
     };
     const help_case cases[] = {
-        {"vl3decoder", "VELMORANTIS 3 text decoder", "system-string", "message-string"},
-        {"vl5decoder", "VELMORANTIS 5 text decoder", "system-string", "message-string"},
-        {"vl6decoder", "VELMORANTIS 6 text decoder", "system-string", "message-string"},
-        {"vl12decoder", "VELMORANTIS 1/2 text decoder", "single-byte", "multi-byte"},
+        {vl3decoder, "VELMORANTIS 3 text decoder", "system-string", "message-string"},
+        {vl5decoder, "VELMORANTIS 5 text decoder", "system-string", "message-string"},
+        {vl6decoder, "VELMORANTIS 6 text decoder", "system-string", "message-string"},
+        {vl12decoder, "VELMORANTIS 1/2 text decoder", "single-byte", "multi-byte"},
     };
     for (const help_case &c : cases) {
-        std::string program = program_path(c.program);
-        run_result r = run({program, "-h"});
+        run_result r = run({c.program, "-h"});
         EXPECT_EQ(r.status, 0) << c.program;
-        EXPECT_EQ(r.out, help_text(program, c.banner, c.system_mode, c.message_mode)) << c.program;
+        EXPECT_EQ(r.out, help_text(c.program, c.banner, c.system_mode, c.message_mode)) << c.program;
     }
 }
 
 // The help text that cannot be written (standard output is the full
 // device) is a failure that says why.
 TEST(DecoderDriver, HelpThatCannotBeWrittenSaysWhy) {
-    for (const char *name : {"vl3decoder", "vl5decoder", "vl6decoder", "vl12decoder"}) {
-        std::string program = program_path(name);
+    for (const std::string &program : {vl3decoder, vl5decoder, vl6decoder, vl12decoder}) {
         run_result r = run({program, "-h"}, "", "/dev/full");
-        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_EQ(r.status, 1) << program;
         std::string expected = program + ": Fatal error in fwrite(): " + system_text(ENOSPC) + "\n";
-        EXPECT_TRUE(messages_match(r.err, expected)) << name;
+        EXPECT_TRUE(messages_match(r.err, expected)) << program;
     }
 }
 
@@ -228,7 +225,9 @@ TEST(DecoderDriver, UnwritableDestinationFails) {
 }
 
 // A destination that is the source itself, by its own name or another,
-// would destroy the source: refused, the file unchanged.
+// would destroy the source: refused, the file unchanged. (Without the
+// refusal the decoder keeps reading its own growing output; run() stops it
+// at its file-size bound, and the test fails in well under a second.)
 TEST(DecoderDriver, DecodingAFileOntoItselfIsRefused) {
     scratch dir;
     std::string contents(100000, '\x55');

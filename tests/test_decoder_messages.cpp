@@ -307,7 +307,7 @@ TEST(MessageData, EveryCodeDecodesThroughTheProgram) {
         }
         std::string input = pack(*g.tree, all_bits);
         ASSERT_GT(input.size(), 65536u * 1.2);
-        decoded d = decode(program_path(g.tree->program), {"-m"}, input);
+        decoded d = decode(g.tree->program, {"-m"}, input);
         EXPECT_EQ(d.r.status, 0) << d.r.err;
         EXPECT_EQ(d.r.out + d.r.err, "");
         EXPECT_TRUE(d.out == expected) << g.tree->program;
@@ -335,23 +335,23 @@ TEST(MessageData, PlaceholdersAreTheGeneratorsOutput) {
 
 TEST(MessageMode, SingleBytesAndUnfinishedCodes) {
     struct byte_case {
-        const char *program;
+        const std::string &program;
         std::string input;
         std::string expected;
     };
     const byte_case cases[] = {
-        {"vl3decoder", "", ""},
-        {"vl3decoder", "\x49", "  "},  // 010 010 and an unfinished 01
-        {"vl3decoder", "\x22\x22", "\r\n\r\n\r\n\r\n"},
-        {"vl6decoder", "", ""},
-        {"vl6decoder", "\x55", "\r\n\r\n"},
-        {"vl6decoder", "\xCC", "  "},
-        {"vl5decoder", "", ""},
-        {"vl5decoder", "\x88", "\r\n\r\n"},  // read from bit 0: 0001 0001
-        {"vl5decoder", "\x11", "  "},
+        {vl3decoder, "", ""},
+        {vl3decoder, "\x49", "  "},  // 010 010 and an unfinished 01
+        {vl3decoder, "\x22\x22", "\r\n\r\n\r\n\r\n"},
+        {vl6decoder, "", ""},
+        {vl6decoder, "\x55", "\r\n\r\n"},
+        {vl6decoder, "\xCC", "  "},
+        {vl5decoder, "", ""},
+        {vl5decoder, "\x88", "\r\n\r\n"},  // read from bit 0: 0001 0001
+        {vl5decoder, "\x11", "  "},
     };
     for (const byte_case &c : cases) {
-        decoded d = decode(program_path(c.program), {"-m"}, c.input);
+        decoded d = decode(c.program, {"-m"}, c.input);
         EXPECT_EQ(d.r.status, 0) << c.program << " " << d.r.err;
         EXPECT_TRUE(d.created);
         EXPECT_EQ(d.out, c.expected) << c.program;
@@ -384,7 +384,7 @@ TEST(MessageMode, CodesAcrossBytesSilentCodesAndTheHerosName) {
             bits += code;
         }
         std::string expected = report(c.expected);
-        decoded d = decode(program_path(c.tree->program), {"-m"}, pack(*c.tree, bits));
+        decoded d = decode(c.tree->program, {"-m"}, pack(*c.tree, bits));
         EXPECT_EQ(d.r.status, 0) << d.r.err;
         EXPECT_EQ(d.out, expected) << c.tree->program << " " << c.values[0];
     }

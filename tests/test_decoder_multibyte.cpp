@@ -2,7 +2,7 @@
 // codes 0xD0-0xD2 that take the next byte into the two-byte table.
 #include "decoder_support.h"
 
-#include "analyzers/game12/game12.h"
+#include "charts.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@ using namespace decoder_testing;
 
 namespace {
 
-const std::string vl12decoder = program_path("vl12decoder");
 
 std::string crlf(const std::string &text) {
     std::string out;
@@ -57,20 +56,22 @@ TEST(MultiByteMode, TellingCodes) {
 }
 
 // Every one-byte code and every two-byte code, entry for entry as the
-// games' tables give them; a lead code that falls on the last byte of a
+// charts give them; a lead code that falls on the last byte of a
 // read block takes its second code from the next block.
 TEST(MultiByteMode, EveryCodeAndLeadsAcrossReadBlocks) {
+    const std::vector<std::string> one_byte = chart_cells(game12_message_chart);
+    const std::vector<std::string> two_byte = game12_two_byte_chart();
     std::string input, expected;
     for (int c = 0; c < 256; ++c) {
         if (c >= 0xD0 && c <= 0xD2)
             continue;
         input += static_cast<char>(c);
-        expected += crlf(game12::message_char_table[c]);
+        expected += crlf(one_byte.at(c));
     }
-    for (int k = 0; k < game12::two_byte_table_size; ++k) {
+    for (std::size_t k = 0; k < two_byte.size(); ++k) {
         input += static_cast<char>(0xD0 + k / 256);
         input += static_cast<char>(k % 256);
-        expected += crlf(game12::two_byte_table[k]);
+        expected += crlf(two_byte[k]);
     }
     decoded d = decode(vl12decoder, {"-m"}, input);
     EXPECT_EQ(d.r.status, 0);

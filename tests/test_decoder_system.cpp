@@ -2,10 +2,7 @@
 // vl12decoder), and what every mode of every decoder writes on any input.
 #include "decoder_support.h"
 
-#include "analyzers/game12/game12.h"
-#include "analyzers/game3/game3.h"
-#include "analyzers/game5/game5.h"
-#include "analyzers/game6/game6.h"
+#include "charts.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -17,24 +14,25 @@ using namespace decoder_testing;
 namespace {
 
 struct system_case {
-    const char *program;
-    const char *const *charset;  // the game's character table
+    const std::string &program;
+    const char *chart;  // the game's character table as charted
 };
 
 const system_case decoders_and_tables[] = {
-    {"vl3decoder", game3::charset},
-    {"vl5decoder", game5::charset},
-    {"vl6decoder", game6::charset},
-    {"vl12decoder", game12::system_char_table},
+    {vl3decoder, game3_chart},
+    {vl5decoder, game5_chart},
+    {vl6decoder, game6_chart},
+    {vl12decoder, game12_system_chart},
 };
 
-// The system-string text of bytes: a line end for 0, the table entry for
+// The system-string text of bytes: a line end for 0, the chart's cell for
 // every other byte, line ends stored as CR LF.
-std::string expected_system(const char *const *charset, const std::string &bytes) {
+std::string expected_system(const char *chart, const std::string &bytes) {
+    const std::vector<std::string> cells = chart_cells(chart);
     std::string out;
     for (char b : bytes) {
         unsigned char c = static_cast<unsigned char>(b);
-        std::string entry = c == 0 ? "\n" : charset[c];
+        std::string entry = c == 0 ? "\n" : cells.at(c);
         for (char e : entry)
             out += e == '\n' ? std::string("\r\n") : std::string(1, e);
     }
@@ -56,33 +54,33 @@ std::string random_bytes(std::size_t n, unsigned seed) {
 TEST(SystemMode, EveryByteIsItsOwnTableEntry) {
     for (const system_case &c : decoders_and_tables) {
         for (const std::vector<std::string> &options : {std::vector<std::string>{}, {"-s"}}) {
-            decoded d = decode(program_path(c.program), options, every_byte());
+            decoded d = decode(c.program, options, every_byte());
             EXPECT_EQ(d.r.status, 0) << c.program << d.r.err;
             EXPECT_EQ(d.r.out + d.r.err, "");
-            EXPECT_TRUE(d.out == expected_system(c.charset, every_byte())) << c.program;
+            EXPECT_TRUE(d.out == expected_system(c.chart, every_byte())) << c.program;
         }
     }
 }
 
 TEST(SystemMode, TheGamesTellingBytes) {
     struct byte_case {
-        const char *program;
+        const std::string &program;
         std::string input;
         std::string expected;  // UTF-8, "\n" a line end
     };
     const byte_case cases[] = {
-        {"vl3decoder", std::string("\0\0", 2), "\n\n"},
-        {"vl3decoder", "\x0C", "あ"},
-        {"vl5decoder", std::string("\0\0", 2), "\n\n"},
-        {"vl5decoder", "\x84\x15", "゛か"},
-        {"vl6decoder", std::string("\0\0", 2), "\n\n"},
-        {"vl6decoder", "\x10\x0A", "あ8"},  // 0x0A is a character like any other
-        {"vl12decoder", std::string("\0\0", 2), "\n\n"},
-        {"vl12decoder", "\x14\x83\x28\x82", "か゛は゜"},
-        {"vl12decoder", "", ""},
+        {vl3decoder, std::string("\0\0", 2), "\n\n"},
+        {vl3decoder, "\x0C", "あ"},
+        {vl5decoder, std::string("\0\0", 2), "\n\n"},
+        {vl5decoder, "\x84\x15", "゛か"},
+        {vl6decoder, std::string("\0\0", 2), "\n\n"},
+        {vl6decoder, "\x10\x0A", "あ8"},  // 0x0A is a character like any other
+        {vl12decoder, std::string("\0\0", 2), "\n\n"},
+        {vl12decoder, "\x14\x83\x28\x82", "か゛は゜"},
+        {vl12decoder, "", ""},
     };
     for (const byte_case &c : cases) {
-        decoded d = decode(program_path(c.program), {"-s"}, c.input);
+        decoded d = decode(c.program, {"-s"}, c.input);
         EXPECT_EQ(d.r.status, 0) << c.program;
         EXPECT_TRUE(d.created);
         EXPECT_EQ(d.out, report(c.expected)) << c.program;
@@ -94,9 +92,9 @@ TEST(SystemMode, TheGamesTellingBytes) {
 TEST(SystemMode, LongSourcesAreDecodedWhole) {
     std::string input = random_bytes(300000, 7);
     for (const system_case &c : decoders_and_tables) {
-        decoded d = decode(program_path(c.program), {}, input);
+        decoded d = decode(c.program, {}, input);
         EXPECT_EQ(d.r.status, 0) << c.program;
-        EXPECT_TRUE(d.out == expected_system(c.charset, input)) << c.program;
+        EXPECT_TRUE(d.out == expected_system(c.chart, input)) << c.program;
     }
 }
 
@@ -107,7 +105,7 @@ TEST(AllModes, WriteValidCodePage932) {
         std::string input = random_bytes(150000, seed);
         for (const system_case &c : decoders_and_tables) {
             for (const char *mode : {"-s", "-m"}) {
-                decoded d = decode(program_path(c.program), {mode}, input);
+                decoded d = decode(c.program, {mode}, input);
                 EXPECT_EQ(d.r.status, 0) << c.program << " " << mode;
                 EXPECT_FALSE(d.out.empty()) << c.program << " " << mode;
                 EXPECT_TRUE(valid_cp932(d.out)) << c.program << " " << mode << " seed " << seed;

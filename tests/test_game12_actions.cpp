@@ -74,7 +74,7 @@ TEST(Game12Actions, EveryMonsterGetsABlockOfItsEightSlots) {
             g12::name_monster(rom, 1, m.index, g12::codes(m.name));
     }
     scratch dir;
-    run_result r = analyse_with(program_path("vl1analyzer"), dir, rom);
+    run_result r = analyse(vl1analyzer, dir, rom);
     ASSERT_EQ(r.status, 0) << r.err;
 
     std::string expected;
@@ -104,7 +104,7 @@ TEST(Game12Actions, Game2HasABlockForEachOfItsMonsters) {
     romgen::bytes rom = g12::blank_image();
     g12::name_monster(rom, 2, 81, g12::codes("ボス"));
     scratch dir;
-    run_result r = analyse_with(program_path("vl2analyzer"), dir, rom);
+    run_result r = analyse(vl2analyzer, dir, rom);
     ASSERT_EQ(r.status, 0) << r.err;
     std::string expected;
     const unsigned zeros[8] = {};

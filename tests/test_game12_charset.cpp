@@ -3,73 +3,15 @@
 // listed characters (converted by the C library, not by the programs) and
 // the listed byte pairs of the symbols.
 #include "analyzers/game12/game12.h"
+#include "charts.h"
 #include "support.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
-#include <sstream>
 
 using namespace testing_support;
 
 namespace {
-
-// One table written as 16 rows of 16 blank-separated cells: "sp" is one
-// ASCII blank, "∅" the empty text, "nl" a line end; any other cell is its
-// own text.
-std::vector<std::string> cells_of(const char *rows) {
-    std::vector<std::string> cells;
-    std::istringstream in(rows);
-    std::string cell;
-    while (in >> cell) {
-        if (cell == "sp")
-            cells.push_back(" ");
-        else if (cell == "∅")
-            cells.push_back("");
-        else if (cell == "nl")
-            cells.push_back("\n");
-        else
-            cells.push_back(sj(cell));
-    }
-    return cells;
-}
-
-const char system_rows[] = R"(
-    sp 0 1 2 3 4 5 6 7 8 9 H M P G あ
-    い う え お か き く け こ さ し す せ そ た ち
-    つ て と な に ぬ ね の は ひ ふ へ ほ ま み む
-    め も や ゆ よ ら り る れ ろ わ を ん っ ゃ ゅ
-    ょ ア イ ウ エ オ カ キ ク ケ コ サ シ ス セ ソ
-    タ チ ツ テ ト ナ ニ ヌ ネ ノ ハ ヒ フ ヘ ホ マ
-    ミ ム メ モ ヤ ユ ヨ ラ リ ル レ ロ ワ ヲ ン ッ
-    ャ ュ ョ ァ ィ ェ ォ ー ? ! ▼ 〓 〓 〓 〓 〓
-    〓 / ゜ ゛ : Ex Lv ― * 。 . 「 … ━ ━ ─
-    ┃ ━ ━ ─ ─ 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓
-    〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 E 〓
-    ど I II A B C D E F G H I J K L M
-    N O P 〓 → ← 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓
-    〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓
-    〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓
-    〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓 〓
-)";
-
-const char message_rows[] = R"(
-    sp 0 1 2 3 4 5 6 7 8 9 H M P G あ
-    い う え お か き く け こ さ し す せ そ た ち
-    つ て と な に ぬ ね の は ひ ふ へ ほ ま み む
-    め も や ゆ よ ら り る れ ろ わ を ん っ ゃ ゅ
-    ょ ア イ ウ エ オ カ キ ク ケ コ サ シ ス セ ソ
-    タ チ ツ テ ト ナ ニ ヌ ネ ノ ハ ヒ フ ヘ ホ マ
-    ミ ム メ モ ヤ ユ ヨ ラ リ ル レ ロ ワ ヲ ン ッ
-    ャ ュ ョ ァ ィ ェ ォ ー ? ! sp ぱ ぴ ぷ ぺ ぽ
-    sp / パ ピ : プ ペ ポ * 。 , 「 … が ぎ ぐ
-    げ ご ざ じ ず ぜ ぞ だ ぢ づ で ど ば び ぶ べ
-    ぼ ガ ギ グ ゲ ゴ ザ ジ ズ ゼ ゾ ダ ヂ ヅ デ ド
-    バ ビ ブ ベ ボ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅
-    ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅
-    ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅
-    ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅
-    nl ∅ ∅ ∅ (名前) ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ ∅ nl nl
-)";
 
 struct listed_bytes {
     int code;
@@ -79,7 +21,7 @@ struct listed_bytes {
 }  // namespace
 
 TEST(Game12Charset, SystemTableHasEveryListedCell) {
-    std::vector<std::string> cells = cells_of(system_rows);
+    std::vector<std::string> cells = chart_cells(game12_system_chart);
     ASSERT_EQ(cells.size(), 256u);
     for (int c = 0; c < 256; ++c) {
         ASSERT_NE(game12::system_char_table[c], nullptr) << std::hex << c;
@@ -133,7 +75,7 @@ TEST(Game12Charset, VoicingTablesHoldTheKanaOfTheirListedRanges) {
 }
 
 TEST(Game12MessageTables, OneByteTableHasEveryListedCell) {
-    std::vector<std::string> cells = cells_of(message_rows);
+    std::vector<std::string> cells = chart_cells(game12_message_chart);
     ASSERT_EQ(cells.size(), 256u);
     for (int c = 0; c < 256; ++c) {
         ASSERT_NE(game12::message_char_table[c], nullptr) << std::hex << c;
@@ -151,48 +93,12 @@ TEST(Game12MessageTables, OneByteTableHasEveryListedCell) {
 }
 
 TEST(Game12MessageTables, TwoByteTableHasEveryListedEntryAndMarksTheRest) {
-    std::vector<std::string> expected(game12::two_byte_table_size);
-    std::vector<bool> listed(game12::two_byte_table_size, false);
-    auto set = [&](int index, const std::string &utf8) {
-        expected[index] = sj(utf8);
-        listed[index] = true;
-    };
-    const char *first[] = {"●", "玉", "座", "風", "感", "聖", "水", "屋", "神", "買", "申", "金", "客", "以", "上", "持"};
-    for (int i = 0; i < 16; ++i)
-        set(i, first[i]);
-    set(0x06F, "L");
-    set(0x070, "V");
-    for (int i : {0x0C1, 0x202, 0x206, 0x214, 0x293})
-        set(i, " ");
-    set(0x0D1, "終");  // the second code of "D0 D1"
-    set(0x0FF, "在");
-    set(0x100, "国");
-    for (int i = 0x15D; i <= 0x163; ++i)
-        set(i, "後");
-    set(0x1CC, "(");
-    set(0x1CD, ")");
-    set(0x1FF, "込");
-    set(0x200, "羽");
-    set(0x212, "N");
-    set(0x213, "N");
-    const char *gosub[] = {"g", "o", "s", "u", "b"};
-    for (int i = 0; i < 5; ++i)
-        set(0x22E + i, gosub[i]);
-    set(0x234, ".");
-    set(0x245, "p");
-    set(0x250, ">");
-    set(0x252, "_");
-    set(0x280, "X");
-    for (int i : {0x260, 0x262, 0x28E, 0x28F, 0x290, 0x291, 0x292})
-        set(i, "〓");
-    for (int i = 0x294; i < 0x300; ++i)
-        set(i, "");
-
-    const std::string unknown = "\x81\xAC";  // 〓
+    std::vector<std::string> expected = game12_two_byte_chart();
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(game12::two_byte_table_size));
     for (int i = 0; i < game12::two_byte_table_size; ++i) {
         const char *entry = game12::two_byte_table[i];
         ASSERT_NE(entry, nullptr) << std::hex << i;
-        EXPECT_EQ(entry, listed[i] ? expected[i] : unknown) << std::hex << i;
+        EXPECT_EQ(entry, expected[i]) << std::hex << i;
         EXPECT_LE(std::strlen(entry), 2u) << std::hex << i;
         if (i < 0x294) {
             EXPECT_NE(std::strlen(entry), 0u) << std::hex << i;

@@ -70,7 +70,7 @@ TEST(Game12Encounters, Game1GroupsHaveFiveSlotsAndALevel) {
     for (int g = 0; g < 19; ++g)
         g12::put_group1(rom, g, groups[g].level, groups[g].monsters);
     scratch dir;
-    run_result r = analyse_with(program_path("vl1analyzer"), dir, rom);
+    run_result r = analyse(vl1analyzer, dir, rom);
     ASSERT_EQ(r.status, 0) << r.err;
 
     std::string expected;
@@ -115,7 +115,7 @@ TEST(Game12Encounters, Game2GroupsHaveSixSlotsAndASubParty) {
     for (int g = 0; g < 68; ++g)
         g12::put_group2(rom, g, groups[g].level, groups[g].monsters, groups[g].sub_party);
     scratch dir;
-    run_result r = analyse_with(program_path("vl2analyzer"), dir, rom);
+    run_result r = analyse(vl2analyzer, dir, rom);
     ASSERT_EQ(r.status, 0) << r.err;
 
     const unsigned empty_party[4] = {0, 0, 0, 0};
@@ -161,7 +161,7 @@ TEST(Game12Encounters, ASubPartyNumberBeyondTheEntriesEndsTheGroupsThere) {
             g12::put_group2(rom, g, 10 + g, monsters, g == c.group ? c.number : 0);
         }
         scratch dir;
-        run_result r = analyse_with(program_path("vl2analyzer"), dir, rom);
+        run_result r = analyse(vl2analyzer, dir, rom);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
 
@@ -237,10 +237,10 @@ TEST(Game12Encounters, TheMapHasFourRegionsOfTheirOwnShapes) {
     ASSERT_NE(expected.find(" 007"), std::string::npos);
 
     // Both programs write the same file, whichever runs last.
-    for (const char *program : {"vl1analyzer", "vl2analyzer"}) {
+    for (const std::string &program : {vl1analyzer, vl2analyzer}) {
         SCOPED_TRACE(program);
         scratch dir;
-        run_result r = analyse_with(program_path(program), dir, rom);
+        run_result r = analyse(program, dir, rom);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(read_file(dir / "vl12monmap.txt"), report(expected));
     }

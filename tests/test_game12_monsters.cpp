@@ -129,7 +129,7 @@ TEST(Game12Monsters, Game1ReportsEveryMonsterOfItsTable) {
         {39, "ゲーリドゲーロムタイト", big},       // 22 bytes: widens its row
     };
     scratch dir;
-    run_result r = analyse_with(program_path("vl1analyzer"), dir, image_with(1, listed));
+    run_result r = analyse(vl1analyzer, dir, image_with(1, listed));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out + r.err, "");
 
@@ -163,7 +163,7 @@ TEST(Game12Monsters, Game2HasDropsAndThreeFixedHitPoints) {
     g12::name_item(rom, 64, g12::codes("ヨモのつるぎ"));
     g12::name_item(rom, 0, g12::codes("くさのみ"));
     scratch dir;
-    run_result r = analyse_with(program_path("vl2analyzer"), dir, rom);
+    run_result r = analyse(vl2analyzer, dir, rom);
     ASSERT_EQ(r.status, 0) << r.err;
 
     EXPECT_EQ(read_file(dir / "vl2monparam.txt"),

@@ -11,7 +11,6 @@ namespace g3 = romgen::game3;
 
 namespace {
 
-const std::string vl3analyzer = program_path("vl3analyzer");
 
 constexpr std::size_t monster_at(int k) { return 0x20000 + 37 * k; }
 
@@ -94,7 +93,7 @@ TEST(Game3Behaviour, ActionBlocksMatchTheirFormatByteForByte) {
     romgen::put8(rom, monster_at(2) + 29, 0x40);  // action count 1
 
     scratch dir;
-    run_result r = analyse_with(vl3analyzer, dir, rom);
+    run_result r = analyse(vl3analyzer, dir, rom);
     ASSERT_EQ(r.status, 0) << r.err;
 
     const char *labels[4] = {"1回", "1～2回", "1～3回", "2回"};
@@ -138,7 +137,7 @@ TEST(Game3Behaviour, FlagTableMatchesItsFormatByteForByte) {
     romgen::put(rom, monster_at(2) + 28, {0x3F, 0xF8, 0xFB});
 
     scratch dir;
-    run_result r = analyse_with(vl3analyzer, dir, rom);
+    run_result r = analyse(vl3analyzer, dir, rom);
     ASSERT_EQ(r.status, 0) << r.err;
     std::string expected = "No.      名前                竜  不死 集中 回避 回復 判断\n";
     for (int k = 0; k < 160; ++k) {

@@ -1,6 +1,7 @@
-// The vl3analyzer run as a whole on its own images: where an image may end
-// inside its tables or its string list, and images that hold no names.
-// What every analyser does alike is in test_suite_analysers.cpp.
+// The vl3analyzer run as a whole on its own images: images that end inside
+// its string list, and images that hold no names. What every analyser does
+// alike (where images may begin and end among it) is in
+// test_suite_analysers.cpp.
 #include "support.h"
 #include "tools/romgen/game3.h"
 
@@ -11,51 +12,20 @@
 using namespace testing_support;
 namespace g3 = romgen::game3;
 
-namespace {
-
-const std::string vl3analyzer = program_path("vl3analyzer");
-
-void expect_no_reports(const std::string &dir) {
-    for (const std::string &name : game3_reports)
-        EXPECT_FALSE(file_exists(dir + "/" + name)) << name;
-}
-
-}  // namespace
-
-// Images that end inside one of the five tables fail before any report is
-// written, since every table is built first.
-TEST(Game3Driver, ImagesThatEndInsideATableFailBeforeAnyReport) {
-    const romgen::bytes full = g3::blank_image();
-    const std::size_t cuts[] = {0, 100, 0xFFC0 + 10, 0x20000, 0x20000 + 37 * 160 - 1, 0x8ADD1 + 20 * 105 - 1,
-                                0x8B7FD + 1535, 0x40043 + 19 * 229 - 1, 0x23B44 + 249, 0x21860 + 29 * 274 - 1};
-    for (bool copier : {false, true}) {
-        for (std::size_t cut : cuts) {
-            SCOPED_TRACE(std::to_string(cut) + (copier ? " behind a copier header" : ""));
-            scratch dir;
-            romgen::bytes rom = copier ? romgen::with_copier_header(full) : full;
-            rom.resize(cut + (copier ? 512 : 0));
-            run_result r = analyse_with(vl3analyzer, dir, rom);
-            EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.err, vl3analyzer + ": Fatal error in fread(): Unexpected end of file\n");
-            expect_no_reports(dir.path);
-        }
-    }
-}
-
 // The string list lies after every table: an image that ends before or
 // inside it has all five tables, and fails when the first name is looked
 // up, while the first report is being written. That report is left behind
 // as created, empty; no other report is.
 TEST(Game3Driver, ImagesThatEndInsideTheStringListFailWhileWritingTheFirstReport) {
     const romgen::bytes full = g3::blank_image();
-    const std::size_t cuts[] = {0x8BDFD, g3::string_list, g3::string_list + 500, g3::string_list + 957};
+    const std::size_t cuts[] = {0x8BDFD, 0x3ECFB7, 0x3ECFB7 + 500, 0x3ECFB7 + 957};
     for (bool copier : {false, true}) {
         for (std::size_t cut : cuts) {
             SCOPED_TRACE(std::to_string(cut) + (copier ? " behind a copier header" : ""));
             scratch dir;
             romgen::bytes rom = copier ? romgen::with_copier_header(full) : full;
             rom.resize(cut + (copier ? 512 : 0));
-            run_result r = analyse_with(vl3analyzer, dir, rom);
+            run_result r = analyse(vl3analyzer, dir, rom);
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.out, "");
             EXPECT_EQ(r.err, vl3analyzer + ": Fatal error in fread(): Unexpected end of file\n");
@@ -70,8 +40,8 @@ TEST(Game3Driver, ImagesThatEndInsideTheStringListFailWhileWritingTheFirstReport
     // With every terminator there, the same image is complete.
     scratch dir;
     romgen::bytes rom = full;
-    rom.resize(g3::string_list + 958);
-    EXPECT_EQ(analyse_with(vl3analyzer, dir, rom).status, 0);
+    rom.resize(0x3ECFB7 + 958);
+    EXPECT_EQ(analyse(vl3analyzer, dir, rom).status, 0);
 }
 
 // Records whose name numbers lie past the string list (all bytes 0xFF)
@@ -81,7 +51,7 @@ TEST(Game3Driver, AnImageThatNamesNoStringNeverReadsTheStringList) {
     romgen::bytes rom(0x8BDFD, 0xFF);
     romgen::put_title(rom, "VELMORANTIS3", romgen::header_at::ffc0);
     scratch dir;
-    run_result r = analyse_with(vl3analyzer, dir, rom);
+    run_result r = analyse(vl3analyzer, dir, rom);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     std::string param = read_file(dir / "vl3monparam.txt");

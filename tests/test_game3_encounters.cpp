@@ -8,12 +8,6 @@
 using namespace testing_support;
 namespace g3 = romgen::game3;
 
-namespace {
-
-const std::string vl3analyzer = program_path("vl3analyzer");
-
-}  // namespace
-
 TEST(Game3Encounters, GroupsMatchTheirFormatByteForByte) {
     romgen::bytes rom = g3::blank_image();
     g3::put_strings(rom, {{}, g3::codes("ヌメリコ"), g3::codes("ナガイナマエノモンスター")});
@@ -28,7 +22,7 @@ TEST(Game3Encounters, GroupsMatchTheirFormatByteForByte) {
         romgen::put8(rom, 0x8ADD1 + 20 * 104 + b, 0xFF);
 
     scratch dir;
-    run_result r = analyse_with(vl3analyzer, dir, rom);
+    run_result r = analyse(vl3analyzer, dir, rom);
     ASSERT_EQ(r.status, 0) << r.err;
 
     std::string expected;
@@ -66,7 +60,7 @@ TEST(Game3Encounters, MapsMatchTheirFormatByteForByte) {
     g3::put_map_cell(rom, 2, 0, 15, 105);
 
     scratch dir;
-    run_result r = analyse_with(vl3analyzer, dir, rom);
+    run_result r = analyse(vl3analyzer, dir, rom);
     ASSERT_EQ(r.status, 0) << r.err;
 
     const char *labels[6] = {"フィールド", "ベルタリオ", "ダミー1", "ダミー2", "フィールド(海上)", "ベルタリオ(海上)"};

@@ -10,7 +10,6 @@ namespace g3 = romgen::game3;
 
 namespace {
 
-const std::string vl3analyzer = program_path("vl3analyzer");
 
 constexpr std::size_t item_at(int k) { return 0x40043 + 19 * k; }
 constexpr std::size_t spell_at(int k) { return 0x21860 + 29 * k; }
@@ -40,7 +39,7 @@ TEST(Game3Items, ItemTableMatchesItsFormatByteForByte) {
     g3::put_item(rom, 228, 1000000, 5, 1);
 
     scratch dir;
-    run_result r = analyse_with(vl3analyzer, dir, rom);
+    run_result r = analyse(vl3analyzer, dir, rom);
     ASSERT_EQ(r.status, 0) << r.err;
 
     std::string expected = "No.      名前                   価格 攻撃力 守備力 素早さ   体力   賢さ     運\n";
@@ -126,7 +125,7 @@ TEST(Game3Items, SpellTableMatchesItsFormatByteForByte) {
             romgen::put8(rom, spell_at(273) + b, 0xFF);
 
     scratch dir;
-    run_result r = analyse_with(vl3analyzer, dir, rom);
+    run_result r = analyse(vl3analyzer, dir, rom);
     ASSERT_EQ(r.status, 0) << r.err;
 
     std::string expected = "No.       名前                 消費MP 敵最小 敵最大 味最小 味最大\n";

@@ -11,13 +11,12 @@ namespace g3 = romgen::game3;
 
 namespace {
 
-const std::string vl3analyzer = program_path("vl3analyzer");
 
 constexpr std::size_t monster_at(int k) { return 0x20000 + 37 * k; }
 
 // Strings: 0 empty (what unnamed records name), then the made-up names.
-romgen::bytes monster_image(romgen::header_at where = romgen::header_at::ffc0) {
-    romgen::bytes rom = g3::blank_image(where);
+romgen::bytes monster_image() {
+    romgen::bytes rom = g3::blank_image();
     g3::put_strings(rom, {{}, g3::codes("ヌメリコ"), g3::codes("クサノハ"), g3::codes("ナガイナマエノモンスター"),
                           g3::codes("ラスト")});
     g3::name_monster(rom, 1, 1);
@@ -58,7 +57,7 @@ std::string zero_resists() { return zero_columns(14); }
 
 TEST(Game3Monsters, ReportsMatchTheirFormatsByteForByte) {
     scratch dir;
-    run_result r = analyse_with(vl3analyzer, dir, monster_image());
+    run_result r = analyse(vl3analyzer, dir, monster_image());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "");
@@ -164,30 +163,4 @@ TEST(Game3Monsters, ActionsAreNineBitFieldsOfOneBitString) {
     game3::unpack_monster(record, &out);
     EXPECT_EQ(out.actions[7], 3);
     EXPECT_EQ(out.actions[6], 0);
-}
-
-// Where the header lies and whether a copier header precedes the image
-// changes only the rom base: every report stays the same.
-TEST(Game3Monsters, HeaderPlacementAndCopierHeaderGiveIdenticalReports) {
-    scratch base_dir;
-    ASSERT_EQ(analyse_with(vl3analyzer, base_dir, monster_image()).status, 0);
-
-    struct variant {
-        const char *what;
-        romgen::bytes image;
-    };
-    const variant variants[] = {
-        {"copier header, header at 0xFFC0", romgen::with_copier_header(monster_image())},
-        {"header at 0x7FC0", monster_image(romgen::header_at::x7fc0)},
-        {"copier header, header at 0x7FC0", romgen::with_copier_header(monster_image(romgen::header_at::x7fc0))},
-        {"no title", monster_image(romgen::header_at::none)},
-    };
-    for (const variant &v : variants) {
-        SCOPED_TRACE(v.what);
-        scratch dir;
-        run_result r = analyse_with(vl3analyzer, dir, v.image);
-        ASSERT_EQ(r.status, 0) << r.err;
-        for (const std::string &name : game3_reports)
-            EXPECT_EQ(read_file(dir / name), read_file(base_dir / name)) << name;
-    }
 }

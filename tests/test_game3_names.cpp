@@ -1,5 +1,6 @@
 // Game-3 character table, string decoding and the name lookups.
 #include "analyzers/game3/game3.h"
+#include "charts.h"
 #include "framework/behaviour.h"
 #include "framework/cli.h"
 #include "framework/rom_image.h"
@@ -8,7 +9,6 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
-#include <sstream>
 
 using namespace testing_support;
 namespace g3 = romgen::game3;
@@ -37,40 +37,12 @@ TEST(Game3Charset, SymbolsHaveTheirListedBytePairs) {
         EXPECT_STREQ(game3::charset[c], "\x81\xAC") << std::hex << c;
 }
 
-// Every cell against the table as it is laid out, row by row, converted to
-// Shift-JIS by the C library. "_" stands for a blank cell.
-TEST(Game3Charset, EveryCellMatchesItsRow) {
-    const char *const rows[16] = {
-        "_ _ / ゜ ゛ : Ex Lv ― * ど . あ い う え",
-        "お か き く け こ さ し す せ そ た ち つ て と",
-        "な に ぬ ね の は ひ ふ へ ほ ま み む め も や",
-        "ゆ よ ら り る れ ろ わ を ん ぁ ぃ ぅ ぇ ぉ っ",
-        "ゃ ゅ ょ ア イ ウ エ オ カ キ ク ケ コ サ シ ス",
-        "セ ソ タ チ ツ テ ト ナ ニ ヌ ネ ノ ハ ヒ フ ヘ",
-        "ホ マ ミ ム メ モ ヤ ユ ヨ ラ リ ル レ ロ ワ ヲ",
-        "ン ァ ィ ゥ ェ ォ ッ ャ ュ ョ E _ ★ ー ? !",
-        "▼ 〓 → 。 . 「 … 0 1 2 3 4 5 6 7 8",
-        "9 A B C D E F G H I J K L M N O",
-        "P Q R S T U V W X Y Z ┏ 〓 ━ ┃ ┠",
-        "─ ┃ ━ ━ ─ ─ ━ ～ + ━ 攻 匹 〓 〓 〓 〓",
-        "〓 〓 〓 〓 〓 〓 〓 〓 〓 が ぎ ぐ げ ご ざ じ",
-        "ず ぜ ぞ だ ぢ づ で ど ば び ぶ べ ぼ ヴ ガ ギ",
-        "グ ゲ ゴ ザ ジ ズ ゼ ゾ ダ ヂ ヅ デ ド バ ビ ブ",
-        "ベ ボ ぱ ぴ ぷ ぺ ぽ パ ピ プ ペ ポ ～ + ぬ J",
-    };
-    for (int row = 0; row < 16; ++row) {
-        std::istringstream cells(rows[row]);
-        std::string cell;
-        int column = 0;
-        while (cells >> cell) {
-            ASSERT_LT(column, 16) << row;
-            int code = row * 16 + column;
-            std::string expected = cell == "_" ? " " : sj(cell);
-            EXPECT_EQ(std::string(game3::charset[code]), expected) << std::hex << code;
-            ++column;
-        }
-        EXPECT_EQ(column, 16) << row;
-    }
+// Every cell against the chart, converted to Shift-JIS by the C library.
+TEST(Game3Charset, EveryCellMatchesTheChart) {
+    std::vector<std::string> cells = chart_cells(game3_chart);
+    ASSERT_EQ(cells.size(), 256u);
+    for (int code = 0; code < 256; ++code)
+        EXPECT_EQ(std::string(game3::charset[code]), cells[code]) << std::hex << code;
 }
 
 TEST(Game3DecodeString, TrimsTrailingBlanksAndCutsOnAWholeCharacter) {

@@ -12,7 +12,6 @@ namespace g5 = romgen::game5;
 
 namespace {
 
-const std::string vl5analyzer = program_path("vl5analyzer");
 
 constexpr std::size_t monster_at(int k) { return 0x118000 + 25 * k; }
 
@@ -136,7 +135,7 @@ TEST(Game5Behaviour, ActionBlocksMatchTheirFormat) {
         romgen::put_bits(rom, monster_at(k) + 11, 0, 6, 0x3F);
     }
     scratch dir;
-    run_result r = analyse_with(vl5analyzer, dir, rom);
+    run_result r = analyse(vl5analyzer, dir, rom);
     ASSERT_EQ(r.status, 0) << r.err;
 
     const char *count_labels[] = {"1回", "1～2回", "2回", "3回"};
@@ -189,7 +188,7 @@ TEST(Game5Behaviour, MiscRowsEndWithTheInitialStateLabel) {
         romgen::put_bits(rom, monster_at(k) + 12, 7, 1, m.status_label);
     }
     scratch dir;
-    run_result r = analyse_with(vl5analyzer, dir, rom);
+    run_result r = analyse(vl5analyzer, dir, rom);
     ASSERT_EQ(r.status, 0) << r.err;
     std::string expected = "No.      名前                 仲間 回復 判断 初期状態変化\n"
                            "000(00): プルプル           :    7,   3,   3,   0\n"

@@ -10,7 +10,6 @@ namespace g5 = romgen::game5;
 
 namespace {
 
-const std::string vl5analyzer = program_path("vl5analyzer");
 
 constexpr std::size_t group_at(int g) { return 0x1196F3 + 22 * g; }
 constexpr std::size_t map_at = 0x11F1FC;
@@ -36,7 +35,7 @@ TEST(Game5Encounters, GroupBlocksListTenSlots) {
     romgen::put8(rom, group_at(84) + 10, 2);
     romgen::put8(rom, group_at(84) + 21, 234);
     scratch dir;
-    run_result r = analyse_with(vl5analyzer, dir, rom);
+    run_result r = analyse(vl5analyzer, dir, rom);
     ASSERT_EQ(r.status, 0) << r.err;
 
     const std::string empty = "------------------";
@@ -82,7 +81,7 @@ TEST(Game5Encounters, MapsPrintEachRegionsRows) {
     for (std::size_t i = 850; i < 1024; ++i)
         romgen::put8(rom, map_at + i, 0x77);
     scratch dir;
-    run_result r = analyse_with(vl5analyzer, dir, rom);
+    run_result r = analyse(vl5analyzer, dir, rom);
     ASSERT_EQ(r.status, 0) << r.err;
 
     const char *labels[] = {"幼年時代", "青年時代前半", "青年時代後半", "妖精の村", "魔界"};

@@ -9,12 +9,6 @@
 using namespace testing_support;
 namespace g5 = romgen::game5;
 
-namespace {
-
-const std::string vl5analyzer = program_path("vl5analyzer");
-
-}  // namespace
-
 TEST(Game5Items, PriceIsTheBaseTimesAPowerOfTen) {
     struct price_case {
         unsigned base, exponent_byte;
@@ -87,7 +81,7 @@ TEST(Game5Items, ItemRowsMatchTheirFormat) {
     g5::put_item(rom, 2, 0, 0xFE, 0);
     g5::put_item(rom, 215, 0, 0, 1);
     scratch dir;
-    run_result r = analyse_with(vl5analyzer, dir, rom);
+    run_result r = analyse(vl5analyzer, dir, rom);
     ASSERT_EQ(r.status, 0) << r.err;
     std::string expected = "No.      名前                   価格 上昇値\n"
                            "000(00): クサノハ           :   5000,     7\n"
@@ -112,19 +106,27 @@ TEST(Game5Items, SpellRowsTakeTheirRangeFromTheirPair) {
     for (int s = 0; s < 219; ++s)
         g5::put_mp_cost(rom, s, s == 218 ? 255 : s % 100);
     scratch dir;
-    run_result r = analyse_with(vl5analyzer, dir, rom);
+    run_result r = analyse(vl5analyzer, dir, rom);
     ASSERT_EQ(r.status, 0) << r.err;
+    // The spells that have a range pair of their own, as the spell range
+    // map lists them; all others use pair 0 (1 to 1). Of their pairs only 8
+    // (spells 8 and 216: 10 to 14) and 37 (spells 90, 91 and 213: 300 to
+    // 350) are filled; the rest read 0 to 0.
+    auto own_pair = [](int s) {
+        return (s >= 1 && s <= 18) || s == 28 || s == 39 || s == 40 || s == 42 || (s >= 57 && s <= 71) || s == 80 ||
+               (s >= 90 && s <= 93) || s == 96 || s == 97 || (s >= 139 && s <= 148) || s == 165 || s == 213 ||
+               s == 214 || s == 216;
+    };
     std::string expected = "No.      名前               消費MP 最小値 最大値\n";
     for (int s = 0; s < 219; ++s) {
         std::string name = s == 0 ? "ポワ" : s == 90 ? "ジュウロクバイトノナ" : "";
-        int pair = game5::spell_range_pair(s);
         int lo = 0, hi = 0;
-        if (pair == 0)
-            lo = hi = 1;
-        else if (pair == 37)
-            lo = 300, hi = 350;
-        else if (pair == 8)
+        if (s == 8 || s == 216)
             lo = 10, hi = 14;
+        else if (s == 90 || s == 91 || s == 213)
+            lo = 300, hi = 350;
+        else if (!own_pair(s))
+            lo = hi = 1;
         int mp = s == 218 ? 255 : s % 100;
         expected += fmt("%03d(%02X): ", s, s) + name_field(name, 16) + fmt(" :  %5d, %5d, %5d\n", mp, lo, hi);
     }

@@ -10,12 +10,11 @@ namespace g5 = romgen::game5;
 
 namespace {
 
-const std::string vl5analyzer = program_path("vl5analyzer");
 
 constexpr std::size_t monster_at(int k) { return 0x118000 + 25 * k; }
 
-romgen::bytes monster_image(romgen::header_at where = romgen::header_at::ffc0) {
-    romgen::bytes rom = g5::blank_image(where);
+romgen::bytes monster_image() {
+    romgen::bytes rom = g5::blank_image();
     std::vector<romgen::bytes> monsters(235);
     monsters[0] = g5::codes("プルプル");
     monsters[1] = g5::codes("ナガイナマエノモンスター");
@@ -53,7 +52,7 @@ std::string zero_resists() { return zero_columns(18); }
 
 TEST(Game5Monsters, ReportsMatchTheirFormatsByteForByte) {
     scratch dir;
-    run_result r = analyse_with(vl5analyzer, dir, monster_image());
+    run_result r = analyse(vl5analyzer, dir, monster_image());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "");
@@ -118,30 +117,4 @@ TEST(Game5Monsters, ReportsMatchTheirFormatsByteForByte) {
     EXPECT_EQ(read_file(dir / "vl5monparam.txt"), report(param));
     EXPECT_EQ(read_file(dir / "vl5monregist.txt"), report(regist));
     EXPECT_EQ(read_file(dir / "vl5monitem.txt"), report(item));
-}
-
-// Where the header lies and whether a copier header precedes the image
-// changes only the rom base: every report stays the same.
-TEST(Game5Monsters, HeaderPlacementAndCopierHeaderGiveIdenticalReports) {
-    scratch base_dir;
-    ASSERT_EQ(analyse_with(vl5analyzer, base_dir, monster_image()).status, 0);
-
-    struct variant {
-        const char *what;
-        romgen::bytes image;
-    };
-    const variant variants[] = {
-        {"copier header, header at 0xFFC0", romgen::with_copier_header(monster_image())},
-        {"header at 0x7FC0", monster_image(romgen::header_at::x7fc0)},
-        {"copier header, header at 0x7FC0", romgen::with_copier_header(monster_image(romgen::header_at::x7fc0))},
-        {"no title", monster_image(romgen::header_at::none)},
-    };
-    for (const variant &v : variants) {
-        SCOPED_TRACE(v.what);
-        scratch dir;
-        run_result r = analyse_with(vl5analyzer, dir, v.image);
-        ASSERT_EQ(r.status, 0) << r.err;
-        for (const std::string &name : game5_reports)
-            EXPECT_EQ(read_file(dir / name), read_file(base_dir / name)) << name;
-    }
 }

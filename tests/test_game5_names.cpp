@@ -1,6 +1,7 @@
 // Game-5 character tables, string decoding with the voicing prefixes and
 // the name lookups.
 #include "analyzers/game5/game5.h"
+#include "charts.h"
 #include "framework/cli.h"
 #include "framework/rom_image.h"
 #include "support.h"
@@ -28,35 +29,14 @@ std::vector<std::string> characters(const std::string &utf8) {
 
 }  // namespace
 
-// The table row by row as the game's character chart gives it, converted by
-// iconv rather than by the program's own literals. "_" is a blank and the
-// two-letter cells are written out below.
+// Every cell against the chart, converted to Shift-JIS by the C library
+// rather than by the program's own literals.
 TEST(Game5Charset, EveryCellMatchesTheChart) {
-    const char *rows[16] = {
-        "__0123456789HMPG",
-        "あいうえおかきくけこさしすせそた",
-        "ちつてとなにぬねのはひふへほまみ",
-        "むめもやゆよらりるれろわをんっゃ",
-        "ゅょアイウエオカキクケコサシスセ",
-        "ソタチツテトナニヌネノハヒフヘホ",
-        "マミムメモヤユヨラリルレロワヲン",
-        "ッャュョァィェォー?!▼〓→〓〓",
-        "〓〓/゜゛:XX―*E┏┏━┃┠",
-        "─┃━━──〓〓〓〓〓〓〓〓〓〓",
-    };
-    for (int row = 0; row < 16; ++row) {
-        std::vector<std::string> cells = characters(row < 10 ? rows[row] : "〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓〓");
-        ASSERT_EQ(cells.size(), 16u) << row;
-        for (int col = 0; col < 16; ++col) {
-            int code = row * 16 + col;
-            std::string expected = cells[col] == "_" ? " " : sj(cells[col]);
-            if (code == 0x86)
-                expected = "Ex";
-            if (code == 0x87)
-                expected = "Lv";
-            ASSERT_NE(game5::charset[code], nullptr) << std::hex << code;
-            EXPECT_EQ(std::string(game5::charset[code]), expected) << std::hex << code;
-        }
+    std::vector<std::string> cells = chart_cells(game5_chart);
+    ASSERT_EQ(cells.size(), 256u);
+    for (int code = 0; code < 256; ++code) {
+        ASSERT_NE(game5::charset[code], nullptr) << std::hex << code;
+        EXPECT_EQ(std::string(game5::charset[code]), cells[code]) << std::hex << code;
     }
 }
 

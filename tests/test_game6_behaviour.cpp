@@ -2,6 +2,7 @@
 // small values of every monster), compared whole against text derived by
 // hand from the formats, and the action-note table looked at directly.
 #include "support.h"
+#include "tools/romgen/game6.h"
 
 #include "analyzers/game6/game6.h"
 
@@ -108,7 +109,7 @@ std::string name18(const std::string &utf8) { return name_field(utf8, 18); }
 class Game6Behaviour : public ::testing::Test {
 protected:
     void SetUp() override {
-        run_result r = analyse(dir, behaviour_image());
+        run_result r = analyse(vl6analyzer, dir, behaviour_image());
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(r.err, "");
         ASSERT_EQ(r.out, "");

@@ -3,6 +3,7 @@
 // them. Expected text is derived by hand from the row formats.
 #include "analyzers/game6/game6.h"
 #include "support.h"
+#include "tools/romgen/game6.h"
 
 #include <gtest/gtest.h>
 
@@ -216,7 +217,7 @@ std::string expected_lvup(bool cut_at_5) {
 
 TEST(Game6Characters, ResistanceAndEquipmentReportsMatchTheirFormats) {
     scratch dir;
-    run_result r = analyse(dir, character_image());
+    run_result r = analyse(vl6analyzer, dir, character_image());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
 
@@ -257,7 +258,7 @@ TEST(Game6Characters, ResistanceAndEquipmentReportsMatchTheirFormats) {
 
 TEST(Game6Characters, LevelUpReportMatchesItsFormat) {
     scratch dir;
-    run_result r = analyse(dir, character_image());
+    run_result r = analyse(vl6analyzer, dir, character_image());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(dir / "vl6chrlvup.txt"), report(expected_lvup(false)));
 }
@@ -273,7 +274,7 @@ TEST(Game6Characters, LevelCountAbove99LeavesThatTableAndLaterOnesWithoutRows) {
     romgen::put(rom, levelup_at(6), short_table().b);
 
     scratch dir;
-    run_result r = analyse(dir, rom);
+    run_result r = analyse(vl6analyzer, dir, rom);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(dir / "vl6chrlvup.txt"), report(expected_lvup(true)));
 }

@@ -2,6 +2,7 @@
 // whole against text derived by hand from the block formats, and the
 // unpacking of a group record's bit fields worked through by hand.
 #include "support.h"
+#include "tools/romgen/game6.h"
 
 #include "analyzers/game6/game6.h"
 
@@ -81,7 +82,7 @@ std::string group_block(int g, int level, const std::string (&slots)[10]) {
 class Game6Encounters : public ::testing::Test {
 protected:
     void SetUp() override {
-        run_result r = analyse(dir, encounter_image());
+        run_result r = analyse(vl6analyzer, dir, encounter_image());
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(r.err, "");
         ASSERT_EQ(r.out, "");

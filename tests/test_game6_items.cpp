@@ -3,6 +3,7 @@
 // derived by hand from the row formats.
 #include "analyzers/game6/game6.h"
 #include "support.h"
+#include "tools/romgen/game6.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,7 @@ romgen::bytes item_image() {
 
 TEST(Game6Items, ItemAndSpellReportsMatchTheirFormats) {
     scratch dir;
-    run_result r = analyse(dir, item_image());
+    run_result r = analyse(vl6analyzer, dir, item_image());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
 

@@ -1,6 +1,7 @@
 // vl6analyzer's monster reports, compared whole against text derived by
 // hand from the row formats.
 #include "support.h"
+#include "tools/romgen/game6.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,8 @@ namespace {
 constexpr std::size_t monster_at(int k) { return 0x20154 + 42 * k; }
 
 // Strings: 0 empty (what unnamed records name), then the made-up names.
-romgen::bytes monster_image(romgen::header_at where = romgen::header_at::ffc0) {
-    romgen::bytes rom = g6::blank_image(where);
+romgen::bytes monster_image() {
+    romgen::bytes rom = g6::blank_image();
     g6::put_strings(rom, {{}, g6::codes("ドロドロ"), g6::codes("クスリ"), g6::codes("ナガイナマエノモンスター"),
                           g6::codes("ラスト")});
     g6::name_monster(rom, 1, 1);
@@ -54,7 +55,7 @@ std::string zero_resists() { return zero_columns(22); }
 
 TEST(Game6Monsters, ReportsMatchTheirFormatsByteForByte) {
     scratch dir;
-    run_result r = analyse(dir, monster_image());
+    run_result r = analyse(vl6analyzer, dir, monster_image());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "");
@@ -117,31 +118,4 @@ TEST(Game6Monsters, ReportsMatchTheirFormatsByteForByte) {
     EXPECT_EQ(read_file(dir / "vl6monparam.txt"), report(param));
     EXPECT_EQ(read_file(dir / "vl6monregist.txt"), report(regist));
     EXPECT_EQ(read_file(dir / "vl6monitem.txt"), report(item));
-}
-
-// Where the header lies and whether a copier header precedes the image
-// changes only the rom base: every report stays the same.
-TEST(Game6Monsters, HeaderPlacementAndCopierHeaderGiveIdenticalReports) {
-    scratch base_dir;
-    write_image(base_dir / "rom.smc", monster_image());
-    ASSERT_EQ(run({vl6analyzer, base_dir / "rom.smc", base_dir.path}).status, 0);
-
-    struct variant {
-        const char *what;
-        romgen::bytes image;
-    };
-    const variant variants[] = {
-        {"copier header, header at 0xFFC0", romgen::with_copier_header(monster_image())},
-        {"header at 0x7FC0", monster_image(romgen::header_at::x7fc0)},
-        {"copier header, header at 0x7FC0", romgen::with_copier_header(monster_image(romgen::header_at::x7fc0))},
-        {"no title", monster_image(romgen::header_at::none)},
-    };
-    for (const variant &v : variants) {
-        SCOPED_TRACE(v.what);
-        scratch dir;
-        run_result r = analyse(dir, v.image);
-        ASSERT_EQ(r.status, 0) << r.err;
-        for (const std::string &name : game6_reports)
-            EXPECT_EQ(read_file(dir / name), read_file(base_dir / name)) << name;
-    }
 }

@@ -1,15 +1,25 @@
 // Game-6 character table, string decoding and the name lookups.
 #include "analyzers/game6/game6.h"
+#include "charts.h"
 #include "framework/behaviour.h"
 #include "framework/cli.h"
 #include "framework/rom_image.h"
 #include "support.h"
+#include "tools/romgen/game6.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
 namespace g6 = romgen::game6;
+
+// Every cell against the chart, converted to Shift-JIS by the C library.
+TEST(Game6Charset, EveryCellMatchesTheChart) {
+    std::vector<std::string> cells = chart_cells(game6_chart);
+    ASSERT_EQ(cells.size(), 256u);
+    for (int code = 0; code < 256; ++code)
+        EXPECT_EQ(std::string(game6::charset[code]), cells[code]) << std::hex << code;
+}
 
 TEST(Game6Charset, SymbolsHaveTheirListedBytePairs) {
     struct cell {

@@ -81,24 +81,27 @@ bool locale_installed(const char *name) {
 // image of its game into the folder's out/, or a decoder with an option
 // on a dump of every byte value twice.
 struct path_case {
-    const char *program;
+    const std::string *program;  // one of the programs under test
     const char *option;  // the decoder's mode; null for an analyser
     const char *game;    // the analyser's demo image
 };
 
+// The program's name ("vl6analyzer"), for the names of the tests.
+std::string name_of(const path_case &c) { return std::filesystem::path(*c.program).stem().string(); }
+
 void PrintTo(const path_case &c, std::ostream *os) {
-    *os << c.program;
+    *os << name_of(c);
     if (c.option != nullptr)
         *os << ' ' << c.option;
 }
 
 const path_case cases[] = {
-    {"vl6analyzer", nullptr, "6"}, {"vl5analyzer", nullptr, "5"}, {"vl3analyzer", nullptr, "3"},
-    {"vl1analyzer", nullptr, "12"}, {"vl2analyzer", nullptr, "12"},
-    {"vl6decoder", "-s", nullptr}, {"vl6decoder", "-m", nullptr},
-    {"vl5decoder", "-s", nullptr}, {"vl5decoder", "-m", nullptr},
-    {"vl3decoder", "-s", nullptr}, {"vl3decoder", "-m", nullptr},
-    {"vl12decoder", "-s", nullptr}, {"vl12decoder", "-m", nullptr},
+    {&vl6analyzer, nullptr, "6"}, {&vl5analyzer, nullptr, "5"}, {&vl3analyzer, nullptr, "3"},
+    {&vl1analyzer, nullptr, "12"}, {&vl2analyzer, nullptr, "12"},
+    {&vl6decoder, "-s", nullptr}, {&vl6decoder, "-m", nullptr},
+    {&vl5decoder, "-s", nullptr}, {&vl5decoder, "-m", nullptr},
+    {&vl3decoder, "-s", nullptr}, {&vl3decoder, "-m", nullptr},
+    {&vl12decoder, "-s", nullptr}, {&vl12decoder, "-m", nullptr},
 };
 
 const char *const folders[] = {"ゲームソフト", "게임🎮"};
@@ -110,7 +113,7 @@ using path_param = std::tuple<path_case, const char *, const char *>;
 
 std::string param_name(const ::testing::TestParamInfo<path_param> &info) {
     const path_case &c = std::get<0>(info.param);
-    std::string name = c.program;
+    std::string name = name_of(c);
     if (c.option != nullptr)
         name += std::string("_") + (c.option + 1);
     name += std::get<1>(info.param) == folders[0] ? "_in_kana" : "_in_hangul";
@@ -163,7 +166,7 @@ TEST_P(ProgramPaths, ReadAndWriteFilesInTheFolderAsTyped) {
     scratch ref;
     std::filesystem::create_directory(ref / "out");
     write(ref / in_name, input);
-    std::vector<std::string> ref_argv{native_program_path(c.program)};
+    std::vector<std::string> ref_argv{native_program(*c.program)};
     if (c.option != nullptr)
         ref_argv.insert(ref_argv.end(), {c.option, ref / in_name, ref / "out/dump.txt"});
     else
@@ -174,7 +177,7 @@ TEST_P(ProgramPaths, ReadAndWriteFilesInTheFolderAsTyped) {
     scratch dir;
     std::filesystem::create_directories(dir / (f + "/out"));
     write(dir / (f + "/" + in_name), input);
-    std::vector<std::string> argv{program_path(c.program)};
+    std::vector<std::string> argv{*c.program};
     if (c.option != nullptr)
         argv.insert(argv.end(), {c.option, f + "\\" + in_name, f + "\\out\\dump.txt"});
     else
@@ -221,7 +224,6 @@ TEST_P(PathMessages, NameThePathAsTyped) {
 
     // The decoder knows its source and destination for one file under the
     // folder's name, and leaves it as it was.
-    const std::string vl6decoder = program_path("vl6decoder");
     write(dir / (f + "/dump.bin"), dump_bytes());
     run_result onto_itself = run({vl6decoder, f + "\\dump.bin", f + "/dump.bin"}, dir.path);
     EXPECT_EQ(onto_itself.status, 1);

@@ -1,8 +1,9 @@
 // What every analyser does the same way, checked on each of them: its
 // command line, where the reports go, which failures are reported and how,
-// inputs that are not good images, and reports that are always valid code
-// page 932 text. Each game's own cases (where
-// its images may end, what its string list does) are in its driver tests.
+// where an image's contents may begin and where they may end, inputs that
+// are not good images, and reports that are always valid code page 932
+// text. Each game's own cases (what its string list does) are in its driver
+// tests.
 #include "support.h"
 #include "tools/romgen/game12.h"
 #include "tools/romgen/game3.h"
@@ -35,8 +36,7 @@ struct noise_case {
     std::vector<std::string> left;
 };
 
-// Noise of `size` bytes written to a file in pieces (the largest image is
-// never held in memory). Two streams: one of 64-bit xorshift words, and one
+// Noise of `size` bytes written to a file in pieces. Two streams: one of 64-bit xorshift words, and one
 // of the top bytes of a 64-bit Mersenne twister.
 using noise_writer = void (*)(const std::string &path, std::size_t size);
 
@@ -159,7 +159,7 @@ romgen::bytes game12_random_names(std::mt19937 &rng) {
 }
 
 struct analyser_case {
-    const char *program;
+    const std::string &analyzer;
     const char *banner;
     const std::vector<std::string> &reports;
     romgen::bytes (*blank_image)(romgen::header_at);
@@ -180,31 +180,26 @@ struct analyser_case {
 //   the first report is written (in the noise given here: which name
 //   numbers the records hold decides how far the list is read); in a
 //   larger file it runs past the end of the cartridge, which ends it the
-//   same way.
+//   same way (a file 1 MiB larger shows it).
 // - Game 5 takes every byte as it comes.
 // - Games 1 and 2: the pointers lead anywhere in the first 64 KiB (or, for
 //   items, the 64 KiB from 0x40000), the sub-party numbers stop the groups
 //   early; an image that just holds the tables is enough.
 const analyser_case analysers[] = {
-    {"vl6analyzer", "VELMORANTIS 6 ROM-image analyzer", game6_reports, romgen::game6::blank_image,
+    {vl6analyzer, "VELMORANTIS 6 ROM-image analyzer", game6_reports, romgen::game6::blank_image,
      "vl6monenc.txt", "vl6chrlvup.txt",
-     xorshift_noise,
-     {{romgen::game6::image_size, 1, {"vl6monparam.txt"}}, {std::size_t{300} << 20, 1, {"vl6monparam.txt"}}},
-     game6_random_names},
-    {"vl5analyzer", "VELMORANTIS 5 ROM-image analyzer", game5_reports, romgen::game5::blank_image,
-     "vl5monact.txt", "vl5monenc.txt", xorshift_noise, {{romgen::game5::image_size, 0, {}}}, game5_random_names},
-    {"vl3analyzer", "VELMORANTIS 3 ROM-image analyzer", game3_reports, romgen::game3::blank_image,
+     xorshift_noise, {{0x400000, 1, {"vl6monparam.txt"}}, {0x500000, 1, {"vl6monparam.txt"}}}, game6_random_names},
+    {vl5analyzer, "VELMORANTIS 5 ROM-image analyzer", game5_reports, romgen::game5::blank_image,
+     "vl5monact.txt", "vl5monenc.txt", xorshift_noise, {{0x200000, 0, {}}}, game5_random_names},
+    {vl3analyzer, "VELMORANTIS 3 ROM-image analyzer", game3_reports, romgen::game3::blank_image,
      "vl3monparam.txt", "vl3monmap.txt",
-     twister_noise,
-     {{romgen::game3::image_size, 1, {"vl3monparam.txt"}},
-      {0x1000000, 1, {"vl3monparam.txt", "vl3monregist.txt", "vl3monitem.txt"}}},
-     game3_random_names},
-    {"vl1analyzer", "VELMORANTIS 1 ROM-image analyzer", game1_reports, romgen::game12::blank_image,
+     twister_noise, {{0x400000, 1, {"vl3monparam.txt"}}, {0x500000, 1, {"vl3monparam.txt"}}}, game3_random_names},
+    {vl1analyzer, "VELMORANTIS 1 ROM-image analyzer", game1_reports, romgen::game12::blank_image,
      "vl1monregist.txt", "vl12monmap.txt", xorshift_noise,
-     {{0x5DCDE + 82 * 18, 0, {}}, {romgen::game12::image_size, 0, {}}}, game12_random_names},
-    {"vl2analyzer", "VELMORANTIS 2 ROM-image analyzer", game2_reports, romgen::game12::blank_image,
+     {{0x5DCDE + 82 * 18, 0, {}}, {0x100000, 0, {}}}, game12_random_names},
+    {vl2analyzer, "VELMORANTIS 2 ROM-image analyzer", game2_reports, romgen::game12::blank_image,
      "vl2monregist.txt", "vl12monmap.txt", xorshift_noise,
-     {{0x5DCDE + 82 * 18, 0, {}}, {romgen::game12::image_size, 0, {}}}, game12_random_names},
+     {{0x5DCDE + 82 * 18, 0, {}}, {0x100000, 0, {}}}, game12_random_names},
 };
 
 std::string cannot_create(const std::string &program, const std::string &path, int err) {
@@ -228,8 +223,8 @@ void write_blank_image(const analyser_case &a, const std::string &path) {
 // a bad option or no image is one line on standard error.
 TEST(SuiteDrivers, HelpAndBadOptions) {
     for (const analyser_case &a : analysers) {
-        SCOPED_TRACE(a.program);
-        std::string path = program_path(a.program);
+        SCOPED_TRACE(a.analyzer);
+        std::string path = a.analyzer;
         const std::vector<std::string> helps[] = {{path, "-h"}, {path, "-H", "rom.smc"}, {path, "rom.smc", "-H"}};
         for (const std::vector<std::string> &argv : helps) {
             SCOPED_TRACE(argv[1]);
@@ -252,10 +247,10 @@ TEST(SuiteDrivers, HelpAndBadOptions) {
 
 TEST(SuiteDrivers, WithoutDestinationTheReportsGoToTheCurrentDirectory) {
     for (const analyser_case &a : analysers) {
-        SCOPED_TRACE(a.program);
+        SCOPED_TRACE(a.analyzer);
         scratch dir;
         write_blank_image(a, dir / "rom.smc");
-        run_result r = run({program_path(a.program), "rom.smc"}, dir.path);
+        run_result r = run({a.analyzer, "rom.smc"}, dir.path);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out + r.err, "");
         EXPECT_EQ(files_in(dir.path), reports_and(a, "rom.smc"));
@@ -266,10 +261,10 @@ TEST(SuiteDrivers, WithoutDestinationTheReportsGoToTheCurrentDirectory) {
 // with the destination ending in a slash.
 TEST(SuiteDrivers, ExistingReportsAreReplacedNotAppendedTo) {
     for (const analyser_case &a : analysers) {
-        SCOPED_TRACE(a.program);
+        SCOPED_TRACE(a.analyzer);
         scratch dir;
         write_blank_image(a, dir / "rom.smc");
-        std::string path = program_path(a.program);
+        std::string path = a.analyzer;
         run_result r = run({path, dir / "rom.smc", dir.path});
         ASSERT_EQ(r.status, 0) << r.err;
         std::vector<std::string> first;
@@ -297,11 +292,11 @@ TEST(SuiteDrivers, ExistingReportsAreReplacedNotAppendedTo) {
 
 TEST(SuiteDrivers, MissingDestinationFailsEveryFileInOrder) {
     for (const analyser_case &a : analysers) {
-        SCOPED_TRACE(a.program);
+        SCOPED_TRACE(a.analyzer);
         scratch dir;
         write_blank_image(a, dir / "rom.smc");
         std::string out = dir / "missing";
-        std::string path = program_path(a.program);
+        std::string path = a.analyzer;
         run_result r = run({path, dir / "rom.smc", out});
         EXPECT_EQ(r.status, 1);
         std::string expected;
@@ -317,14 +312,14 @@ TEST(SuiteDrivers, MissingDestinationFailsEveryFileInOrder) {
 // link to the full device): each fails alone, the others are written.
 TEST(SuiteDrivers, AFileThatCannotBeCreatedOrWrittenFailsAlone) {
     for (const analyser_case &a : analysers) {
-        SCOPED_TRACE(a.program);
+        SCOPED_TRACE(a.analyzer);
         scratch dir;
         write_blank_image(a, dir / "rom.smc");
         const std::string directory = a.directory_report;
         const std::string full = a.full_report;
         ASSERT_EQ(mkdir((dir / directory).c_str(), 0700), 0);
         ASSERT_EQ(symlink("/dev/full", (dir / full).c_str()), 0);
-        std::string path = program_path(a.program);
+        std::string path = a.analyzer;
         run_result r = run({path, dir / "rom.smc", dir.path});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
@@ -355,11 +350,11 @@ TEST(SuiteDrivers, OutputPathsThatDoNotFitFailAsTooLong) {
                           std::string(200, 'd') + "/" + std::string(last, 'e');
         ASSERT_EQ(out.size(), 804 + last);
         for (const analyser_case &a : analysers) {
-            SCOPED_TRACE(std::string(a.program) + " into " + std::to_string(out.size()) + " bytes");
+            SCOPED_TRACE(std::string(a.analyzer) + " into " + std::to_string(out.size()) + " bytes");
             scratch dir;
             write_blank_image(a, dir / "rom.smc");
             std::filesystem::create_directories(dir / out);
-            std::string path = program_path(a.program);
+            std::string path = a.analyzer;
             run_result r = run({path, "rom.smc", out}, dir.path);
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.out, "");
@@ -383,9 +378,9 @@ TEST(SuiteDrivers, OutputPathsThatDoNotFitFailAsTooLong) {
 
 TEST(SuiteDrivers, ImageThatCannotBeOpened) {
     for (const analyser_case &a : analysers) {
-        SCOPED_TRACE(a.program);
+        SCOPED_TRACE(a.analyzer);
         scratch dir;
-        std::string path = program_path(a.program);
+        std::string path = a.analyzer;
         run_result r = run({path, "no\\such.smc", dir.path});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
@@ -396,9 +391,9 @@ TEST(SuiteDrivers, ImageThatCannotBeOpened) {
 
 TEST(SuiteDrivers, DirectoryAsImage) {
     for (const analyser_case &a : analysers) {
-        SCOPED_TRACE(a.program);
+        SCOPED_TRACE(a.analyzer);
         scratch dir;
-        std::string path = program_path(a.program);
+        std::string path = a.analyzer;
         run_result r = run({path, dir.path, dir.path});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
@@ -411,17 +406,166 @@ TEST(SuiteDrivers, DirectoryAsImage) {
 // into the directory they name.
 TEST(SuiteDrivers, BackslashPathsNameTheSameFiles) {
     for (const analyser_case &a : analysers) {
-        SCOPED_TRACE(a.program);
+        SCOPED_TRACE(a.analyzer);
         scratch dir;
         std::filesystem::create_directories(dir / "in");
         std::filesystem::create_directories(dir / "out/sub");
         write_blank_image(a, dir / "in/rom.smc");
-        run_result r = run({program_path(a.program), "in\\rom.smc", "out\\sub\\"}, dir.path);
+        run_result r = run({a.analyzer, "in\\rom.smc", "out\\sub\\"}, dir.path);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out + r.err, "");
         std::set<std::string> expected(a.reports.begin(), a.reports.end());
         EXPECT_EQ(files_in(dir / "out/sub"), expected);
     }
+}
+
+// ---- Where an image's contents begin and where they end --------------------
+
+namespace {
+
+// Per analyser, where its image may end: sizes of images (ROM bytes, before
+// any copier header) too short for the tables that are built before the
+// first report, each ending in or before the table named, and the size of
+// the smallest image that holds everything a run reads, its names included.
+struct extent_case {
+    const std::string &analyzer;
+    const std::vector<std::string> &reports;
+    romgen::bytes (*blank_image)(romgen::header_at);
+    romgen::bytes (*demo_image)(romgen::header_at);
+    std::vector<std::size_t> cuts;
+    std::size_t complete;
+};
+
+const extent_case extents[] = {
+    {vl6analyzer, game6_reports, romgen::game6::blank_image, romgen::game6::demo_image,
+     {0, 100,
+      0xFFC0 + 10,         // the title without the rest of the header
+      0x20154,             // no monster record
+      0x20154 + 41,        // the first monster record, one byte short
+      0x6843C + 5,         // the encounter groups
+      0x89138 + 1535,      // the encounter maps, one byte short
+      0x8BD12 + 30,        // the party characters
+      0x3B8703,            // the string list (read later; the level-up
+      0x3B8703 + 2000,     // records lie after it)
+      0x3FB6C2 + 176,      // the first level-up record, one byte short
+      0x3FC96C},           // the last level-up record, one byte short
+     0x3FC96D},
+    {vl5analyzer, game5_reports, romgen::game5::blank_image, romgen::game5::demo_image,
+     {0, 100, 0xFFC0 + 10,
+      0x118000 + 24,       // the first monster record, one byte short
+      0x1196F3 + 5,        // the encounter groups
+      0x11B081,            // the item arrays
+      0x11B4B9 + 215,      // the last rise value
+      0x11F1FC + 849,      // the map's cells, one byte short
+      0x11F1FC + 1023,     // the map's block of 1024 bytes, one byte short
+      0x138071 + 127},     // the last range pair, one byte short
+     0x1380F1},
+    {vl3analyzer, game3_reports, romgen::game3::blank_image, romgen::game3::demo_image,
+     {0, 100, 0xFFC0 + 10,
+      0x20000,             // no monster record
+      0x20000 + 37 * 160 - 1,  // the last monster record, one byte short
+      0x21860 + 29 * 274 - 1,  // the last spell record
+      0x23B44 + 249,       // the last range record
+      0x40043 + 19 * 229 - 1,  // the last item record
+      0x8ADD1 + 20 * 105 - 1,  // the last encounter group
+      0x8B7FD + 1535},     // the last map cell
+     0x3ECFB7 + 958},      // the 958 strings, empty
+    {vl1analyzer, game1_reports, romgen::game12::blank_image, romgen::game12::demo_image,
+     {0, 100, 0xFFC0 + 10,
+      0x5B291 + 1023,      // the map block, one byte short
+      0x5B52D + 94,        // the last group record
+      0x5B591 + 18,        // the last level
+      0x5DA0E + 720 - 1},  // the last monster record, one byte short
+     0x5DA0E + 720},
+    {vl2analyzer, game2_reports, romgen::game12::blank_image, romgen::game12::demo_image,
+     {0, 100, 0xFFC0 + 10,
+      0x5B291 + 1023,      // the map block, one byte short
+      0x5B5A5 + 67,        // the last level
+      0x5BEC5 + 68 * 8 - 1,  // the last group record
+      0x5C0E5 + 79,        // the sub-parties
+      0x5DCDE,             // no monster record
+      0x5DCDE + 82 * 18 - 1},  // the last monster record, one byte short
+     0x5DCDE + 82 * 18},
+};
+
+romgen::bytes cut(const romgen::bytes &rom, std::size_t size, bool copier) {
+    romgen::bytes image = copier ? romgen::with_copier_header(rom) : rom;
+    image.resize(size + (copier ? 512 : 0));
+    return image;
+}
+
+// One test per analyser (they are the slowest of the suite: many runs on
+// images of cartridge size), named after it.
+class SuiteImages : public ::testing::TestWithParam<std::size_t> {
+  protected:
+    const extent_case &e = extents[GetParam()];
+};
+
+std::string analyser_name(const ::testing::TestParamInfo<std::size_t> &info) {
+    return std::filesystem::path(extents[info.param].analyzer).stem().string();
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(EachAnalyser, SuiteImages, ::testing::Range(std::size_t{0}, std::size(extents)),
+                         analyser_name);
+
+// An image cut short inside a table ends with the read diagnostic before
+// any report is written, since every table is built first; an image that
+// just holds what the run reads is analysed whole. Behind a copier header
+// the sizes count after it: the last cut still fails, the whole image is
+// still whole.
+TEST_P(SuiteImages, ImagesCutShortFailBeforeAnyReport) {
+    const romgen::bytes full = e.blank_image(romgen::header_at::ffc0);
+    for (bool copier : {false, true}) {
+        for (std::size_t size : copier ? std::vector<std::size_t>{e.cuts.back()} : e.cuts) {
+            SCOPED_TRACE(fmt("0x%zX bytes", size) + (copier ? " behind a copier header" : ""));
+            scratch dir;
+            run_result r = analyse(e.analyzer, dir, cut(full, size, copier));
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, e.analyzer + ": Fatal error in fread(): Unexpected end of file\n");
+            EXPECT_EQ(files_in(dir.path), std::set<std::string>{"rom.smc"});
+        }
+        SCOPED_TRACE(fmt("0x%zX bytes", e.complete) + (copier ? " behind a copier header" : ""));
+        scratch dir;
+        run_result r = analyse(e.analyzer, dir, cut(full, e.complete, copier));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out + r.err, "");
+        std::set<std::string> expected(e.reports.begin(), e.reports.end());
+        expected.insert("rom.smc");
+        EXPECT_EQ(files_in(dir.path), expected);
+    }
+}
+
+// Where the header lies and whether a copier header precedes the image
+// change only the rom base: every report stays the same. Without the title
+// a copier header is not skipped: the tables are read 512 bytes off.
+TEST_P(SuiteImages, ReportsDoNotDependOnWhereTheContentsBegin) {
+    scratch plain;
+    ASSERT_EQ(analyse(e.analyzer, plain, e.demo_image(romgen::header_at::ffc0)).status, 0);
+    struct variant {
+        const char *what;
+        romgen::bytes image;
+    };
+    const variant variants[] = {
+        {"copier header, header at 0xFFC0", romgen::with_copier_header(e.demo_image(romgen::header_at::ffc0))},
+        {"header at 0x7FC0", e.demo_image(romgen::header_at::x7fc0)},
+        {"copier header, header at 0x7FC0", romgen::with_copier_header(e.demo_image(romgen::header_at::x7fc0))},
+        {"no title", e.demo_image(romgen::header_at::none)},
+    };
+    for (const variant &v : variants) {
+        SCOPED_TRACE(v.what);
+        scratch dir;
+        run_result r = analyse(e.analyzer, dir, v.image);
+        EXPECT_EQ(r.status, 0) << r.err;
+        for (const std::string &name : e.reports)
+            EXPECT_TRUE(read_file(dir / name) == read_file(plain / name)) << name;
+    }
+    scratch shifted;
+    run_result r = analyse(e.analyzer, shifted, romgen::with_copier_header(e.demo_image(romgen::header_at::none)));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(read_file(shifted / e.reports[0]), read_file(plain / e.reports[0]));
 }
 
 // Noise ends every run with a status and no crash (the table above gives
@@ -430,10 +574,10 @@ TEST(SuiteDrivers, BackslashPathsNameTheSameFiles) {
 TEST(SuiteDrivers, NoiseIsReadAsAnUntitledImage) {
     for (const analyser_case &a : analysers) {
         for (const noise_case &c : a.noise) {
-            SCOPED_TRACE(std::string(a.program) + " on " + std::to_string(c.size) + " bytes of noise");
+            SCOPED_TRACE(std::string(a.analyzer) + " on " + std::to_string(c.size) + " bytes of noise");
             scratch dir;
             a.noise_image(dir / "noise.bin", c.size);
-            std::string path = program_path(a.program);
+            std::string path = a.analyzer;
             run_result r = run({path, dir / "noise.bin", dir.path});
             EXPECT_EQ(r.status, c.status) << r.err;
             EXPECT_EQ(r.out, "");
@@ -459,15 +603,15 @@ TEST(SuiteDrivers, NoiseIsReadAsAnUntitledImage) {
 TEST(SuiteReports, EveryReportIsValidCodePage932) {
     for (const analyser_case &a : analysers) {
         for (unsigned seed = 1; seed <= 2; ++seed) {
-            SCOPED_TRACE(std::string(a.program) + " seed " + std::to_string(seed));
+            SCOPED_TRACE(std::string(a.analyzer) + " seed " + std::to_string(seed));
             std::mt19937 rng(seed);
             scratch dir;
             romgen::bytes image = a.random_names(rng);
-            run_result r = analyse_with(program_path(a.program), dir, image);
+            run_result r = analyse(a.analyzer, dir, image);
             ASSERT_EQ(r.status, 0) << r.err;
             scratch native;
             if (under_emulation()) {
-                ASSERT_EQ(analyse_with(native_program_path(a.program), native, image).status, 0);
+                ASSERT_EQ(analyse(native_program(a.analyzer), native, image).status, 0);
             }
             for (const std::string &name : a.reports) {
                 std::string text = read_file(dir / name);
@@ -487,7 +631,7 @@ TEST(SuiteReports, EveryReportIsValidCodePage932) {
 // cannot be created, the others are written, and the image is untouched.
 TEST(SuiteDrivers, AReportThatIsTheImageIsNotCreated) {
     for (const analyser_case &a : analysers) {
-        SCOPED_TRACE(a.program);
+        SCOPED_TRACE(a.analyzer);
         scratch dir;
         const std::string by_name = a.reports.front();
         const std::string by_symlink = a.reports[a.reports.size() / 2];
@@ -496,7 +640,7 @@ TEST(SuiteDrivers, AReportThatIsTheImageIsNotCreated) {
         write_image(dir / by_name, image);
         ASSERT_EQ(symlink((dir / by_name).c_str(), (dir / by_symlink).c_str()), 0);
         ASSERT_EQ(link((dir / by_name).c_str(), (dir / by_hard_link).c_str()), 0);
-        std::string path = program_path(a.program);
+        std::string path = a.analyzer;
         run_result r = run({path, dir / by_name, dir.path});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
@@ -518,8 +662,8 @@ TEST(SuiteDrivers, AReportThatIsTheImageIsNotCreated) {
 // device) is a failure that says why.
 TEST(SuiteDrivers, HelpThatCannotBeWrittenSaysWhy) {
     for (const analyser_case &a : analysers) {
-        SCOPED_TRACE(a.program);
-        std::string path = program_path(a.program);
+        SCOPED_TRACE(a.analyzer);
+        std::string path = a.analyzer;
         run_result r = run({path, "-h"}, "", "/dev/full");
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(messages_match(r.err, path + ": Fatal error in fwrite(): " + system_text(ENOSPC) + "\n"));
@@ -531,7 +675,7 @@ namespace {
 // The analysers whose names come from one list of terminated strings, and
 // the largest cartridge of their game: 4 MiB for both.
 struct string_list_case {
-    const char *program;
+    const std::string &program;
     romgen::bytes (*blank_image)(romgen::header_at);
     void (*put_strings)(romgen::bytes &, const std::vector<romgen::bytes> &);
     std::size_t list;
@@ -540,9 +684,9 @@ struct string_list_case {
 };
 
 const string_list_case string_lists[] = {
-    {"vl6analyzer", romgen::game6::blank_image, romgen::game6::put_strings, romgen::game6::string_list,
+    {vl6analyzer, romgen::game6::blank_image, romgen::game6::put_strings, romgen::game6::string_list,
      romgen::game6::string_count, 0x400000},
-    {"vl3analyzer", romgen::game3::blank_image, romgen::game3::put_strings, romgen::game3::string_list,
+    {vl3analyzer, romgen::game3::blank_image, romgen::game3::put_strings, romgen::game3::string_list,
      romgen::game3::string_count, 0x400000},
 };
 
@@ -556,7 +700,7 @@ TEST(SuiteDrivers, AStringListEndsWithTheCartridge) {
     for (const string_list_case &c : string_lists) {
         for (bool copier : {false, true}) {
             for (std::size_t past : {0u, 1u}) {
-                SCOPED_TRACE(std::string(c.program) + (copier ? " with copier header" : "") +
+                SCOPED_TRACE(c.program + (copier ? " with copier header" : "") +
                              (past != 0 ? ", one byte past the end" : ", up to the end"));
                 // String 0 a long run of blanks, then one terminator each.
                 romgen::bytes rom = c.blank_image(romgen::header_at::ffc0);
@@ -566,8 +710,8 @@ TEST(SuiteDrivers, AStringListEndsWithTheCartridge) {
                 if (copier)
                     rom = romgen::with_copier_header(rom);
                 scratch dir;
-                std::string path = program_path(c.program);
-                run_result r = analyse_with(path, dir, rom);
+                std::string path = c.program;
+                run_result r = analyse(path, dir, rom);
                 EXPECT_EQ(r.out, "");
                 if (past == 0) {
                     EXPECT_EQ(r.status, 0);
@@ -587,18 +731,14 @@ TEST(SuiteDrivers, AStringListEndsWithTheCartridge) {
 // tables and name lists hold and write every report.
 TEST(SuiteDrivers, AnEndlessImageEnds) {
     for (const analyser_case &a : analysers) {
-        SCOPED_TRACE(a.program);
+        SCOPED_TRACE(a.analyzer);
         bool string_list = std::any_of(std::begin(string_lists), std::end(string_lists),
-                                       [&](const string_list_case &c) { return a.program == std::string(c.program); });
+                                       [&](const string_list_case &c) { return a.analyzer == c.program; });
         scratch dir;
-        std::string path = program_path(a.program);
+        std::string path = a.analyzer;
         auto start = std::chrono::steady_clock::now();
-        // A run that does not end is stopped (by timeout, here; wine's runs
-        // are left to the test's own time limit).
-        std::vector<std::string> argv{path, "/dev/zero", dir.path};
-        if (!under_emulation())
-            argv.insert(argv.begin(), {"/usr/bin/timeout", "10"});
-        run_result r = run(argv);
+        // A run that does not end is stopped by run()'s time limit.
+        run_result r = run({path, "/dev/zero", dir.path});
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         // The run reads well under a MiB; wine takes its time to start.
         EXPECT_LT(seconds, under_emulation() ? 10.0 : 1.0);

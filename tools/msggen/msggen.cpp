@@ -42,7 +42,9 @@ struct gnode {
     int value = -1;
 };
 
-struct tree_spec {
+// The shape a placeholder tree must have: its size, its longest code, the
+// codes whose values are fixed and the values it holds.
+struct tree_shape {
     const char *file;      // "vl3tree.inc"
     const char *game;      // "game 3"
     int nodes;             // N: internal nodes, numbered 0..N-1, root N-1
@@ -96,7 +98,7 @@ void place(std::vector<gnode> &g, const std::string &bits, int value, int &inter
     g[at].value = value;
 }
 
-built_tree build(const tree_spec &s) {
+built_tree build(const tree_shape &s) {
     built_tree t;
     std::vector<gnode> &g = t.g;
     add(g, 0);
@@ -210,7 +212,7 @@ void finish(std::FILE *fp, const char *name) {
         fail(std::string("cannot write ") + name);
 }
 
-void write_tree(const std::string &dir, const tree_spec &s) {
+void write_tree(const std::string &dir, const tree_shape &s) {
     built_tree t = build(s);
     std::vector<std::string> rows(static_cast<std::size_t>(s.nodes));
     auto branch = [&](int child) {
@@ -305,8 +307,8 @@ int main(int argc, char **argv) {
 
     // Game 3: 969 symbol values in 512-1546, the 23 control values that
     // write a text and the 11 that write nothing.
-    tree_spec g3{"vl3tree.inc", "game 3", 1002, 17, "from the most significant bit of each byte down",
-                 {{"010", 512}, {"0010", 173}}, 607, 219, {}};
+    tree_shape g3{"vl3tree.inc", "game 3", 1002, 17, "from the most significant bit of each byte down",
+                  {{"010", 512}, {"0010", 173}}, 607, 219, {}};
     append(g3.values, spread(512, 1546, 969, {512, 607, 1546}));
     append(g3.values, {172, 173, 174, 175, 178, 181, 187, 192, 193, 195, 196, 197,
                        199, 201, 202, 203, 204, 216, 217, 218, 219, 220, 221});
@@ -314,8 +316,8 @@ int main(int argc, char **argv) {
 
     // Game 6: 1027 symbol values in 512-1607, 28 control values that write a
     // text (the party names among them) and 10 that write nothing.
-    tree_spec g6{"vl6tree.inc", "game 6", 1064, 19, "from the most significant bit of each byte down",
-                 {{"0101", 173}, {"1100", 512}}, 1006, 1004, {}};
+    tree_shape g6{"vl6tree.inc", "game 6", 1064, 19, "from the most significant bit of each byte down",
+                  {{"0101", 173}, {"1100", 512}}, 1006, 1004, {}};
     append(g6.values, spread(512, 1607, 1027, {512, 1004, 1006, 1607}));
     append(g6.values, {172, 173, 174, 175, 178, 179, 181, 187, 192, 193, 195, 196, 197, 199});
     append(g6.values, range(201, 211));
@@ -325,8 +327,8 @@ int main(int argc, char **argv) {
     // Game 5: 946 symbol values in 0-986 (all of 0-511), the control leaves
     // 0x1000-0x101D and 15 of 0x1100-0x1118 (both ends among them): 991
     // leaves in all.
-    tree_spec g5{"vl5tree.inc", "game 5", 990, 17, "from the least significant bit of each byte up",
-                 {{"0001", 0x1000}, {"1000", 0}}, 516, 256, {}};
+    tree_shape g5{"vl5tree.inc", "game 5", 990, 17, "from the least significant bit of each byte up",
+                  {{"0001", 0x1000}, {"1000", 0}}, 516, 256, {}};
     append(g5.values, range(0, 511));
     append(g5.values, spread(512, 986, 434, {516, 986}));
     append(g5.values, range(0x1000, 0x101D));
