@@ -26,12 +26,8 @@ void start_analysis(int argc, char **argv, const char *banner, const char *title
 template <typename Entry, void (*unpack)(const unsigned char *, Entry *)>
 Entry *read_records(std::int64_t offset, int count, int record_size) {
     auto *table = static_cast<Entry *>(alloc_table(static_cast<std::size_t>(count), sizeof(Entry)));
-    std::size_t size = static_cast<std::size_t>(count) * static_cast<std::size_t>(record_size);
-    auto *records = static_cast<unsigned char *>(alloc_table(size, 1));
-    rom_read(records, offset, size);
-    for (int k = 0; k < count; ++k)
-        unpack(records + static_cast<std::size_t>(k) * static_cast<std::size_t>(record_size), &table[k]);
-    std::free(records);
+    rom_read_records(offset, static_cast<std::size_t>(count), static_cast<std::size_t>(record_size),
+                     [table](const unsigned char *record, std::size_t k) { unpack(record, &table[k]); });
     return table;
 }
 

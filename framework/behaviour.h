@@ -3,6 +3,7 @@
 // and of the end of its monmisc row.
 #pragma once
 
+#include "blocks.h"
 #include "report.h"
 #include "sjis.h"
 

@@ -14,7 +14,10 @@ namespace {
 
 char progname[path_size];
 
-void vprint(const char *format, std::va_list args) {
+// The printer of every diagnostic; nothing for a null format.
+void error_print(const char *format, std::va_list args) {
+    if (format == nullptr)
+        return;
     // Take the error number before any output call can change it.
     int err = errno;
     if (progname[0] != '\0')
@@ -55,34 +58,21 @@ void set_progname(const char *name) {
 
 const char *get_progname() { return progname; }
 
-void error_print(const char *format, ...) {
-    if (format == nullptr)
-        return;
-    std::va_list args;
-    va_start(args, format);
-    vprint(format, args);
-    va_end(args);
-}
-
 void error_exit(const char *format, ...) {
     int err = errno;
     std::fflush(stdout);
     errno = err;
-    if (format != nullptr) {
-        std::va_list args;
-        va_start(args, format);
-        vprint(format, args);
-        va_end(args);
-    }
+    std::va_list args;
+    va_start(args, format);
+    error_print(format, args);
+    va_end(args);
     std::exit(1);
 }
 
 void error_report(const char *format, ...) {
-    if (format == nullptr)
-        return;
     std::va_list args;
     va_start(args, format);
-    vprint(format, args);
+    error_print(format, args);
     va_end(args);
 }
 
@@ -166,9 +156,9 @@ void scan_analyzer_args(int argc, char **argv, const char *banner, char *src, ch
     argv = program_arguments(argc, argv);
     command_line cl = scan_command_line(argc, argv, "", src, dst, true);
     if (cl.help) {
-        const char *name = argc > 0 && argv[0] != nullptr ? argv[0] : "";
+        // An option was given, so there is a program name before it.
         std::printf("%s\n", banner);
-        print_to(stdout, "%s: [option] src-filename [dst-pathname]\n", name);
+        print_to(stdout, "%s: [option] src-filename [dst-pathname]\n", argv[0]);
         std::printf("\t-h\tdisplay this help and exit\n");
         std::printf("\n");
         std::exit(help_status());

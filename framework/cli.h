@@ -18,9 +18,9 @@ constexpr std::size_t path_size = 1024;
 void set_progname(const char *name);
 const char *get_progname();
 
-// Prints "<progname>: <message>" to standard error; a format that ends in ':'
-// also gets " <system text of errno>". Then a line end.
-void error_print(const char *format, ...) VL_PRINTF_FORMAT(1, 2);
+// Diagnostics on standard error: "<progname>: <message>", where a format
+// that ends in ':' also gets " <system text of errno>", then a line end
+// (nothing for a null format).
 // Flushes standard output, prints the message and exits with status 1.
 [[noreturn]] void error_exit(const char *format, ...) VL_PRINTF_FORMAT(1, 2);
 // Prints the message and returns; the caller records the failure.

@@ -1,5 +1,6 @@
 #include "encounter_map.h"
 
+#include "blocks.h"
 #include "cli.h"
 #include "report.h"
 #include "rom_image.h"
@@ -24,7 +25,7 @@ void read_map_regions(std::int32_t *cells, int side, std::int64_t offset, std::s
 
 int write_map_regions(const char *path, const std::int32_t *cells, int side, std::span<const map_region> regions,
                       std::int32_t empty) {
-    report *out = report_begin(path, cells);
+    report *out = report_create(path);
     if (out == nullptr)
         return 0;
     for (std::size_t r = 0; r < regions.size(); ++r) {

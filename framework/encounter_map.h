@@ -24,8 +24,8 @@ void read_map_regions(std::int32_t *cells, int side, std::int64_t offset, std::s
                       std::span<const map_region> regions);
 
 // Writes a monmap report: for every region the heading of its block and its
-// rows as grid lines, `empty` shown as "---". Returns 0 without cells (and
-// makes no file), else as report_close.
+// rows as grid lines, `empty` shown as "---". Returns 0 when the file
+// cannot be created, else as report_close.
 int write_map_regions(const char *path, const std::int32_t *cells, int side, std::span<const map_region> regions,
                       std::int32_t empty);
 

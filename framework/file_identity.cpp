@@ -59,7 +59,7 @@ bool same_file_as(std::FILE *fp, const char *path) {
 }  // namespace
 
 bool same_file(std::FILE *fp, const char *path) {
-    if (fp == nullptr || path == nullptr || path[0] == '\0')
+    if (fp == nullptr)
         return false;
     int err = errno;
     bool same = same_file_as(fp, path);

@@ -1,5 +1,6 @@
 #include "names.h"
 
+#include "bits.h"
 #include "cli.h"
 #include "rom_image.h"
 
@@ -23,8 +24,6 @@ std::size_t whole_characters(const char *text, std::size_t length, std::size_t l
 }
 
 char *store_name(char *out, std::size_t capacity, const char *text, std::size_t length) {
-    if (out == nullptr || capacity == 0)
-        return out;
     while (length > 0 && text[length - 1] == ' ')
         --length;
     std::size_t n = whole_characters(text, length, capacity - 1);
@@ -33,28 +32,21 @@ char *store_name(char *out, std::size_t capacity, const char *text, std::size_t 
     return out;
 }
 
-char *text_space_begin(text_space &space, std::size_t size) {
-    space.text = size <= sizeof space.local ? space.local : static_cast<char *>(alloc_table(size, 1));
+char *text_space_for(text_space &space, std::size_t size) {
+    if (size > sizeof space.text)
+        std::abort();
     return space.text;
-}
-
-void text_space_end(text_space &space) {
-    if (space.text != space.local)
-        std::free(space.text);
-    space.text = nullptr;
 }
 
 char *decode_codes(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count,
                    const char *const (&table)[256]) {
-    if (out == nullptr)
-        return nullptr;
-    if (codes == nullptr || count == 0 || capacity == 0)
+    if (out == nullptr || codes == nullptr || count == 0 || capacity == 0)
         return out;
     std::size_t size = 0;
     for (std::size_t i = 0; i < count; ++i)
         size += std::strlen(table[codes[i]]);
     text_space space;
-    char *text = text_space_begin(space, size);
+    char *text = text_space_for(space, size);
     std::size_t n = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const char *t = table[codes[i]];
@@ -63,7 +55,6 @@ char *decode_codes(char *out, std::size_t capacity, const unsigned char *codes, 
         n += k;
     }
     store_name(out, capacity, text, n);
-    text_space_end(space);
     return out;
 }
 
@@ -88,15 +79,11 @@ int indexed_name(name_index &index, int number) {
     if (number < 0 || number >= index.count)
         return -1;
     if (!index.loaded) {
-        // The records lie back to back: one read takes them all.
-        std::size_t size = static_cast<std::size_t>(index.count) * static_cast<std::size_t>(index.record_size);
-        auto *records = static_cast<unsigned char *>(alloc_table(size, 1));
-        rom_read(records, index.offset, size);
-        for (int k = 0; k < index.count; ++k) {
-            const unsigned char *field = records + static_cast<std::size_t>(k) * index.record_size + index.name_field;
-            index.numbers[k] = field[0] | field[1] << 8;
-        }
-        std::free(records);
+        auto count = static_cast<std::size_t>(index.count);
+        auto record_size = static_cast<std::size_t>(index.record_size);
+        rom_read_records(index.offset, count, record_size, [&index](const unsigned char *record, std::size_t k) {
+            index.numbers[k] = le16(record + index.name_field);
+        });
         index.loaded = true;
     }
     return index.numbers[number];

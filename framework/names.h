@@ -19,21 +19,22 @@ std::size_t whole_characters(const char *text, std::size_t length, std::size_t l
 // Stores text (length bytes) as a name in out (capacity bytes): trailing
 // ASCII blanks are dropped first, then the text is cut before the first
 // character that would not fit in capacity - 1 bytes, and a zero byte ends
-// it. Returns out; does nothing for a null out or a capacity of 0.
+// it. Returns out; capacity is at least 1.
 char *store_name(char *out, std::size_t capacity, const char *text, std::size_t length);
 
-// Work space for the text of one name while it is put together: on the
-// stack for any real name, a heap block for a longer run of codes (no
-// memory is fatal). text_space_end gives the block back.
+// Work space for the text of one name while it is put together, on the
+// stack. A name is at most 256 codes of one character (two bytes) each, so
+// any name fits many times over; text_space_for returns the space for a
+// text of size bytes, and a larger text is a fault of the program, which
+// ends at once.
 struct text_space {
-    char local[2048];
-    char *text;
+    char text[2048];
 };
-char *text_space_begin(text_space &space, std::size_t size);
-void text_space_end(text_space &space);
+char *text_space_for(text_space &space, std::size_t size);
 
 // Turns count game codes into a name through a character table that gives
-// the text of every code, and stores it with store_name.
+// the text of every code, and stores it with store_name. Returns out; with
+// no out, no codes, a count of 0 or a capacity of 0 nothing is stored.
 char *decode_codes(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count,
                    const char *const (&table)[256]);
 

@@ -6,16 +6,18 @@
 //
 //     framework::report_print<"%03d(%02X): %-18s :  %3d\n">(r, k, k, name, level);
 //
-// Conversions: %d and %ld (signed), %u, %X and %x (unsigned), %s and %c,
-// each with the flags '-' and '0' and a field width; "%%" is a percent sign.
-// Widths count bytes. Every "\n" of the format or of a %s argument is stored
-// as CR LF. A conversion outside this set, or a count of values that does not
-// match the format, stops the build.
+// Conversions: %d (signed), %u, %X and %x (unsigned), each also with 'l'
+// for a long, %s and %c, each with the flags '-' and '0' and a field width;
+// "%%" is a percent sign. Widths count bytes. Every "\n" of the format or of
+// a %s argument is stored as CR LF. A conversion outside this set, a count
+// of values that does not match the format, or a value of another type than
+// its conversion takes (after the usual promotion: an int or unsigned for
+// %d, a long or unsigned long for %ld) stops the build.
 #pragma once
 
 #include "cli.h"
+#include "literal.h"
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -37,43 +39,37 @@ struct report {
 // Creates (or replaces) the file; null when it cannot be created (errno
 // tells why), and null with EBUSY when it is the open image (rom_is_file).
 report *report_create(const char *path);
-// The start of every report writer: null without a table to write (and no
-// file is made), else report_create.
-inline report *report_begin(const char *path, const void *table) {
-    return table == nullptr ? nullptr : report_create(path);
-}
 // Writes the collected text, closes the file and frees the report: 1 when
 // every byte reached the file, 0 when a write or the close failed (errno
 // then tells why).
 int report_close(report *r);
 
-// Sends the collected text to the file; report_write calls it when the
+// Sends the collected text to the file; report_room calls it when the
 // buffer is full.
 void report_flush(report *r);
 
-// Raw bytes, no line-end translation.
-inline void report_write(report *r, const char *bytes, std::size_t n) {
-    if (n > report_buffer_size - r->used) {
-        report_flush(r);
-        if (n > report_buffer_size) {
-            errno = 0;
-            if (r->error == 0 && std::fwrite(bytes, 1, n, r->fp) != n)
-                r->error = errno != 0 ? errno : EIO;
-            return;
-        }
-    }
-    std::memcpy(r->data + r->used, bytes, n);
-    r->used += n;
-}
+// A piece of text larger than the whole buffer: no program prints one (a
+// line holds names of at most 255 bytes and literal texts), so asking for
+// it is a fault of the program, which ends at once.
+[[noreturn]] void report_too_large();
 
 // Room for n more bytes (n at most report_buffer_size) at the end of the
 // collected text: flushes it first when less is free, and returns where
 // the next byte goes. A writer that fills the room itself then adds the
 // count it used to r->used.
 inline char *report_room(report *r, std::size_t n) {
-    if (n > report_buffer_size - r->used)
+    if (n > report_buffer_size - r->used) {
         report_flush(r);
+        if (n > report_buffer_size)
+            report_too_large();
+    }
     return r->data + r->used;
+}
+
+// Raw bytes, no line-end translation; at most report_buffer_size of them.
+inline void report_write(report *r, const char *bytes, std::size_t n) {
+    std::memcpy(report_room(r, n), bytes, n);
+    r->used += n;
 }
 
 // Text with every "\n" stored as CR LF.
@@ -84,19 +80,10 @@ namespace format_detail {
 
 struct conversion {
     char type;  // 'd', 'u', 'X', 'x', 's' or 'c'
+    bool is_long;
     bool left;
     bool zero;
     std::size_t width;
-};
-
-// A format as a template argument: the literal's characters.
-template <std::size_t N>
-struct literal {
-    char text[N];
-    consteval literal(const char (&s)[N]) {
-        for (std::size_t i = 0; i < N; ++i)
-            text[i] = s[i];
-    }
 };
 
 // Not defined: reaching it while compiling a format stops the build.
@@ -139,7 +126,7 @@ consteval compiled<N> compile(const char (&s)[N]) {
             ++i;
             continue;
         }
-        conversion c{0, false, false, 0};
+        conversion c{0, false, false, false, 0};
         for (;; ++i) {
             if (s[i] == '-')
                 c.left = true;
@@ -150,10 +137,13 @@ consteval compiled<N> compile(const char (&s)[N]) {
         }
         while (s[i] >= '0' && s[i] <= '9')
             c.width = c.width * 10 + static_cast<std::size_t>(s[i++] - '0');
-        if (s[i] == 'l')
+        if (s[i] == 'l') {
+            c.is_long = true;
             ++i;
+        }
         c.type = s[i++];
-        if (c.type != 'd' && c.type != 'u' && c.type != 'X' && c.type != 'x' && c.type != 's' && c.type != 'c')
+        bool number = c.type == 'd' || c.type == 'u' || c.type == 'X' || c.type == 'x';
+        if (!number && (c.is_long || (c.type != 's' && c.type != 'c')))
             unsupported_conversion_in_report_format();
         if (c.left || c.type == 's' || c.type == 'c')
             c.zero = false;
@@ -229,14 +219,12 @@ inline char *put_text(char *p, const char *text, std::size_t len) {
     return p;
 }
 
-inline const char *text_of(const char *text) { return text != nullptr ? text : ""; }
-
 // The bytes a value adds to the format's bound: a text's own length, twice
 // over for the line ends it may hold.
 template <conversion C, typename T>
 inline std::size_t extra_bytes(const T &value) {
     if constexpr (C.type == 's')
-        return 2 * std::strlen(text_of(value));
+        return 2 * std::strlen(value);
     else
         return 0;
 }
@@ -245,14 +233,21 @@ template <conversion C, typename T>
 inline char *put_value(char *p, const T &value) {
     if constexpr (C.type == 's') {
         static_assert(std::is_convertible_v<const T &, const char *>, "%s takes a text");
-        const char *text = text_of(value);
-        return put_text<C>(p, text, std::strlen(text));
+        return put_text<C>(p, value, std::strlen(value));
     } else if constexpr (C.type == 'c') {
         static_assert(std::is_integral_v<T>, "%c takes a character");
         char ch = static_cast<char>(value);
         return put_text<C>(p, &ch, 1);
     } else {
-        static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>, "numeric conversions take integers");
+        // printf's own rule: the value after promotion has the size that
+        // the conversion names.
+        using promoted = decltype(+value);
+        if constexpr (C.is_long)
+            static_assert(std::is_same_v<promoted, long> || std::is_same_v<promoted, unsigned long>,
+                          "%ld, %lu, %lX and %lx take a long");
+        else
+            static_assert(std::is_same_v<promoted, int> || std::is_same_v<promoted, unsigned>,
+                          "%d, %u, %X and %x take an int");
         if constexpr (C.type == 'd') {
             long long v = static_cast<long long>(value);
             unsigned long long m = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
@@ -273,51 +268,21 @@ inline char *print_into(char *p, std::index_sequence<I...>, const A &...args) {
     return p + (f.end[f.count] - f.begin[f.count]);
 }
 
-// Room for n more bytes in the buffer, flushing it first if need be; null
-// when n is more than the whole buffer.
-char *reserve(report *r, std::size_t n);
-// A line too long for the buffer: formatted on the heap, then written.
-char *large_begin(std::size_t n);
-void large_end(report *r, char *block, char *end);
-
 }  // namespace format_detail
 
 // printf into the report, the format parsed while compiling. The line's
 // longest possible size is known before it is formatted, so it is written
 // straight into the buffer.
-template <format_detail::literal F, typename... A>
+template <literal F, typename... A>
 inline void report_print(report *r, const A &...args) {
     using namespace format_detail;
     static_assert(format_of<F>.count == sizeof...(A), "the format and the values do not match");
     [&]<std::size_t... I>(std::index_sequence<I...> seq) {
         std::size_t n = format_of<F>.bound + (extra_bytes<format_of<F>.conv[I]>(args) + ... + 0);
-        if (char *p = reserve(r, n)) {
-            r->used = static_cast<std::size_t>(print_into<F>(p, seq, args...) - r->data);
-        } else {
-            char *block = large_begin(n);
-            large_end(r, block, print_into<F>(block, seq, args...));
-        }
+        char *p = report_room(r, n);
+        r->used = static_cast<std::size_t>(print_into<F>(p, seq, args...) - r->data);
     }(std::index_sequence_for<A...>{});
 }
-
-// The heading lines of a block in a block file; every block but the first
-// (number 0) is preceded by an empty line.
-// A monster's block (monact): "[No.%03d(%02X): %s]".
-void report_monster_heading(report *r, int number, const char *name);
-// An encounter group's block (monenc): "[%03d(%02X)]", the level as
-// "レベル: %3d" and the heading of its slot lines.
-void report_group_heading(report *r, int number, int level);
-// A map's block (monmap): "[No.%1d: %s]".
-void report_map_heading(report *r, int number, const char *label);
-
-// One action line of a monster's action block: the slot number as "%02d:",
-// then " name" and " (note)" for those that are not empty, then the line
-// end.
-void report_action_line(report *r, int slot_number, const char *name, const char *note);
-
-// One line of a map grid: every cell as "%03d", or "---" where it holds the
-// empty value, one blank between cells, then the line end.
-void report_grid_line(report *r, const std::int32_t *cells, std::size_t count, std::int32_t empty);
 
 // The run of '-' that stands for an absent reference in a name column.
 const char *absent_name(std::size_t width);

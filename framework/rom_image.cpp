@@ -25,17 +25,21 @@ int seek_to(std::FILE *fp, std::int64_t offset, int whence) {
 #endif
 }
 
-std::int64_t tell(std::FILE *fp) {
-#ifdef _WIN32
-    return _ftelli64(fp);
-#else
-    return static_cast<std::int64_t>(ftello(fp));
-#endif
-}
-
 void seek_or_die(std::FILE *fp, std::int64_t offset, int whence) {
     if (seek_to(fp, offset, whence) != 0)
         error_exit("Fatal error in fseek():");
+}
+
+// The position of fp; a stream without one (a pipe) cannot be searched.
+std::int64_t tell_or_die(std::FILE *fp) {
+#ifdef _WIN32
+    std::int64_t at = _ftelli64(fp);
+#else
+    std::int64_t at = static_cast<std::int64_t>(ftello(fp));
+#endif
+    if (at < 0)
+        error_exit("Fatal error in fseek():");
+    return at;
 }
 
 // A short read is an error only when the stream says so; at the end of the
@@ -50,6 +54,17 @@ std::size_t read_or_die(void *buf, std::size_t count, std::FILE *fp) {
     return got;
 }
 
+// A read that came up short without a read error: the image ended.
+[[noreturn]] void image_ended() { error_exit("Fatal error in fread(): Unexpected end of file"); }
+
+// Reads count bytes at ROM offset offset of the open image; a read that
+// reaches the end of the image only comes up short: returns the number of
+// bytes that were there.
+std::size_t read_upto(void *buf, std::int64_t offset, std::size_t count) {
+    seek_or_die(image, base + offset, SEEK_SET);
+    return read_or_die(buf, count, image);
+}
+
 // Map-mode byte of the header block: a low nibble of 0 puts the header at
 // 0x7FC0 (the 32 KiB bank layout), anything else at 0xFFC0.
 constexpr std::size_t header_block_size = 32;
@@ -61,17 +76,11 @@ constexpr std::size_t map_mode_byte = 21;
 }  // namespace
 
 bool file_find(std::FILE *fp, const unsigned char *pattern, std::size_t length) {
-    if (fp == nullptr || pattern == nullptr || length == 0)
-        return false;
     const std::size_t L = length;
 
-    std::int64_t start = tell(fp);
-    if (start < 0)
-        error_exit("Fatal error in fseek():");
+    std::int64_t start = tell_or_die(fp);
     seek_or_die(fp, 0, SEEK_END);
-    std::int64_t end = tell(fp);
-    if (end < 0)
-        error_exit("Fatal error in fseek():");
+    std::int64_t end = tell_or_die(fp);
     seek_or_die(fp, start, SEEK_SET);
 
     // Horspool skip: how far the window may move when its last byte is c.
@@ -84,10 +93,10 @@ bool file_find(std::FILE *fp, const unsigned char *pattern, std::size_t length) 
 
     // The file is read ahead in large blocks; the window moves through the
     // buffer, and the bytes from the window on are kept when it is refilled.
+    // A step is never longer than the pattern, so the window never starts
+    // beyond the bytes read.
     const std::size_t B = 16 * L < read_ahead_size ? read_ahead_size : 16 * L;
-    unsigned char *buf = static_cast<unsigned char *>(std::malloc(B));
-    if (buf == nullptr)
-        error_exit("Fatal error in malloc()");
+    auto *buf = static_cast<unsigned char *>(alloc_table(B, 1));
 
     std::int64_t bpos = start;  // file offset of buf[0]
     std::size_t blen = 0;       // bytes in buf
@@ -96,16 +105,13 @@ bool file_find(std::FILE *fp, const unsigned char *pattern, std::size_t length) 
     while (wpos <= end - static_cast<std::int64_t>(L)) {
         std::size_t w = static_cast<std::size_t>(wpos - bpos);
         if (w + L > blen) {
-            // Keep what is left from the window on, then fill up the rest.
-            std::size_t keep = w < blen ? blen - w : 0;
-            if (keep > 0)
-                std::memmove(buf, buf + w, keep);
-            if (w > blen)
-                seek_or_die(fp, wpos, SEEK_SET);
+            std::size_t keep = blen - w;
+            std::memmove(buf, buf + w, keep);
             blen = keep + read_or_die(buf + keep, B - keep, fp);
             bpos = wpos;
             w = 0;
-            // The file may have shrunk since its length was taken.
+            // A file can hold less than its size says (the system's own
+            // files do) or have shrunk since.
             if (blen < L)
                 break;
         }
@@ -130,45 +136,28 @@ int rom_open(const char *path, const char *title) {
     std::FILE *fp = open_file(path, "rb");
     if (fp == nullptr)
         return 0;
-    if (image != nullptr)
-        std::fclose(image);
     image = fp;
     base = 0;
 
     std::size_t length = std::strlen(title);
     const unsigned char *pattern = reinterpret_cast<const unsigned char *>(title);
     if (file_find(fp, pattern, length)) {
-        std::int64_t at = tell(fp);
-        if (at < 0)
-            error_exit("Fatal error in fseek():");
+        std::int64_t at = tell_or_die(fp);
         unsigned char header[header_block_size];
         if (read_or_die(header, header_block_size, fp) < header_block_size)
-            read_failed(fp);
+            image_ended();
         base = (header[map_mode_byte] & 0x0F) != 0 ? at - 0xFFC0 : at - 0x7FC0;
     }
     seek_or_die(fp, 0, SEEK_SET);
     return 1;
 }
 
-std::size_t rom_read_upto(void *buf, std::int64_t offset, std::size_t count) {
-    if (buf == nullptr || offset < 0 || image == nullptr)
-        return 0;
-    seek_or_die(image, base + offset, SEEK_SET);
-    return read_or_die(buf, count, image);
-}
-
 std::size_t rom_read(void *buf, std::int64_t offset, std::size_t count) {
     if (buf == nullptr || offset < 0 || image == nullptr)
         return 0;
-    if (rom_read_upto(buf, offset, count) < count)
-        read_failed(image);
+    if (read_upto(buf, offset, count) < count)
+        image_ended();
     return count;
-}
-
-void read_failed(std::FILE *fp) {
-    if (fp != nullptr && std::ferror(fp))
-        error_exit("Fatal error in fread():");
-    error_exit("Fatal error in fread(): Unexpected end of file");
 }
 
 void rom_stream_start(rom_stream &s, std::int64_t offset, std::int64_t end) {
@@ -181,13 +170,13 @@ void rom_stream_start(rom_stream &s, std::int64_t offset, std::int64_t end) {
 void rom_stream_refill(rom_stream &s) {
     std::int64_t left = s.end - s.next;
     if (left <= 0)
-        read_failed(nullptr);
+        image_ended();
     std::size_t want = sizeof s.chunk;
     if (left < static_cast<std::int64_t>(want))
         want = static_cast<std::size_t>(left);
-    s.have = rom_read_upto(s.chunk, s.next, want);
+    s.have = read_upto(s.chunk, s.next, want);
     if (s.have == 0)
-        read_failed(image);
+        image_ended();
     s.next += static_cast<std::int64_t>(s.have);
     s.at = 0;
 }
@@ -200,7 +189,5 @@ void rom_close() {
 }
 
 bool rom_is_file(const char *path) { return same_file(image, path); }
-
-std::int64_t rom_base() { return base; }
 
 }  // namespace framework

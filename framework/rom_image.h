@@ -3,9 +3,12 @@
 // out).
 #pragma once
 
+#include "cli.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 namespace framework {
 
@@ -16,28 +19,21 @@ constexpr std::size_t title_size = 21;
 // marks: 1 when open (title found or not), 0 when it cannot be opened.
 int rom_open(const char *path, const char *title);
 // Reads count bytes at ROM offset offset; returns count, or 0 without
-// reading for a null buffer or a negative offset. A failed seek or a short
-// read is fatal.
+// reading for a null buffer, a negative offset or no open image. A failed
+// seek or a short read is fatal: "Fatal error in fread():" with the
+// system's text after a read error, "Fatal error in fread(): Unexpected end
+// of file" when the image simply ended.
 std::size_t rom_read(void *buf, std::int64_t offset, std::size_t count);
-// Like rom_read, but a read that reaches the end of the image only comes up
-// short: returns the number of bytes that were there. Seek and read errors
-// are fatal.
-std::size_t rom_read_upto(void *buf, std::int64_t offset, std::size_t count);
 void rom_close();
 // Whether path names the open image, under any name (same_file).
 bool rom_is_file(const char *path);
 
-// Ends the process for a read of fp that came up short: "Fatal error in
-// fread():" with the system's text after a read error, "Fatal error in
-// fread(): Unexpected end of file" when the file simply ended (or, for a
-// null fp, when the data cannot go on).
-[[noreturn]] void read_failed(std::FILE *fp);
-
-// Reads the image front to back from a ROM offset, a byte at a time, in
-// chunks, up to a ROM offset that the data it reads cannot reach (the end
-// of the largest cartridge of the game). A byte past the end of the image
-// is fatal, as for rom_read, and so is the byte at that limit, however
-// much file follows: "Fatal error in fread(): Unexpected end of file".
+// Reads the open image front to back from a ROM offset (not negative), a
+// byte at a time, in chunks, up to a ROM offset that the data it reads
+// cannot reach (the end of the largest cartridge of the game). A byte past
+// the end of the image is fatal, as for rom_read, and so is the byte at
+// that limit, however much file follows: "Fatal error in fread():
+// Unexpected end of file".
 struct rom_stream {
     std::int64_t next;  // ROM offset of the byte after the chunk
     std::int64_t end;   // ROM offset where the stream ends
@@ -52,17 +48,23 @@ inline unsigned char rom_stream_get(rom_stream &s) {
         rom_stream_refill(s);
     return s.chunk[s.at++];
 }
-// File offset of ROM offset 0.
-std::int64_t rom_base();
 
-// Searches fp from its position for the first occurrence of the pattern.
-// A hit leaves fp at its first byte and returns true; a miss puts fp back
-// where it was and returns false.
+// Searches fp from its position for the first occurrence of the pattern
+// (at least one byte). A hit leaves fp at its first byte and returns true;
+// a miss puts fp back where it was and returns false. A stream whose
+// position cannot be told or set is fatal: "Fatal error in fseek():".
 bool file_find(std::FILE *fp, const unsigned char *pattern, std::size_t length);
 
-}  // namespace framework
-
-namespace framework {
+// Reads count records of record_size bytes that lie back to back at a ROM
+// offset, all in one read, and hands each to each(record, k) in order.
+template <typename Each>
+void rom_read_records(std::int64_t offset, std::size_t count, std::size_t record_size, Each each) {
+    auto *records = static_cast<unsigned char *>(alloc_table(count * record_size, 1));
+    rom_read(records, offset, count * record_size);
+    for (std::size_t k = 0; k < count; ++k)
+        each(records + k * record_size, k);
+    std::free(records);
+}
 
 // Reads one string of game codes from s up to its terminator, which is
 // consumed and not kept. At most max codes are kept in codes; the rest of a

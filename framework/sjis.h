@@ -12,6 +12,8 @@
 // that has no entry below stops the build instead of producing wrong bytes.
 #pragma once
 
+#include "literal.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -28,6 +30,16 @@ inline constexpr code_entry kanji_and_symbols[] = {
 
 inline constexpr std::size_t kanji_and_symbol_count =
     sizeof(kanji_and_symbols) / sizeof(kanji_and_symbols[0]);
+
+// The lookup below is a binary search: the table must be in strictly rising
+// code point order, each character once.
+consteval bool sorted_by_code_point() {
+    for (std::size_t i = 1; i < kanji_and_symbol_count; ++i)
+        if (!(kanji_and_symbols[i - 1].code_point < kanji_and_symbols[i].code_point))
+            return false;
+    return true;
+}
+static_assert(sorted_by_code_point(), "sjis_table.inc must list each character once, in code point order");
 
 // The two-byte code of a non-ASCII code point; 0 when it has none here.
 // Hiragana ぁ..ん run contiguously from 82 9F. Katakana ァ..ヶ start at 83 40
@@ -52,15 +64,6 @@ constexpr std::uint16_t two_byte_code(char32_t cp) {
         return kanji_and_symbols[lo].code;
     return 0;
 }
-
-template <std::size_t N>
-struct utf8_literal {
-    char8_t text[N];
-    consteval utf8_literal(const char8_t (&s)[N]) {
-        for (std::size_t i = 0; i < N; ++i)
-            text[i] = s[i];
-    }
-};
 
 // Shift-JIS never takes more bytes than UTF-8 for these characters (one for
 // ASCII, two for a character that UTF-8 stores in two or three), so N bytes
@@ -117,13 +120,13 @@ consteval converted<N> convert(const char8_t (&s)[N]) {
     return out;
 }
 
-template <utf8_literal S>
+template <framework::literal S>
 inline constexpr converted<sizeof(S.text)> literal_bytes = convert(S.text);
 
 }  // namespace sjis
 
 // u8"…"_sj: the Shift-JIS bytes of the literal, zero-terminated.
-template <sjis::utf8_literal S>
+template <framework::literal S>
 constexpr const char *operator""_sj() {
     return sjis::literal_bytes<S>.bytes;
 }

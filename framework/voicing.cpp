@@ -29,7 +29,7 @@ char *decode_voiced_codes(char *out, std::size_t capacity, const unsigned char *
         return out;
     std::size_t size = count * rule.code_bytes;
     text_space space;
-    char *text = text_space_begin(space, size);
+    char *text = text_space_for(space, size);
     std::size_t n = 0;
     for (std::size_t i = 0; i < count;) {
         const char *t = i + 1 < count ? combined(codes + i, rule) : "";
@@ -43,7 +43,6 @@ char *decode_voiced_codes(char *out, std::size_t capacity, const unsigned char *
         i += step;
     }
     store_name(out, capacity, text, n);
-    text_space_end(space);
     return out;
 }
 

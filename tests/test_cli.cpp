@@ -83,7 +83,7 @@ TEST(Diagnostics, MessageGetsProgramNameAndSystemTextAfterTrailingColon) {
     framework::set_progname("vl6analyzer");
     EXPECT_EQ(captured_stderr([] {
                   errno = ENOENT;
-                  framework::error_print("Cannot create file - %s:", "out/x.txt");
+                  framework::error_report("Cannot create file - %s:", "out/x.txt");
               }),
               "vl6analyzer: Cannot create file - out/x.txt: " + std::string(std::strerror(ENOENT)) + "\n");
     // The colon of the format counts, not one that the arguments bring.
@@ -98,12 +98,12 @@ TEST(Diagnostics, MessageGetsProgramNameAndSystemTextAfterTrailingColon) {
                   framework::error_report("Fatal error in fread():");
               }),
               "vl6analyzer: Fatal error in fread(): " + std::string(std::strerror(0)) + "\n");
-    EXPECT_EQ(captured_stderr([] { framework::error_print(nullptr); }), "");
+    EXPECT_EQ(captured_stderr([] { framework::error_report(nullptr); }), "");
 }
 
 TEST(Diagnostics, EmptyOrLongProgramName) {
     framework::set_progname("");
-    EXPECT_EQ(captured_stderr([] { framework::error_print("Too few arguments"); }), "Too few arguments\n");
+    EXPECT_EQ(captured_stderr([] { framework::error_report("Too few arguments"); }), "Too few arguments\n");
     framework::set_progname(nullptr);  // ignored
     EXPECT_STREQ(framework::get_progname(), "");
     std::string long_name(2000, 'p');
@@ -163,6 +163,26 @@ TEST(AnalyzerArgs, FileNamesFillSourceThenDestination) {
         EXPECT_EQ(s.src, c.src);
         EXPECT_EQ(s.dst, c.dst);
     }
+}
+
+// A command line without even a program name (argc 0), and null entries
+// among the arguments, which are skipped.
+TEST(CommandLine, NoProgramNameAndNullArguments) {
+    char src[1024];
+    char dst[1024];
+    char *none[] = {nullptr};
+    framework::command_line cl = framework::scan_command_line(0, none, "ms", src, dst, false);
+    EXPECT_STREQ(framework::get_progname(), "");
+    EXPECT_STREQ(src, "");
+    EXPECT_FALSE(cl.help || cl.invalid || cl.choice != 0);
+    char prog[] = "prog", option[] = "-m", rom[] = "rom.smc";
+    char *with_nulls[] = {prog, nullptr, option, nullptr, rom, nullptr};
+    cl = framework::scan_command_line(5, with_nulls, "ms", src, dst, false);
+    EXPECT_STREQ(framework::get_progname(), "prog");
+    EXPECT_STREQ(src, "rom.smc");
+    EXPECT_STREQ(dst, "");
+    EXPECT_EQ(cl.choice, 'm');
+    framework::set_progname("vl6analyzer");
 }
 
 TEST(AnalyzerArgsDeathTest, BadOptionsAndMissingSource) {

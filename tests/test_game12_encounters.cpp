@@ -248,19 +248,8 @@ TEST(Game12Encounters, TheMapHasFourRegionsOfTheirOwnShapes) {
               report("[No.0: ザイフェルン(II)]\n000 007 014 021 028 035 042\n"));
 }
 
-// A writer without its table, or with an empty path, writes nothing and
-// fails.
-TEST(Game12Writers, NoTableOrNoPathIsAFailure) {
-    scratch dir;
-    std::string path = dir / "out.txt";
-    EXPECT_EQ(game12::write_monparam(path.c_str(), nullptr), 0);
-    EXPECT_EQ(game12::write_monregist(path.c_str(), nullptr), 0);
-    EXPECT_EQ(game12::write_monitem(path.c_str(), nullptr), 0);
-    EXPECT_EQ(game12::write_monact(path.c_str(), nullptr), 0);
-    EXPECT_EQ(game12::write_monmisc(path.c_str(), nullptr), 0);
-    EXPECT_EQ(game12::write_monenc(path.c_str(), nullptr), 0);
-    EXPECT_EQ(game12::write_monmap(path.c_str(), nullptr), 0);
-    EXPECT_FALSE(file_exists(path));
+// A writer whose file cannot be created fails.
+TEST(Game12Writers, NoPathIsAFailure) {
     game12::encounter_map map{};
     EXPECT_EQ(game12::write_monmap("", &map), 0);
 }

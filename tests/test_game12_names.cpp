@@ -79,7 +79,7 @@ TEST(Game12DecodeString, LongTextsAreCutOnAWholeCharacterAfterTrimming) {
     inner[255] = 0x00;
     EXPECT_EQ(decoded(inner), std::string(254, '0') + " ");
     // A run far longer than any name.
-    romgen::bytes huge(5000, 0x01);
+    romgen::bytes huge(1000, 0x01);
     EXPECT_EQ(decoded(huge), std::string(255, '0'));
 
     char keep[4] = "abc";

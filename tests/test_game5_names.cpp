@@ -136,7 +136,7 @@ TEST(Game5DecodeString, PrefixesJoinTheKanaAfterThem) {
     EXPECT_STREQ(game5::decode_string(keep, &code, 0, 1), "abc");
     EXPECT_STREQ(game5::decode_string(keep, nullptr, 4, 1), "abc");
     // A run far longer than any name is decoded whole before the cut.
-    romgen::bytes many(5000, 0x02);
+    romgen::bytes many(1000, 0x02);
     char out[256];
     game5::decode_string(out, many.data(), sizeof out, many.size());
     EXPECT_EQ(std::string(out), std::string(255, '0'));

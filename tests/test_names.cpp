@@ -1,6 +1,7 @@
 // Names are stored trimmed of trailing blanks and cut on a whole Shift-JIS
 // character, so that a report never holds half of one.
 #include "framework/names.h"
+#include "framework/voicing.h"
 #include "support.h"
 
 #include <cstring>
@@ -76,6 +77,40 @@ TEST(DecodeCodes, JoinsTheTableTextsAndStoresTheName) {
     // Nothing to decode leaves the buffer as it was.
     std::strcpy(out, "kept");
     framework::decode_codes(out, sizeof out, codes, 0, table);
+    framework::decode_codes(out, 0, codes, 1, table);
+    framework::decode_codes(out, sizeof out, nullptr, 1, table);
     EXPECT_STREQ(out, "kept");
     EXPECT_EQ(framework::decode_codes(nullptr, 4, codes, 1, table), nullptr);
+}
+
+// No name comes near the size of the work space; a text larger than it is
+// a fault, and the program ends rather than write past it.
+TEST(DecodeCodesDeathTest, ATextLargerThanTheWorkSpaceEndsTheProgram) {
+    const char *table[256];
+    for (const char *&t : table)
+        t = "\x83\x41";
+    std::vector<unsigned char> codes(sizeof(framework::text_space) / 2, 1);
+    char out[framework::name_slot_size];
+    framework::decode_codes(out, sizeof out, codes.data(), codes.size(), table);
+    std::string kana127;
+    for (int i = 0; i < 127; ++i)
+        kana127 += "\x83\x41";
+    EXPECT_EQ(std::string(out), kana127);  // the largest text that fits still decodes
+    codes.push_back(1);
+    EXPECT_DEATH(framework::decode_codes(out, sizeof out, codes.data(), codes.size(), table), "");
+}
+
+// A code whose text is longer than the rule's bytes per code is cut there:
+// the rule bounds the work space of the whole name.
+TEST(DecodeVoicedCodes, TextsLongerThanTheRuleAllowsAreCut) {
+    const char *table[256];
+    for (const char *&t : table)
+        t = "ab";
+    const char *none[256];
+    for (const char *&t : none)
+        t = "";
+    const framework::voicing_rule rule{0xF0, 0xF1, true, &none, &none, 1};
+    const unsigned char codes[] = {1, 2, 3};
+    char out[framework::name_slot_size];
+    EXPECT_STREQ(framework::decode_voiced_codes(out, sizeof out, codes, sizeof codes, table, rule), "aba");
 }

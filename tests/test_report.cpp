@@ -16,7 +16,7 @@ using namespace testing_support;
 namespace {
 
 // What report_print wrote into a fresh file for one call.
-template <framework::format_detail::literal F, typename... Args>
+template <framework::literal F, typename... Args>
 std::string printed(Args... args) {
     scratch dir;
     framework::report *r = framework::report_create((dir / "r.txt").c_str());
@@ -103,12 +103,23 @@ TEST(ReportPrint, StringsAndLiteralsMatchPrintf) {
         EXPECT_AS_PRINTF("100%% %s", s);
     }
     EXPECT_AS_PRINTF("%c|%3c|%-3c|", 'a', 'b', 'c');
-    // A whole row, and texts larger than the report's buffer.
+    // A whole row.
     EXPECT_AS_PRINTF("%03d(%02X): %-18s :  %3d, %5d\n", 255, 255, sjis_name.c_str(), -1, 65535);
-    std::string huge(framework::report_buffer_size + 5000, 'h');
-    EXPECT_AS_PRINTF("%s\n%s\n", huge.c_str(), huge.c_str());
-    EXPECT_AS_PRINTF("%-70000s|", "padded beyond the buffer");
     EXPECT_EQ(printed<"\n\n">(), "\r\n\r\n");
+}
+
+// No program prints a line larger than the whole buffer; one that did
+// would be a fault, and the program ends rather than write past it.
+TEST(ReportPrintDeathTest, ALineLargerThanTheBufferEndsTheProgram) {
+    scratch dir;
+    std::string huge(framework::report_buffer_size / 2 + 1, 'h');
+    framework::report *r = framework::report_create((dir / "r.txt").c_str());
+    EXPECT_DEATH(framework::report_print<"%s">(r, huge.c_str()), "");
+    EXPECT_DEATH(framework::report_text(r, std::string(framework::report_buffer_size + 1, 't').c_str()), "");
+    // The largest piece that fits still goes through.
+    framework::report_text(r, std::string(framework::report_buffer_size, 't').c_str());
+    ASSERT_EQ(framework::report_close(r), 1);
+    EXPECT_EQ(read_file(dir / "r.txt"), std::string(framework::report_buffer_size, 't'));
 }
 
 TEST(ReportPrint, ManyRowsAcrossBufferFlushes) {
@@ -150,4 +161,7 @@ TEST(ReportFile, OutputPathAndAbsentNames) {
     EXPECT_EQ(errno, ENAMETOOLONG);
     EXPECT_STREQ(framework::absent_name(18), "------------------");
     EXPECT_STREQ(framework::absent_name(14), "--------------");
+    // A column wider than the longest run gets the whole run, never bytes
+    // in front of it.
+    EXPECT_EQ(std::string(framework::absent_name(100)), std::string(48, '-'));
 }

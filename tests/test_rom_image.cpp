@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace testing_support;
 
@@ -86,6 +87,27 @@ TEST(FileFind, FindsTheTitleAtEveryOffsetAcrossBufferCompactions) {
     EXPECT_EQ(pos, 5017);
 }
 
+// A file that holds less than its size says (the system's own files in
+// /sys state 4096 bytes) is searched as far as it goes.
+TEST(FileFind, StopsWhereAFileEndsBeforeItsStatedSize) {
+    const char *path = "/sys/devices/system/cpu/online";
+    std::FILE *fp = std::fopen(path, "rb");
+    if (fp == nullptr)
+        GTEST_SKIP() << path << " cannot be read here";
+    char bytes[64];
+    std::size_t held = std::fread(bytes, 1, sizeof bytes, fp);
+    std::fseek(fp, 0, SEEK_END);
+    long stated = std::ftell(fp);
+    std::rewind(fp);
+    if (stated < 64 || held >= 21) {
+        std::fclose(fp);
+        GTEST_SKIP() << path << " holds what its size says";
+    }
+    EXPECT_FALSE(framework::file_find(fp, bytes_of("VELMORANTIS6         "), 21));
+    EXPECT_EQ(std::ftell(fp), 0);
+    std::fclose(fp);
+}
+
 namespace {
 
 // An image of `size` bytes holding the title at file offset `at` with the
@@ -99,56 +121,63 @@ std::string image_with_title(std::size_t size, std::size_t at, unsigned char map
 
 struct opened {
     int result;
-    std::int64_t base;
+    std::string bytes;  // read at the ROM offset asked for
 };
 
-opened open_image(const std::string &contents) {
+opened open_image(const std::string &contents, std::int64_t rom_offset, std::size_t count) {
     scratch dir;
     romgen::write_file(dir / "img", romgen::bytes(contents.begin(), contents.end()));
-    opened o{framework::rom_open((dir / "img").c_str(), "VELMORANTIS6         "), framework::rom_base()};
+    opened o{framework::rom_open((dir / "img").c_str(), "VELMORANTIS6         "), std::string(count, '\0')};
+    if (o.result == 1 && count > 0)
+        framework::rom_read(o.bytes.data(), rom_offset, count);
     framework::rom_close();
     return o;
 }
 
 }  // namespace
 
+// The rom base shows in where the header is read back: at ROM offset
+// 0xFFC0 or 0x7FC0, wherever the title lies in the file.
 TEST(RomOpen, RomBaseFollowsTheHeaderPositionAndMapMode) {
     struct base_case {
         const char *what;
         std::size_t title_at;
         unsigned char map_mode;
-        std::int64_t base;
+        std::int64_t header;  // the ROM offset of the header: title_at - rom base
     };
     const base_case cases[] = {
-        {"plain, header at 0xFFC0", 0xFFC0, 0x21, 0},
-        {"copier header, header at 0xFFC0", 0x101C0, 0x31, 0x200},
-        {"plain, header at 0x7FC0", 0x7FC0, 0x20, 0},
-        {"copier header, header at 0x7FC0", 0x81C0, 0x30, 0x200},
-        {"title too early: negative base", 0x100, 0x01, 0x100 - 0xFFC0},
+        {"plain, header at 0xFFC0", 0xFFC0, 0x21, 0xFFC0},
+        {"copier header, header at 0xFFC0", 0x101C0, 0x31, 0xFFC0},
+        {"plain, header at 0x7FC0", 0x7FC0, 0x20, 0x7FC0},
+        {"copier header, header at 0x7FC0", 0x81C0, 0x30, 0x7FC0},
+        {"title too early: negative base", 0x100, 0x01, 0xFFC0},
     };
     for (const base_case &c : cases) {
         SCOPED_TRACE(c.what);
-        opened o = open_image(image_with_title(0x20000, c.title_at, c.map_mode));
+        opened o = open_image(image_with_title(0x20000, c.title_at, c.map_mode), c.header, 22);
         EXPECT_EQ(o.result, 1);
-        EXPECT_EQ(o.base, c.base);
+        EXPECT_EQ(o.bytes, std::string("VELMORANTIS6         ") + static_cast<char>(c.map_mode));
     }
-    opened untitled = open_image(std::string(0x20000, 'x'));
-    EXPECT_EQ(untitled.result, 1);
-    EXPECT_EQ(untitled.base, 0);
-    EXPECT_EQ(open_image("").result, 1);
+    // Without the title, ROM offsets are file offsets.
+    std::string untitled(0x20000, 'x');
+    untitled[0x10] = 'Q';
+    opened o = open_image(untitled, 0x10, 2);
+    EXPECT_EQ(o.result, 1);
+    EXPECT_EQ(o.bytes, "Qx");
+    EXPECT_EQ(open_image("", 0, 0).result, 1);
 }
 
 // Only the low four bits of the map-mode byte count: any of them set puts
-// the header at 0xFFC0 (the title at file offset 0x101C0 then gives the
-// rom base 0x200), none at 0x7FC0 (rom base 0x8200), whatever the high
-// four bits are.
+// the header at ROM offset 0xFFC0 (the title at file offset 0x101C0 then
+// gives the rom base 0x200), none at 0x7FC0 (rom base 0x8200), whatever the
+// high four bits are.
 TEST(RomOpen, EveryLowNibbleOfTheMapModeByteCounts) {
     for (unsigned high = 0; high < 16; ++high)
         for (unsigned low = 0; low < 16; ++low) {
             unsigned char map_mode = static_cast<unsigned char>(high << 4 | low);
             SCOPED_TRACE(static_cast<int>(map_mode));
-            opened o = open_image(image_with_title(0x20000, 0x101C0, map_mode));
-            EXPECT_EQ(o.base, low == 0 ? 0x8200 : 0x200);
+            opened o = open_image(image_with_title(0x20000, 0x101C0, map_mode), low == 0 ? 0x7FC0 : 0xFFC0, 22);
+            EXPECT_EQ(o.bytes, std::string("VELMORANTIS6         ") + static_cast<char>(map_mode));
         }
 }
 
@@ -157,7 +186,10 @@ TEST(RomOpen, MissingFileOrEmptyArgumentsFail) {
     EXPECT_EQ(framework::rom_open("", "VELMORANTIS6"), 0);
     EXPECT_EQ(framework::rom_open(nullptr, "VELMORANTIS6"), 0);
     EXPECT_EQ(framework::rom_open("/dev/null", ""), 0);
-    EXPECT_EQ(framework::rom_base(), 0);
+    // No image is open: nothing is read.
+    char c = 'z';
+    EXPECT_EQ(framework::rom_read(&c, 0, 1), 0u);
+    EXPECT_EQ(c, 'z');
 }
 
 TEST(RomRead, ReadsAtRomBasePlusOffset) {
@@ -167,7 +199,6 @@ TEST(RomRead, ReadsAtRomBasePlusOffset) {
     img[0x200 + 0x1234] = 'Q';
     romgen::write_file(dir / "img", romgen::bytes(img.begin(), img.end()));
     ASSERT_EQ(framework::rom_open((dir / "img").c_str(), "VELMORANTIS6         "), 1);
-    ASSERT_EQ(framework::rom_base(), 0x200);
     char c = 0;
     EXPECT_EQ(framework::rom_read(&c, 0x1234, 1), 1u);
     EXPECT_EQ(c, 'Q');
@@ -176,7 +207,7 @@ TEST(RomRead, ReadsAtRomBasePlusOffset) {
     EXPECT_EQ(framework::rom_read(nullptr, 0, 1), 0u);
     EXPECT_EQ(c, 'z');
     framework::rom_close();
-    EXPECT_EQ(framework::rom_base(), 0);
+    EXPECT_EQ(framework::rom_read(&c, 0x1234, 1), 0u);
 }
 
 TEST(RomReadDeathTest, ShortReadsAndNegativeFileOffsetsAreFatal) {
@@ -206,4 +237,12 @@ TEST(RomReadDeathTest, ShortReadsAndNegativeFileOffsetsAreFatal) {
             framework::rom_read(buf, 0x10, 1);
         },
         ::testing::ExitedWithCode(1), "^prog: Fatal error in fseek\\(\\): .*\n$");
+    // A stream without a position, such as a pipe, cannot be searched.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::FILE *pipe_end = fdopen(fds[0], "rb");
+    EXPECT_EXIT(framework::file_find(pipe_end, bytes_of("VELMORANTIS6"), 12), ::testing::ExitedWithCode(1),
+                "^prog: Fatal error in fseek\\(\\): .*\n$");
+    std::fclose(pipe_end);
+    close(fds[1]);
 }

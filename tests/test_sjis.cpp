@@ -31,12 +31,8 @@ std::string bytes_of(std::uint16_t code) {
 }  // namespace
 
 TEST(ShiftJis, EveryListedCharacterHasItsCodePage932Code) {
-    char32_t previous = 0;
-    for (const sjis::code_entry &e : sjis::kanji_and_symbols) {
-        EXPECT_LT(previous, e.code_point) << "table not sorted at U+" << std::hex << static_cast<unsigned>(e.code_point);
-        previous = e.code_point;
+    for (const sjis::code_entry &e : sjis::kanji_and_symbols)
         EXPECT_EQ(bytes_of(e.code), sj(utf8_of(e.code_point))) << "U+" << std::hex << static_cast<unsigned>(e.code_point);
-    }
 }
 
 TEST(ShiftJis, KanaCodesFollowFromTheirCodePoints) {

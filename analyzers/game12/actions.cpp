@@ -5,6 +5,7 @@
 #include "game12.h"
 
 #include "framework/behaviour.h"
+#include "framework/blocks.h"
 #include "framework/report.h"
 #include "framework/sjis.h"
 
@@ -28,7 +29,7 @@ constexpr const char *labels[action_code_count] = {
 const char *action_label(int code) { return framework::code_text(labels, code); }
 
 int write_monact(const char *path, const monster_table *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     for (int k = 0; k < table->count; ++k) {

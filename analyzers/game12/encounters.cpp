@@ -4,6 +4,7 @@
 // cells in one block of the ROM.
 #include "game12.h"
 
+#include "framework/blocks.h"
 #include "framework/cli.h"
 #include "framework/encounter_map.h"
 #include "framework/report.h"
@@ -98,7 +99,7 @@ encounter_map *read_encounter_map() {
 }
 
 int write_monenc(const char *path, const group_table *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     for (int g = 0; g < table->count; ++g) {

@@ -51,20 +51,20 @@ monster_table *read_monsters() {
 }
 
 int write_monparam(const char *path, const monster_table *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前                 HP     MP     Ex      G 攻撃力 守備力 素早さ\n"_sj);
     for (int k = 0; k < table->count; ++k) {
         const monster_entry &m = table->entries[k];
         framework::report_print<"%03d(%02X): %-14s :  %5d, %5d, %5ld, %5d, %5d, %5d, %5d\n">(
-            out, k, k, monster_name(k), m.hp, m.mp, m.experience, m.gold, m.attack, m.defence, m.agility);
+            out, k, k, monster_name(k), m.hp, m.mp, static_cast<long>(m.experience), m.gold, m.attack, m.defence, m.agility);
     }
     return framework::report_close(out);
 }
 
 int write_monregist(const char *path, const monster_table *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前             攻撃 催眠 呪封 昇天 幻惑 守減\n"_sj);
@@ -79,7 +79,7 @@ int write_monregist(const char *path, const monster_table *table) {
 // Game 2 only. Every stored item number is a drop; a number beyond the 65
 // items has no name and prints as a blank column.
 int write_monitem(const char *path, const monster_table *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前             難度   道具\n"_sj);
@@ -92,7 +92,7 @@ int write_monitem(const char *path, const monster_table *table) {
 }
 
 int write_monmisc(const char *path, const monster_table *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前             回避 判断\n"_sj);

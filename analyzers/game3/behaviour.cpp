@@ -3,6 +3,7 @@
 #include "game3.h"
 
 #include "framework/behaviour.h"
+#include "framework/blocks.h"
 #include "framework/names.h"
 #include "framework/report.h"
 #include "framework/sjis.h"
@@ -27,7 +28,7 @@ constexpr const char *action_count_labels[4] = {
 const char *action_note(int code) { return framework::code_text(notes, code); }
 
 int write_monact(const char *path, const monster *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     for (int k = 0; k < monster_count; ++k) {
@@ -41,7 +42,7 @@ int write_monact(const char *path, const monster *table) {
 }
 
 int write_monmisc(const char *path, const monster *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前                竜  不死 集中 回避 回復 判断\n"_sj);

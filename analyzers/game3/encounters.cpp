@@ -3,6 +3,7 @@
 #include "game3.h"
 
 #include "framework/analyzer.h"
+#include "framework/blocks.h"
 #include "framework/cli.h"
 #include "framework/encounter_map.h"
 #include "framework/report.h"
@@ -43,7 +44,7 @@ encounter_map *read_encounter_map() {
 }
 
 int write_monenc(const char *path, const encounter_group *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     for (int g = 0; g < group_count; ++g) {

@@ -48,7 +48,7 @@ monster *read_monsters() {
 }
 
 int write_monparam(const char *path, const monster *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前                 Lv     HP     MP     Ex      G 攻撃力 守備力 素早さ\n"_sj);
@@ -62,7 +62,7 @@ int write_monparam(const char *path, const monster *table) {
 }
 
 int write_monregist(const char *path, const monster *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前               炎系 冷気 真空 電撃 昇天 自爆 催眠 呪封 守減 幻惑 MP吸 混乱 減速 退散\n"_sj);
@@ -76,7 +76,7 @@ int write_monregist(const char *path, const monster *table) {
 }
 
 int write_monitem(const char *path, const monster *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前               難度   道具\n"_sj);

@@ -103,7 +103,7 @@ spell *read_spells() {
 }
 
 int write_itemparam(const char *path, const item *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前                   価格 上昇値\n"_sj);
@@ -114,7 +114,7 @@ int write_itemparam(const char *path, const item *table) {
 }
 
 int write_spellparam(const char *path, const spell *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前               消費MP 最小値 最大値\n"_sj);

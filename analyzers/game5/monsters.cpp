@@ -56,7 +56,7 @@ monster *read_monsters() {
 }
 
 int write_monparam(const char *path, const monster *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前                     HP     MP     Ex      G 攻撃力 守備力 素早さ\n"_sj);
@@ -69,7 +69,7 @@ int write_monparam(const char *path, const monster *table) {
 }
 
 int write_monregist(const char *path, const monster *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前                 火炎 閃光 爆発 冷気 真空 電撃 昇天 催眠 幻惑 退散 守減 MP吸 呪封 混乱 自爆 不明   毒 動封\n"_sj);
@@ -84,7 +84,7 @@ int write_monregist(const char *path, const monster *table) {
 }
 
 int write_monitem(const char *path, const monster *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前                 難度   道具\n"_sj);

@@ -3,6 +3,7 @@
 #include "game6.h"
 
 #include "framework/behaviour.h"
+#include "framework/blocks.h"
 #include "framework/names.h"
 #include "framework/report.h"
 #include "framework/sjis.h"
@@ -22,7 +23,7 @@ constexpr std::array<const char *, action_note_count> notes = framework::notes_f
 const char *action_note(int code) { return framework::code_text(notes, code); }
 
 int write_monact(const char *path, const monster *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     for (int k = 0; k < monster_count; ++k) {
@@ -35,7 +36,7 @@ int write_monact(const char *path, const monster *table) {
 }
 
 int write_monmisc(const char *path, const monster *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前                  竜  不死 金属 軟体 空中 集中 仲間 回避 回復 判断 初期状態変化\n"_sj);

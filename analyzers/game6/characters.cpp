@@ -124,7 +124,7 @@ levelup_block *read_levelups() {
 }
 
 int write_chrregist(const char *path, const party_character *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前       火炎 閃光 爆発 冷気 真空 電撃 幻惑 催眠 昇天 退散 MP吸 呪封 混乱 守減   毒 動封 踊封   炎 吹雪 岩石 麻痺 軍隊\n"_sj);
@@ -139,7 +139,7 @@ int write_chrregist(const char *path, const party_character *table) {
 }
 
 int write_chrequip(const char *path, const party_character *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前       武器                鎧                  盾                  兜                  装飾品\n"_sj);
@@ -156,7 +156,7 @@ int write_chrequip(const char *path, const party_character *table) {
 }
 
 int write_chrlvup(const char *path, const levelup_block *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     for (int n = 0; n < levelup_count; ++n) {

@@ -52,7 +52,7 @@ spell *read_spells() {
 }
 
 int write_itemparam(const char *path, const item *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前                   価格      値 攻撃力 守備力 素早さ かっこ\n"_sj);
@@ -66,7 +66,7 @@ int write_itemparam(const char *path, const item *table) {
 }
 
 int write_spellparam(const char *path, const spell *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.       名前                   消費MP 敵最小 敵最大 味最小 味最大\n"_sj);

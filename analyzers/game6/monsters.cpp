@@ -65,7 +65,7 @@ monster *read_monsters() {
 }
 
 int write_monparam(const char *path, const monster *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前                   Lv     HP     MP     Ex      G 攻撃力 守備力 素早さ\n"_sj);
@@ -79,7 +79,7 @@ int write_monparam(const char *path, const monster *table) {
 }
 
 int write_monregist(const char *path, const monster *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前                 火炎 閃光 爆発 冷気 真空 電撃 幻惑 催眠 昇天 退散 MP吸 呪封 混乱 守減   毒 動封 踊封   炎 吹雪 岩石 麻痺 軍隊\n"_sj);
@@ -93,7 +93,7 @@ int write_monregist(const char *path, const monster *table) {
 }
 
 int write_monitem(const char *path, const monster *table) {
-    framework::report *out = framework::report_begin(path, table);
+    framework::report *out = framework::report_create(path);
     if (out == nullptr)
         return 0;
     framework::report_text(out, u8"No.      名前                 難度   道具\n"_sj);
