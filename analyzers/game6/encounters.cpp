@@ -41,29 +41,18 @@ encounter_group *read_encounter_groups() {
 }
 
 encounter_map *read_encounter_map() {
-    auto *map = static_cast<encounter_map *>(framework::alloc_table(1, sizeof(encounter_map)));
     // Map by map, row by row, one byte per cell.
-    framework::read_map_regions(&map->cells[0][0][0], map_side, map_offset, map_count * map_side * map_side, maps);
-    return map;
+    return framework::read_map<encounter_map>(map_offset, map_count * map_side * map_side, maps);
 }
 
+// Monster 0 marks an empty slot.
 int write_monenc(const char *path, const encounter_group *table) {
-    framework::report *out = framework::report_create(path);
-    if (out == nullptr)
-        return 0;
-    for (int g = 0; g < group_count; ++g) {
-        framework::report_group_heading(out, g, table[g].level);
-        for (int k = 0; k < group_slots; ++k) {
-            int number = table[g].monsters[k];
-            const char *name = number == 0 ? framework::absent_name(18) : monster_name(number);
-            framework::report_print<"%02d: %-18s\n">(out, k, name);
-        }
-    }
-    return framework::report_close(out);
+    return framework::write_group_blocks<"%02d: %-18s\n">(
+        path, table, group_count, group_slots, [](const encounter_group &g, int k) {
+            return g.monsters[k] == 0 ? framework::absent_name(18) : monster_name(g.monsters[k]);
+        });
 }
 
-int write_monmap(const char *path, const encounter_map *map) {
-    return framework::write_map_regions(path, map != nullptr ? &map->cells[0][0][0] : nullptr, map_side, maps, 0);
-}
+int write_monmap(const char *path, const encounter_map *map) { return framework::write_map(path, map, maps, 0); }
 
 }  // namespace game6
