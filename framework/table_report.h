@@ -3,7 +3,12 @@
 // in table order, and the result of writing it all.
 #pragma once
 
+#include "literal.h"
 #include "report.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
 
 namespace framework {
 
@@ -20,6 +25,16 @@ int write_records(const char *path, const char *heading, const Record *table, in
     for (int k = 0; k < count; ++k)
         each(out, k, table[k]);
     return report_close(out);
+}
+
+// A row of numbered values (resistances, for one): Row takes the record's
+// number twice (as decimal and as hex), its name, then every one of values
+// in order.
+template <literal Row, std::size_t N>
+void report_values_row(report *r, int number, const char *name, const std::int32_t (&values)[N]) {
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        report_print<Row>(r, number, number, name, values[I]...);
+    }(std::make_index_sequence<N>{});
 }
 
 }  // namespace framework

@@ -8,6 +8,7 @@
 #include "framework/report.h"
 #include "framework/rom_image.h"
 #include "framework/sjis.h"
+#include "framework/table_report.h"
 #include "framework/spell_ranges.h"
 
 #include <cstdlib>
@@ -52,30 +53,22 @@ spell *read_spells() {
 }
 
 int write_itemparam(const char *path, const item *table) {
-    framework::report *out = framework::report_create(path);
-    if (out == nullptr)
-        return 0;
-    framework::report_text(out, u8"No.      名前                   価格      値 攻撃力 守備力 素早さ かっこ\n"_sj);
-    for (int i = 0; i < item_count; ++i) {
-        const item &it = table[i];
-        framework::report_print<"%03d(%02X): %-18s : %6ld, %6ld, %5d, %5d, %5d, %5d\n">(out, i, i, item_name(i),
-                                static_cast<long>(it.price), static_cast<long>(it.value), bonus_for(it, 1),
-                                bonus_for(it, 3), bonus_for(it, 2), it.style);
-    }
-    return framework::report_close(out);
+    return framework::write_records(
+        path, u8"No.      名前                   価格      値 攻撃力 守備力 素早さ かっこ\n"_sj, table, item_count,
+        [](framework::report *out, int i, const item &it) {
+            framework::report_print<"%03d(%02X): %-18s : %6ld, %6ld, %5d, %5d, %5d, %5d\n">(
+                out, i, i, item_name(i), static_cast<long>(it.price), static_cast<long>(it.value),
+                bonus_for(it, 1), bonus_for(it, 3), bonus_for(it, 2), it.style);
+        });
 }
 
 int write_spellparam(const char *path, const spell *table) {
-    framework::report *out = framework::report_create(path);
-    if (out == nullptr)
-        return 0;
-    framework::report_text(out, u8"No.       名前                   消費MP 敵最小 敵最大 味最小 味最大\n"_sj);
-    for (int s = 0; s < spell_count; ++s) {
-        const spell &sp = table[s];
-        framework::report_print<"%03d(%03X): %-20s :  %5d, %5d, %5d, %5d, %5d\n">(out, s, s, spell_name(s),
-                                sp.mp_cost, sp.enemy_min, sp.enemy_max, sp.ally_min, sp.ally_max);
-    }
-    return framework::report_close(out);
+    return framework::write_records(
+        path, u8"No.       名前                   消費MP 敵最小 敵最大 味最小 味最大\n"_sj, table, spell_count,
+        [](framework::report *out, int s, const spell &sp) {
+            framework::report_print<"%03d(%03X): %-20s :  %5d, %5d, %5d, %5d, %5d\n">(
+                out, s, s, spell_name(s), sp.mp_cost, sp.enemy_min, sp.enemy_max, sp.ally_min, sp.ally_max);
+        });
 }
 
 }  // namespace game6
