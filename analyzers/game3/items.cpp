@@ -8,10 +8,8 @@
 #include "framework/report.h"
 #include "framework/rom_image.h"
 #include "framework/sjis.h"
-#include "framework/table_report.h"
 #include "framework/spell_ranges.h"
-
-#include <cstdlib>
+#include "framework/table_report.h"
 
 namespace game3 {
 
@@ -20,6 +18,15 @@ namespace {
 // bonus_kind: which statistic the bonus raises. 1 攻撃力, 2 素早さ,
 // 3 守備力, 4 賢さ, 5 運, 6 体力; any other kind raises none.
 std::int32_t bonus_for(const item &i, int kind) { return i.bonus_kind == kind ? i.bonus : 0; }
+
+// Byte 18 of a spell record names its range record; a number past the 50
+// records names none, and the spell's bounds stay zero.
+int spell_range(const unsigned char *b) { return b[18]; }
+
+void unpack_spell(const unsigned char *b, spell *s) {
+    s->name_index = framework::le16(b);
+    s->mp_cost = b[21] >> 2;
+}
 
 }  // namespace
 
@@ -37,22 +44,8 @@ item *read_items() {
 }
 
 spell *read_spells() {
-    spell *ranges = framework::read_records<spell, unpack_range>(range_offset, range_count, range_record_size);
-
-    unsigned char records[spell_count * spell_record_size];
-    framework::rom_read(records, spell_offset, sizeof records);
-    auto *table = static_cast<spell *>(framework::alloc_table(spell_count, sizeof(spell)));
-    for (int s = 0; s < spell_count; ++s) {
-        const unsigned char *record = records + s * spell_record_size;
-        // Byte 18 names the range record; a number past the 50 records has
-        // none, and the spell's bounds stay zero.
-        if (record[18] < range_count)
-            table[s] = ranges[record[18]];
-        table[s].name_index = framework::le16(record);
-        table[s].mp_cost = record[21] >> 2;
-    }
-    std::free(ranges);
-    return table;
+    return framework::read_ranged_spells<spell, unpack_range, spell_range, unpack_spell>(
+        range_offset, range_count, range_record_size, spell_offset, spell_count, spell_record_size);
 }
 
 int write_itemparam(const char *path, const item *table) {

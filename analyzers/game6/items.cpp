@@ -8,10 +8,8 @@
 #include "framework/report.h"
 #include "framework/rom_image.h"
 #include "framework/sjis.h"
-#include "framework/table_report.h"
 #include "framework/spell_ranges.h"
-
-#include <cstdlib>
+#include "framework/table_report.h"
 
 namespace game6 {
 
@@ -19,6 +17,11 @@ namespace {
 
 // bonus_kind: which of 攻撃力 (1), 素早さ (2) and 守備力 (3) the bonus raises.
 std::int32_t bonus_for(const item &i, int kind) { return i.bonus_kind == kind ? i.bonus : 0; }
+
+// Bits 5-0 of byte 11 of a spell record name its range record.
+int spell_range(const unsigned char *b) { return b[11] & 0x3F; }
+
+void unpack_spell(const unsigned char *b, spell *s) { s->mp_cost = b[3] & 0x3F; }
 
 }  // namespace
 
@@ -38,18 +41,8 @@ item *read_items() {
 }
 
 spell *read_spells() {
-    spell *ranges = framework::read_records<spell, unpack_range>(range_offset, range_count, range_record_size);
-
-    unsigned char records[spell_count * spell_record_size];
-    framework::rom_read(records, spell_offset, sizeof records);
-    auto *table = static_cast<spell *>(framework::alloc_table(spell_count, sizeof(spell)));
-    for (int s = 0; s < spell_count; ++s) {
-        const unsigned char *record = records + s * spell_record_size;
-        table[s] = ranges[record[11] & 0x3F];
-        table[s].mp_cost = record[3] & 0x3F;
-    }
-    std::free(ranges);
-    return table;
+    return framework::read_ranged_spells<spell, unpack_range, spell_range, unpack_spell>(
+        range_offset, range_count, range_record_size, spell_offset, spell_count, spell_record_size);
 }
 
 int write_itemparam(const char *path, const item *table) {
