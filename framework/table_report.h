@@ -1,6 +1,7 @@
 // The frame of a report that has one row or one block per record of a
 // table: the file, the text before the first record, every record's lines
-// in table order, and the result of writing it all.
+// in table order, and the result of writing it all; and the rows that
+// several games' reports print alike, each game in its own format.
 #pragma once
 
 #include "literal.h"
@@ -35,6 +36,20 @@ void report_values_row(report *r, int number, const char *name, const std::int32
     [&]<std::size_t... I>(std::index_sequence<I...>) {
         report_print<Row>(r, number, number, name, values[I]...);
     }(std::make_index_sequence<N>{});
+}
+
+// Writes a monitem report of count monsters, records with a drop_difficulty
+// and a drop_item: the heading, then a row per monster that Row prints from
+// its number (twice), the name monster_name gives it, its drop difficulty
+// and the name item_name gives its drop item, or the absent mark of
+// item_width where the drop item is no_drop.
+template <literal Row, std::size_t item_width, const char *(*monster_name)(int), const char *(*item_name)(int),
+          typename Monster>
+int write_item_drops(const char *path, const char *heading, const Monster *table, int count, int no_drop) {
+    return write_records(path, heading, table, count, [no_drop](report *out, int k, const Monster &m) {
+        const char *drop = m.drop_item == no_drop ? absent_name(item_width) : item_name(m.drop_item);
+        report_print<Row>(out, k, k, monster_name(k), m.drop_difficulty, drop);
+    });
 }
 
 }  // namespace framework

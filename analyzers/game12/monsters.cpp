@@ -17,6 +17,14 @@
 
 namespace game12 {
 
+namespace {
+
+// Every stored item number is a drop (see write_monitem): no number marks
+// an absent one.
+constexpr int no_item_drop = -1;
+
+}  // namespace
+
 void unpack_monster(const unsigned char *b, monster_entry *m) {
     m->hp = b[3];
     m->mp = b[4];
@@ -73,12 +81,8 @@ int write_monregist(const char *path, const monster_table *table) {
 // Game 2 only. Every stored item number is a drop; a number beyond the 65
 // items has no name and prints as a blank column.
 int write_monitem(const char *path, const monster_table *table) {
-    return framework::write_records(
-        path, u8"No.      名前             難度   道具\n"_sj, table->entries, table->count,
-        [](framework::report *out, int k, const monster_entry &m) {
-            framework::report_print<"%03d(%02X): %-14s :  %3d,  %-14s\n">(out, k, k, monster_name(k),
-                                                                          m.drop_difficulty, item_name(m.drop_item));
-        });
+    return framework::write_item_drops<"%03d(%02X): %-14s :  %3d,  %-14s\n", name_width, monster_name, item_name>(
+        path, u8"No.      名前             難度   道具\n"_sj, table->entries, table->count, no_item_drop);
 }
 
 int write_monmisc(const char *path, const monster_table *table) {

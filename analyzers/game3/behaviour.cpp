@@ -28,13 +28,10 @@ constexpr const char *action_count_labels[4] = {
 
 const char *action_note(int code) { return framework::code_text(notes, code); }
 
+// Every code is looked up: none stands for an empty slot.
 int write_monact(const char *path, const monster *table) {
-    return framework::write_records(path, "", table, monster_count, [](framework::report *out, int k, const monster &m) {
-        framework::report_monster_heading(out, k, monster_name(k));
-        framework::report_action_count(out, action_count_labels[m.action_count & 3]);
-        // Every code is looked up: none stands for an empty slot.
-        framework::report_action_slots<spell_name, action_note>(out, m.actions, action_slots);
-    });
+    return framework::write_action_blocks<monster_name, spell_name, action_note>(path, table, monster_count,
+                                                                                action_count_labels);
 }
 
 int write_monmisc(const char *path, const monster *table) {

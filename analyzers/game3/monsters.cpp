@@ -68,15 +68,10 @@ int write_monregist(const char *path, const monster *table) {
         });
 }
 
+// The item column keeps the item names' width of 18.
 int write_monitem(const char *path, const monster *table) {
-    return framework::write_records(
-        path, u8"No.      名前               難度   道具\n"_sj, table, monster_count,
-        [](framework::report *out, int k, const monster &m) {
-            // The item column keeps the item names' width of 18.
-            const char *drop = m.drop_item == 0 ? framework::absent_name(18) : item_name(m.drop_item);
-            framework::report_print<"%03d(%02X): %-16s :  %3d,  %-18s\n">(out, k, k, monster_name(k),
-                                                                          m.drop_difficulty, drop);
-        });
+    return framework::write_item_drops<"%03d(%02X): %-16s :  %3d,  %-18s\n", 18, monster_name, item_name>(
+        path, u8"No.      名前               難度   道具\n"_sj, table, monster_count, 0);
 }
 
 }  // namespace game3

@@ -32,20 +32,21 @@ constexpr const char *action_type_labels[8] = {
     u8"ローテーション(行動1 → 2 → 3 → 4 → 5 → 6)"_sj,
 };
 
+// The line after the action count: how the monster picks its actions.
+void action_type_line(framework::report *out, const monster &m) {
+    framework::report_print<"%s%d (%s)\n">(out, u8"行動タイプ: "_sj, m.action_type,
+                                           action_type_labels[m.action_type & 7]);
+}
+
 }  // namespace
 
 const char *action_note(int code) { return framework::code_text(notes, code); }
 
+// An empty slot holds 255, which is past both the spell names and the
+// notes: its line is the slot number alone.
 int write_monact(const char *path, const monster *table) {
-    return framework::write_records(path, "", table, monster_count, [](framework::report *out, int k, const monster &m) {
-        framework::report_monster_heading(out, k, monster_name(k));
-        framework::report_action_count(out, framework::action_count_labels[m.action_count & 3]);
-        framework::report_print<"%s%d (%s)\n">(out, u8"行動タイプ: "_sj, m.action_type,
-                                               action_type_labels[m.action_type & 7]);
-        // An empty slot holds 255, which is past both the spell names and
-        // the notes: its line is the slot number alone.
-        framework::report_action_slots<spell_name, action_note>(out, m.actions, action_slots);
-    });
+    return framework::write_action_blocks<monster_name, spell_name, action_note>(
+        path, table, monster_count, framework::action_count_labels, action_type_line);
 }
 
 int write_monmisc(const char *path, const monster *table) {

@@ -77,13 +77,8 @@ int write_monregist(const char *path, const monster *table) {
 }
 
 int write_monitem(const char *path, const monster *table) {
-    return framework::write_records(
-        path, u8"No.      名前                 難度   道具\n"_sj, table, monster_count,
-        [](framework::report *out, int k, const monster &m) {
-            const char *drop = m.drop_item == no_drop ? framework::absent_name(18) : item_name(m.drop_item);
-            framework::report_print<"%03d(%02X): %-18s :  %3d,  %-18s\n">(out, k, k, monster_name(k),
-                                                                          m.drop_difficulty, drop);
-        });
+    return framework::write_item_drops<"%03d(%02X): %-18s :  %3d,  %-18s\n", 18, monster_name, item_name>(
+        path, u8"No.      名前                 難度   道具\n"_sj, table, monster_count, no_drop);
 }
 
 }  // namespace game5

@@ -24,11 +24,8 @@ constexpr std::array<const char *, action_note_count> notes = framework::notes_f
 const char *action_note(int code) { return framework::code_text(notes, code); }
 
 int write_monact(const char *path, const monster *table) {
-    return framework::write_records(path, "", table, monster_count, [](framework::report *out, int k, const monster &m) {
-        framework::report_monster_heading(out, k, monster_name(k));
-        framework::report_action_count(out, framework::action_count_labels[m.action_count & 3]);
-        framework::report_action_slots<spell_name, action_note>(out, m.actions, action_slots);
-    });
+    return framework::write_action_blocks<monster_name, spell_name, action_note>(path, table, monster_count,
+                                                                                framework::action_count_labels);
 }
 
 int write_monmisc(const char *path, const monster *table) {
