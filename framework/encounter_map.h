@@ -74,4 +74,15 @@ int write_group_blocks(const char *path, const Group *groups, int count, int slo
     });
 }
 
+// write_group_blocks for groups whose slots (member monsters) hold monster
+// numbers: 0 marks an empty slot, shown as the absent mark of width; any
+// other number is named by monster_name.
+template <literal Line, std::size_t width, const char *(*monster_name)(int), typename Group>
+int write_numbered_groups(const char *path, const Group *groups, int count) {
+    constexpr int slots = static_cast<int>(std::extent_v<decltype(Group::monsters)>);
+    return write_group_blocks<Line>(path, groups, count, slots, [](const Group &g, int s) {
+        return g.monsters[s] == 0 ? absent_name(width) : monster_name(g.monsters[s]);
+    });
+}
+
 }  // namespace framework

@@ -45,12 +45,8 @@ encounter_map *read_encounter_map() {
     return framework::read_map<encounter_map>(map_offset, map_count * map_side * map_side, maps);
 }
 
-// Monster 0 marks an empty slot.
 int write_monenc(const char *path, const encounter_group *table) {
-    return framework::write_group_blocks<"%02d: %-18s\n">(
-        path, table, group_count, group_slots, [](const encounter_group &g, int k) {
-            return g.monsters[k] == 0 ? framework::absent_name(18) : monster_name(g.monsters[k]);
-        });
+    return framework::write_numbered_groups<"%02d: %-18s\n", 18, monster_name>(path, table, group_count);
 }
 
 int write_monmap(const char *path, const encounter_map *map) { return framework::write_map(path, map, maps, 0); }
