@@ -59,12 +59,8 @@ int write_itemparam(const char *path, const item *table) {
 }
 
 int write_spellparam(const char *path, const spell *table) {
-    return framework::write_records(
-        path, u8"No.       名前                 消費MP 敵最小 敵最大 味最小 味最大\n"_sj, table, spell_count,
-        [](framework::report *out, int s, const spell &sp) {
-            framework::report_print<"%03d(%03X): %-18s :  %5d, %5d, %5d, %5d, %5d\n">(
-                out, s, s, spell_name(s), sp.mp_cost, sp.enemy_min, sp.enemy_max, sp.ally_min, sp.ally_max);
-        });
+    return framework::write_ranged_spells<"%03d(%03X): %-18s :  %5d, %5d, %5d, %5d, %5d\n", spell_name>(
+        path, u8"No.       名前                 消費MP 敵最小 敵最大 味最小 味最大\n"_sj, table, spell_count);
 }
 
 }  // namespace game3
