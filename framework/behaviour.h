@@ -1,6 +1,6 @@
 // What the behaviour reports of the games share: the texts of small coded
-// values, the flag marks, and the lines of a monster's action block (monact)
-// and of the end of its monmisc row.
+// values, the flag marks, the lines of a monster's action block and the
+// writer of the monact report of those blocks, and the end of a monmisc row.
 #pragma once
 
 #include "blocks.h"

@@ -45,7 +45,8 @@ inline constexpr int map_grid_side = static_cast<int>(std::extent_v<decltype(Map
 // A game's map record, one heap block, filled by read_map_regions.
 template <typename Map>
 Map *read_map(std::int64_t offset, std::size_t block_size, std::span<const map_region> regions) {
-    static_assert(std::extent_v<decltype(Map::cells), 1> == std::extent_v<decltype(Map::cells), 2>);
+    static_assert(std::extent_v<decltype(Map::cells), 1> == std::extent_v<decltype(Map::cells), 2>,
+                  "a map record holds square grids");
     auto *map = static_cast<Map *>(alloc_table(1, sizeof(Map)));
     read_map_regions(&map->cells[0][0][0], map_grid_side<Map>, offset, block_size, regions);
     return map;

@@ -1,5 +1,6 @@
 // Effect ranges that several spells share: a table of range records apart
-// from the spell records, each spell record naming one of them.
+// from the spell records, each spell record naming one of them; the reading
+// of such spells and their spellparam report.
 #pragma once
 
 #include "analyzer.h"
@@ -10,6 +11,7 @@
 #include "rom_image.h"
 #include "table_report.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
