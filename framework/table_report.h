@@ -38,6 +38,16 @@ void report_values_row(report *r, int number, const char *name, const std::int32
     }(std::make_index_sequence<N>{});
 }
 
+// Writes a report of resistances (monregist, chrregist) of count records,
+// each with an array resist: the heading, then a report_values_row of
+// every record's resistances, with the name that name_of gives it.
+template <literal Row, const char *(*name_of)(int), typename Record>
+int write_resistances(const char *path, const char *heading, const Record *table, int count) {
+    return write_records(path, heading, table, count, [](report *out, int k, const Record &record) {
+        report_values_row<Row>(out, k, name_of(k), record.resist);
+    });
+}
+
 // Writes a monitem report of count monsters, records with a drop_difficulty
 // and a drop_item: the heading, then a row per monster that Row prints from
 // its number (twice), the name monster_name gives it, its drop difficulty

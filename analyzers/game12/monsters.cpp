@@ -70,12 +70,11 @@ int write_monparam(const char *path, const monster_table *table) {
 }
 
 int write_monregist(const char *path, const monster_table *table) {
-    return framework::write_records(
-        path, u8"No.      名前             攻撃 催眠 呪封 昇天 幻惑 守減\n"_sj, table->entries, table->count,
-        [](framework::report *out, int k, const monster_entry &m) {
-            framework::report_values_row<"%03d(%02X): %-14s :  %3d, %3d, %3d, %3d, %3d, %3d\n">(
-                out, k, monster_name(k), m.resist);
-        });
+    return framework::write_resistances<"%03d(%02X): %-14s :  %3d, %3d, %3d, %3d, %3d, %3d\n",
+                                        monster_name>(
+        path,
+        u8"No.      名前             攻撃 催眠 呪封 昇天 幻惑 守減\n"_sj,
+        table->entries, table->count);
 }
 
 // Game 2 only. Every stored item number is a drop; a number beyond the 65

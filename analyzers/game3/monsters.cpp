@@ -59,13 +59,12 @@ int write_monparam(const char *path, const monster *table) {
 }
 
 int write_monregist(const char *path, const monster *table) {
-    return framework::write_records(
+    return framework::write_resistances<"%03d(%02X): %-16s :  %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, "
+                                        "%3d, %3d, %3d, %3d, %3d\n",
+                                        monster_name>(
         path,
         u8"No.      名前               炎系 冷気 真空 電撃 昇天 自爆 催眠 呪封 守減 幻惑 MP吸 混乱 減速 退散\n"_sj,
-        table, monster_count, [](framework::report *out, int k, const monster &m) {
-            framework::report_values_row<"%03d(%02X): %-16s :  %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, "
-                                         "%3d, %3d, %3d, %3d, %3d\n">(out, k, monster_name(k), m.resist);
-        });
+        table, monster_count);
 }
 
 // The item column keeps the item names' width of 18.

@@ -66,14 +66,12 @@ int write_monparam(const char *path, const monster *table) {
 }
 
 int write_monregist(const char *path, const monster *table) {
-    return framework::write_records(
+    return framework::write_resistances<"%03d(%02X): %-18s :  %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, "
+                                        "%3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d\n",
+                                        monster_name>(
         path,
         u8"No.      名前                 火炎 閃光 爆発 冷気 真空 電撃 昇天 催眠 幻惑 退散 守減 MP吸 呪封 混乱 自爆 不明   毒 動封\n"_sj,
-        table, monster_count, [](framework::report *out, int k, const monster &m) {
-            framework::report_values_row<"%03d(%02X): %-18s :  %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, "
-                                         "%3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d\n">(out, k, monster_name(k),
-                                                                                          m.resist);
-        });
+        table, monster_count);
 }
 
 int write_monitem(const char *path, const monster *table) {

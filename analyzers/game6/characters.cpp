@@ -125,14 +125,12 @@ levelup_block *read_levelups() {
 }
 
 int write_chrregist(const char *path, const party_character *table) {
-    return framework::write_records(
+    return framework::write_resistances<"%03d(%02X): %-8s :  %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, "
+                                        "%3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d\n",
+                                        character_name>(
         path,
         u8"No.      名前       火炎 閃光 爆発 冷気 真空 電撃 幻惑 催眠 昇天 退散 MP吸 呪封 混乱 守減   毒 動封 踊封   炎 吹雪 岩石 麻痺 軍隊\n"_sj,
-        table, character_count, [](framework::report *out, int c, const party_character &ch) {
-            framework::report_values_row<"%03d(%02X): %-8s :  %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, "
-                                         "%3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d\n">(
-                out, c, character_name(c), ch.resist);
-        });
+        table, character_count);
 }
 
 int write_chrequip(const char *path, const party_character *table) {
