@@ -4,7 +4,6 @@
 // cells in one block of the ROM.
 #include "game12.h"
 
-#include "framework/blocks.h"
 #include "framework/cli.h"
 #include "framework/encounter_map.h"
 #include "framework/report.h"

@@ -4,9 +4,7 @@
 
 #include "framework/bits.h"
 #include "framework/analyzer.h"
-#include "framework/cli.h"
 #include "framework/report.h"
-#include "framework/rom_image.h"
 #include "framework/sjis.h"
 #include "framework/spell_ranges.h"
 #include "framework/table_report.h"

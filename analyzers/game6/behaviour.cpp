@@ -3,7 +3,6 @@
 #include "game6.h"
 
 #include "framework/behaviour.h"
-#include "framework/blocks.h"
 #include "framework/names.h"
 #include "framework/report.h"
 #include "framework/sjis.h"

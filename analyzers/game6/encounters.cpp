@@ -4,8 +4,6 @@
 
 #include "framework/analyzer.h"
 #include "framework/bits.h"
-#include "framework/blocks.h"
-#include "framework/cli.h"
 #include "framework/encounter_map.h"
 #include "framework/report.h"
 #include "framework/rom_image.h"

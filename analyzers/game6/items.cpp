@@ -3,10 +3,8 @@
 #include "game6.h"
 
 #include "framework/analyzer.h"
-#include "framework/cli.h"
 #include "framework/bits.h"
 #include "framework/report.h"
-#include "framework/rom_image.h"
 #include "framework/sjis.h"
 #include "framework/spell_ranges.h"
 #include "framework/table_report.h"
