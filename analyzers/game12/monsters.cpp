@@ -72,9 +72,7 @@ int write_monparam(const char *path, const monster_table *table) {
 int write_monregist(const char *path, const monster_table *table) {
     return framework::write_resistances<"%03d(%02X): %-14s :  %3d, %3d, %3d, %3d, %3d, %3d\n",
                                         monster_name>(
-        path,
-        u8"No.      名前             攻撃 催眠 呪封 昇天 幻惑 守減\n"_sj,
-        table->entries, table->count);
+        path, u8"No.      名前             攻撃 催眠 呪封 昇天 幻惑 守減\n"_sj, table->entries, table->count);
 }
 
 // Game 2 only. Every stored item number is a drop; a number beyond the 65
@@ -85,11 +83,12 @@ int write_monitem(const char *path, const monster_table *table) {
 }
 
 int write_monmisc(const char *path, const monster_table *table) {
-    return framework::write_records(path, u8"No.      名前             回避 判断\n"_sj, table->entries, table->count,
-                                    [](framework::report *out, int k, const monster_entry &m) {
-                                        framework::report_print<"%03d(%02X): %-14s :  %3d, %3d\n">(
-                                            out, k, k, monster_name(k), m.evasion, m.judgement);
-                                    });
+    return framework::write_records(
+        path, u8"No.      名前             回避 判断\n"_sj, table->entries, table->count,
+        [](framework::report *out, int k, const monster_entry &m) {
+            framework::report_print<"%03d(%02X): %-14s :  %3d, %3d\n">(out, k, k, monster_name(k), m.evasion,
+                                                                     m.judgement);
+        });
 }
 
 }  // namespace game12

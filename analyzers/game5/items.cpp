@@ -104,11 +104,12 @@ spell *read_spells() {
 }
 
 int write_itemparam(const char *path, const item *table) {
-    return framework::write_records(path, u8"No.      名前                   価格 上昇値\n"_sj, table, item_count,
-                                    [](framework::report *out, int i, const item &it) {
-                                        framework::report_print<"%03d(%02X): %-18s : %6ld, %5d\n">(
-                                            out, i, i, item_name(i), static_cast<long>(it.price), it.rise);
-                                    });
+    return framework::write_records(
+        path, u8"No.      名前                   価格 上昇値\n"_sj, table, item_count,
+        [](framework::report *out, int i, const item &it) {
+            framework::report_print<"%03d(%02X): %-18s : %6ld, %5d\n">(out, i, i, item_name(i),
+                                                                       static_cast<long>(it.price), it.rise);
+        });
 }
 
 int write_spellparam(const char *path, const spell *table) {

@@ -149,19 +149,20 @@ int write_chrequip(const char *path, const party_character *table) {
 }
 
 int write_chrlvup(const char *path, const levelup_block *table) {
-    return framework::write_records(path, "", table, levelup_count, [](framework::report *out, int n, const levelup_block &block) {
-        if (n > 0)
-            framework::report_print<"\n">(out);
-        framework::report_print<"[No.%03d(%02X): %s(%s)]\n">(out, n, n, character_name(levelup_characters[n]),
-                                                             levelup_label(n));
-        framework::report_text(out, u8"LV  最大HP 最大MP   力   早   守   賢   格    経験値\n"_sj);
-        for (int r = 0; r < block.row_count && r < max_levels; ++r) {
-            const levelup_row &row = block.rows[r];
-            framework::report_print<"%2d:  %5d, %5d, %3d, %3d, %3d, %3d, %3d, %8ld\n">(
-                out, r + 1, row.stats[0], row.stats[1], row.stats[2], row.stats[3], row.stats[4], row.stats[5],
-                row.stats[6], static_cast<long>(row.experience));
-        }
-    });
+    return framework::write_records(
+        path, "", table, levelup_count, [](framework::report *out, int n, const levelup_block &block) {
+            if (n > 0)
+                framework::report_print<"\n">(out);
+            framework::report_print<"[No.%03d(%02X): %s(%s)]\n">(out, n, n, character_name(levelup_characters[n]),
+                                                                 levelup_label(n));
+            framework::report_text(out, u8"LV  最大HP 最大MP   力   早   守   賢   格    経験値\n"_sj);
+            for (int r = 0; r < block.row_count && r < max_levels; ++r) {
+                const levelup_row &row = block.rows[r];
+                framework::report_print<"%2d:  %5d, %5d, %3d, %3d, %3d, %3d, %3d, %8ld\n">(
+                    out, r + 1, row.stats[0], row.stats[1], row.stats[2], row.stats[3], row.stats[4], row.stats[5],
+                    row.stats[6], static_cast<long>(row.experience));
+            }
+        });
 }
 
 }  // namespace game6
