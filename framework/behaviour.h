@@ -1,14 +1,16 @@
 // What the behaviour reports of the games share: the texts of small coded
-// values, the flag marks, and the lines of a monster's action block (monact)
-// and of the end of its monmisc row.
+// values, the flag marks, the lines of a monster's action block and the
+// writer of the monact report of those blocks, and the end of a monmisc row.
 #pragma once
 
 #include "blocks.h"
 #include "report.h"
 #include "sjis.h"
+#include "table_report.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 
 namespace framework {
@@ -47,6 +49,24 @@ void report_action_slots(report *r, const std::int32_t *codes, int slots) {
     report_text(r, u8"No. 行動\n"_sj);
     for (int slot = 0; slot < slots; ++slot)
         report_action_line(r, slot + 1, name_of(codes[slot]), note_of(codes[slot]));
+}
+
+// Writes a monact report of count monsters, records with an action_count
+// and their actions: every monster's heading with the name monster_name
+// gives it, its action-count line (the label of its 2-bit count in
+// count_labels), the lines that more adds when given, and its action lines,
+// each code named by name_of and note_of.
+template <const char *(*monster_name)(int), const char *(*name_of)(int), const char *(*note_of)(int),
+          typename Monster>
+int write_action_blocks(const char *path, const Monster *table, int count, const char *const (&count_labels)[4],
+                        void (*more)(report *, const Monster &) = nullptr) {
+    return write_records(path, "", table, count, [&](report *out, int k, const Monster &m) {
+        report_monster_heading(out, k, monster_name(k));
+        report_action_count(out, count_labels[m.action_count & 3]);
+        if (more != nullptr)
+            more(out, m);
+        report_action_slots<name_of, note_of>(out, m.actions, static_cast<int>(std::size(m.actions)));
+    });
 }
 
 // The end of a monmisc row that closes with the initial state change: ", "

@@ -1,8 +1,19 @@
 // Effect ranges that several spells share: a table of range records apart
-// from the spell records, each spell record naming one of them.
+// from the spell records, each spell record naming one of them; the reading
+// of such spells and their spellparam report.
 #pragma once
 
+#include "analyzer.h"
 #include "bits.h"
+#include "cli.h"
+#include "literal.h"
+#include "report.h"
+#include "rom_image.h"
+#include "table_report.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 
 namespace framework {
 
@@ -15,6 +26,40 @@ void unpack_range_bounds(const unsigned char *b, Spell *s) {
     s->ally_min = bit_field(b, 10, 10);
     s->enemy_max = bit_field(b, 20, 10);
     s->ally_max = bit_field(b, 30, 10);
+}
+
+// The spell table of a game whose spell records name one of its range
+// records: range_count range records at range_offset, each unpacked by
+// unpack_range, and spell_count spell records of spell_record_size bytes
+// at spell_offset. Each spell starts as the range record that range_of
+// gives its record (all bounds 0 for a number past the range records);
+// unpack_spell then adds the fields of its own record.
+template <typename Spell, void (*unpack_range)(const unsigned char *, Spell *), int (*range_of)(const unsigned char *),
+          void (*unpack_spell)(const unsigned char *, Spell *)>
+Spell *read_ranged_spells(std::int64_t range_offset, int range_count, int range_record_size,
+                          std::int64_t spell_offset, int spell_count, int spell_record_size) {
+    Spell *ranges = read_records<Spell, unpack_range>(range_offset, range_count, range_record_size);
+    auto *table = static_cast<Spell *>(alloc_table(static_cast<std::size_t>(spell_count), sizeof(Spell)));
+    rom_read_records(spell_offset, static_cast<std::size_t>(spell_count), static_cast<std::size_t>(spell_record_size),
+                     [&](const unsigned char *record, std::size_t s) {
+                         int range = range_of(record);
+                         if (range >= 0 && range < range_count)
+                             table[s] = ranges[range];
+                         unpack_spell(record, &table[s]);
+                     });
+    std::free(ranges);
+    return table;
+}
+
+// Writes a spellparam report of count such spells: the heading, then a row
+// per spell that Row prints from its number (twice), the name spell_name
+// gives it, its MP cost and its four bounds (enemy_min, enemy_max,
+// ally_min, ally_max).
+template <literal Row, const char *(*spell_name)(int), typename Spell>
+int write_ranged_spells(const char *path, const char *heading, const Spell *table, int count) {
+    return write_records(path, heading, table, count, [](report *out, int s, const Spell &sp) {
+        report_print<Row>(out, s, s, spell_name(s), sp.mp_cost, sp.enemy_min, sp.enemy_max, sp.ally_min, sp.ally_max);
+    });
 }
 
 }  // namespace framework

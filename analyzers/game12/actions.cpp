@@ -8,6 +8,7 @@
 #include "framework/blocks.h"
 #include "framework/report.h"
 #include "framework/sjis.h"
+#include "framework/table_report.h"
 
 namespace game12 {
 
@@ -29,14 +30,11 @@ constexpr const char *labels[action_code_count] = {
 const char *action_label(int code) { return framework::code_text(labels, code); }
 
 int write_monact(const char *path, const monster_table *table) {
-    framework::report *out = framework::report_create(path);
-    if (out == nullptr)
-        return 0;
-    for (int k = 0; k < table->count; ++k) {
-        framework::report_monster_heading(out, k, monster_name(k));
-        framework::report_action_slots<spell_name, action_label>(out, table->entries[k].actions, action_slots);
-    }
-    return framework::report_close(out);
+    return framework::write_records(
+        path, "", table->entries, table->count, [](framework::report *out, int k, const monster_entry &m) {
+            framework::report_monster_heading(out, k, monster_name(k));
+            framework::report_action_slots<spell_name, action_label>(out, m.actions, action_slots);
+        });
 }
 
 }  // namespace game12

@@ -4,7 +4,6 @@
 // cells in one block of the ROM.
 #include "game12.h"
 
-#include "framework/blocks.h"
 #include "framework/cli.h"
 #include "framework/encounter_map.h"
 #include "framework/report.h"
@@ -22,6 +21,15 @@ constexpr int empty_cell = 255;
 
 const char *monster_text(std::int32_t index) {
     return index == no_monster ? framework::absent_name(name_width) : monster_name(index);
+}
+
+// The line that ends a game-2 group's block.
+void sub_party_line(framework::report *out, const encounter_group &g) {
+    framework::report_text(out, u8"サブパーティ: "_sj);
+    framework::report_print<"%-14s, %-14s, %-14s, %-14s\n">(out, monster_text(g.sub_party[0]),
+                                                             monster_text(g.sub_party[1]),
+                                                             monster_text(g.sub_party[2]),
+                                                             monster_text(g.sub_party[3]));
 }
 
 void clear_group(encounter_group &g, int from_slot) {
@@ -92,34 +100,19 @@ group_table *read_encounter_groups() {
 }
 
 encounter_map *read_encounter_map() {
-    auto *map = static_cast<encounter_map *>(framework::alloc_table(1, sizeof(encounter_map)));
     // The regions lie one after the other, each row by row.
-    framework::read_map_regions(&map->cells[0][0][0], map_side, map_offset, map_block_size, map_region_table);
-    return map;
+    return framework::read_map<encounter_map>(map_offset, map_block_size, map_region_table);
 }
 
 int write_monenc(const char *path, const group_table *table) {
-    framework::report *out = framework::report_create(path);
-    if (out == nullptr)
-        return 0;
-    for (int g = 0; g < table->count; ++g) {
-        const encounter_group &group = table->groups[g];
-        framework::report_group_heading(out, g, group.level);
-        for (int s = 0; s < table->slots; ++s)
-            framework::report_print<"%02d: %-14s\n">(out, s, monster_text(group.monsters[s]));
-        if (table->sub_parties) {
-            framework::report_text(out, u8"サブパーティ: "_sj);
-            framework::report_print<"%-14s, %-14s, %-14s, %-14s\n">(
-                out, monster_text(group.sub_party[0]), monster_text(group.sub_party[1]),
-                monster_text(group.sub_party[2]), monster_text(group.sub_party[3]));
-        }
-    }
-    return framework::report_close(out);
+    return framework::write_group_blocks<"%02d: %-14s\n">(
+        path, table->groups, table->count, table->slots,
+        [](const encounter_group &g, int s) { return monster_text(g.monsters[s]); },
+        table->sub_parties ? sub_party_line : nullptr);
 }
 
 int write_monmap(const char *path, const encounter_map *map) {
-    return framework::write_map_regions(path, map != nullptr ? &map->cells[0][0][0] : nullptr, map_side,
-                                        map_region_table, empty_cell);
+    return framework::write_map(path, map, map_region_table, empty_cell);
 }
 
 }  // namespace game12

@@ -3,10 +3,10 @@
 #include "game3.h"
 
 #include "framework/behaviour.h"
-#include "framework/blocks.h"
 #include "framework/names.h"
 #include "framework/report.h"
 #include "framework/sjis.h"
+#include "framework/table_report.h"
 
 #include <array>
 
@@ -27,33 +27,20 @@ constexpr const char *action_count_labels[4] = {
 
 const char *action_note(int code) { return framework::code_text(notes, code); }
 
+// Every code is looked up: none stands for an empty slot.
 int write_monact(const char *path, const monster *table) {
-    framework::report *out = framework::report_create(path);
-    if (out == nullptr)
-        return 0;
-    for (int k = 0; k < monster_count; ++k) {
-        const monster &m = table[k];
-        framework::report_monster_heading(out, k, monster_name(k));
-        framework::report_action_count(out, action_count_labels[m.action_count & 3]);
-        // Every code is looked up: none stands for an empty slot.
-        framework::report_action_slots<spell_name, action_note>(out, m.actions, action_slots);
-    }
-    return framework::report_close(out);
+    return framework::write_action_blocks<monster_name, spell_name, action_note>(path, table, monster_count,
+                                                                                action_count_labels);
 }
 
 int write_monmisc(const char *path, const monster *table) {
-    framework::report *out = framework::report_create(path);
-    if (out == nullptr)
-        return 0;
-    framework::report_text(out, u8"No.      名前                竜  不死 集中 回避 回復 判断\n"_sj);
-    for (int k = 0; k < monster_count; ++k) {
-        const monster &m = table[k];
-        framework::report_print<"%03d(%02X): %-16s :  %2s   %2s   %2s   %3d, %3d, %3d\n">(
-            out, k, k, monster_name(k), framework::flag_mark(m.dragon), framework::flag_mark(m.undead),
-            framework::flag_mark(m.focus), m.evasion, m.recovery,
-            m.judgement);
-    }
-    return framework::report_close(out);
+    return framework::write_records(
+        path, u8"No.      名前                竜  不死 集中 回避 回復 判断\n"_sj, table, monster_count,
+        [](framework::report *out, int k, const monster &m) {
+            framework::report_print<"%03d(%02X): %-16s :  %2s   %2s   %2s   %3d, %3d, %3d\n">(
+                out, k, k, monster_name(k), framework::flag_mark(m.dragon), framework::flag_mark(m.undead),
+                framework::flag_mark(m.focus), m.evasion, m.recovery, m.judgement);
+        });
 }
 
 }  // namespace game3

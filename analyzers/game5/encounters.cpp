@@ -4,8 +4,6 @@
 #include "game5.h"
 
 #include "framework/analyzer.h"
-#include "framework/blocks.h"
-#include "framework/cli.h"
 #include "framework/encounter_map.h"
 #include "framework/report.h"
 #include "framework/rom_image.h"
@@ -49,28 +47,17 @@ encounter_group *read_encounter_groups() {
 // The regions lie one after another, row after row, one byte per cell; the
 // game reads them as one block of 1024 bytes.
 encounter_map *read_encounter_map() {
-    auto *map = static_cast<encounter_map *>(framework::alloc_table(1, sizeof(encounter_map)));
-    framework::read_map_regions(&map->cells[0][0][0], map_side, map_offset, map_block_size, regions);
-    return map;
+    return framework::read_map<encounter_map>(map_offset, map_block_size, regions);
 }
 
 int write_monenc(const char *path, const encounter_group *table) {
-    framework::report *out = framework::report_create(path);
-    if (out == nullptr)
-        return 0;
-    for (int g = 0; g < group_count; ++g) {
-        framework::report_group_heading(out, g, table[g].level);
-        for (int s = 0; s < group_slots; ++s) {
-            const encounter_slot &slot = table[g].slots[s];
-            const char *name = slot.slot_code == 0 ? framework::absent_name(18) : monster_name(slot.monster);
-            framework::report_print<"%02d: %-18s\n">(out, s, name);
-        }
-    }
-    return framework::report_close(out);
+    return framework::write_group_blocks<"%02d: %-18s\n">(
+        path, table, group_count, group_slots, [](const encounter_group &g, int s) {
+            const encounter_slot &slot = g.slots[s];
+            return slot.slot_code == 0 ? framework::absent_name(18) : monster_name(slot.monster);
+        });
 }
 
-int write_monmap(const char *path, const encounter_map *map) {
-    return framework::write_map_regions(path, map != nullptr ? &map->cells[0][0][0] : nullptr, map_side, regions, 0);
-}
+int write_monmap(const char *path, const encounter_map *map) { return framework::write_map(path, map, regions, 0); }
 
 }  // namespace game5

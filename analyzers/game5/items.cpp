@@ -7,6 +7,7 @@
 #include "framework/report.h"
 #include "framework/rom_image.h"
 #include "framework/sjis.h"
+#include "framework/table_report.h"
 
 #include <array>
 
@@ -103,27 +104,21 @@ spell *read_spells() {
 }
 
 int write_itemparam(const char *path, const item *table) {
-    framework::report *out = framework::report_create(path);
-    if (out == nullptr)
-        return 0;
-    framework::report_text(out, u8"No.      名前                   価格 上昇値\n"_sj);
-    for (int i = 0; i < item_count; ++i)
-        framework::report_print<"%03d(%02X): %-18s : %6ld, %5d\n">(out, i, i, item_name(i),
-                                                                  static_cast<long>(table[i].price), table[i].rise);
-    return framework::report_close(out);
+    return framework::write_records(
+        path, u8"No.      名前                   価格 上昇値\n"_sj, table, item_count,
+        [](framework::report *out, int i, const item &it) {
+            framework::report_print<"%03d(%02X): %-18s : %6ld, %5d\n">(out, i, i, item_name(i),
+                                                                       static_cast<long>(it.price), it.rise);
+        });
 }
 
 int write_spellparam(const char *path, const spell *table) {
-    framework::report *out = framework::report_create(path);
-    if (out == nullptr)
-        return 0;
-    framework::report_text(out, u8"No.      名前               消費MP 最小値 最大値\n"_sj);
-    for (int s = 0; s < spell_count; ++s) {
-        const spell &sp = table[s];
-        framework::report_print<"%03d(%02X): %-16s :  %5d, %5d, %5d\n">(out, s, s, spell_name(s), sp.mp_cost,
-                                                                       sp.range_min, sp.range_max);
-    }
-    return framework::report_close(out);
+    return framework::write_records(
+        path, u8"No.      名前               消費MP 最小値 最大値\n"_sj, table, spell_count,
+        [](framework::report *out, int s, const spell &sp) {
+            framework::report_print<"%03d(%02X): %-16s :  %5d, %5d, %5d\n">(out, s, s, spell_name(s), sp.mp_cost,
+                                                                           sp.range_min, sp.range_max);
+        });
 }
 
 }  // namespace game5

@@ -4,8 +4,6 @@
 
 #include "framework/analyzer.h"
 #include "framework/bits.h"
-#include "framework/blocks.h"
-#include "framework/cli.h"
 #include "framework/encounter_map.h"
 #include "framework/report.h"
 #include "framework/rom_image.h"
@@ -41,29 +39,14 @@ encounter_group *read_encounter_groups() {
 }
 
 encounter_map *read_encounter_map() {
-    auto *map = static_cast<encounter_map *>(framework::alloc_table(1, sizeof(encounter_map)));
     // Map by map, row by row, one byte per cell.
-    framework::read_map_regions(&map->cells[0][0][0], map_side, map_offset, map_count * map_side * map_side, maps);
-    return map;
+    return framework::read_map<encounter_map>(map_offset, map_count * map_side * map_side, maps);
 }
 
 int write_monenc(const char *path, const encounter_group *table) {
-    framework::report *out = framework::report_create(path);
-    if (out == nullptr)
-        return 0;
-    for (int g = 0; g < group_count; ++g) {
-        framework::report_group_heading(out, g, table[g].level);
-        for (int k = 0; k < group_slots; ++k) {
-            int number = table[g].monsters[k];
-            const char *name = number == 0 ? framework::absent_name(18) : monster_name(number);
-            framework::report_print<"%02d: %-18s\n">(out, k, name);
-        }
-    }
-    return framework::report_close(out);
+    return framework::write_numbered_groups<"%02d: %-18s\n", 18, monster_name>(path, table, group_count);
 }
 
-int write_monmap(const char *path, const encounter_map *map) {
-    return framework::write_map_regions(path, map != nullptr ? &map->cells[0][0][0] : nullptr, map_side, maps, 0);
-}
+int write_monmap(const char *path, const encounter_map *map) { return framework::write_map(path, map, maps, 0); }
 
 }  // namespace game6

@@ -8,6 +8,7 @@
 #include "framework/report.h"
 #include "framework/rom_image.h"
 #include "framework/sjis.h"
+#include "framework/table_report.h"
 
 namespace game6 {
 
@@ -65,45 +66,27 @@ monster *read_monsters() {
 }
 
 int write_monparam(const char *path, const monster *table) {
-    framework::report *out = framework::report_create(path);
-    if (out == nullptr)
-        return 0;
-    framework::report_text(out, u8"No.      名前                   Lv     HP     MP     Ex      G 攻撃力 守備力 素早さ\n"_sj);
-    for (int k = 0; k < monster_count; ++k) {
-        const monster &m = table[k];
-        framework::report_print<"%03d(%02X): %-18s :  %3d, %5d, %5d, %5d, %5d, %5d, %5d, %5d\n">(out, k, k,
-                                monster_name(k), m.level, m.hp, m.mp, m.experience, m.gold, m.attack,
-                                m.defence, m.agility);
-    }
-    return framework::report_close(out);
+    return framework::write_records(
+        path, u8"No.      名前                   Lv     HP     MP     Ex      G 攻撃力 守備力 素早さ\n"_sj, table,
+        monster_count, [](framework::report *out, int k, const monster &m) {
+            framework::report_print<"%03d(%02X): %-18s :  %3d, %5d, %5d, %5d, %5d, %5d, %5d, %5d\n">(
+                out, k, k, monster_name(k), m.level, m.hp, m.mp, m.experience, m.gold, m.attack, m.defence,
+                m.agility);
+        });
 }
 
 int write_monregist(const char *path, const monster *table) {
-    framework::report *out = framework::report_create(path);
-    if (out == nullptr)
-        return 0;
-    framework::report_text(out, u8"No.      名前                 火炎 閃光 爆発 冷気 真空 電撃 幻惑 催眠 昇天 退散 MP吸 呪封 混乱 守減   毒 動封 踊封   炎 吹雪 岩石 麻痺 軍隊\n"_sj);
-    for (int k = 0; k < monster_count; ++k) {
-        const std::int32_t *r = table[k].resist;
-        framework::report_print<"%03d(%02X): %-18s :  %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, "
-                                "%3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d\n">(out, k, k, monster_name(k), r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9],
-                                r[10], r[11], r[12], r[13], r[14], r[15], r[16], r[17], r[18], r[19], r[20], r[21]);
-    }
-    return framework::report_close(out);
+    return framework::write_resistances<"%03d(%02X): %-18s :  %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, "
+                                        "%3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d\n",
+                                        monster_name>(
+        path,
+        u8"No.      名前                 火炎 閃光 爆発 冷気 真空 電撃 幻惑 催眠 昇天 退散 MP吸 呪封 混乱 守減   毒 動封 踊封   炎 吹雪 岩石 麻痺 軍隊\n"_sj,
+        table, monster_count);
 }
 
 int write_monitem(const char *path, const monster *table) {
-    framework::report *out = framework::report_create(path);
-    if (out == nullptr)
-        return 0;
-    framework::report_text(out, u8"No.      名前                 難度   道具\n"_sj);
-    for (int k = 0; k < monster_count; ++k) {
-        const monster &m = table[k];
-        const char *drop = m.drop_item == 0 ? framework::absent_name(18) : item_name(m.drop_item);
-        framework::report_print<"%03d(%02X): %-18s :  %3d,  %-18s\n">(out, k, k, monster_name(k),
-                                m.drop_difficulty, drop);
-    }
-    return framework::report_close(out);
+    return framework::write_item_drops<"%03d(%02X): %-18s :  %3d,  %-18s\n", 18, monster_name, item_name>(
+        path, u8"No.      名前                 難度   道具\n"_sj, table, monster_count, 0);
 }
 
 }  // namespace game6
