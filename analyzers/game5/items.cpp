@@ -97,7 +97,7 @@ spell *read_spells() {
     framework::rom_read(mp_costs, mp_cost_offset, sizeof mp_costs);
     auto *table = static_cast<spell *>(framework::alloc_table(spell_count, sizeof(spell)));
     for (int s = 0; s < spell_count; ++s) {
-        table[s] = ranges[spell_pairs[s]];
+        table[s] = ranges[spell_range_pair(s)];
         table[s].mp_cost = mp_costs[s];
     }
     return table;
