@@ -4,9 +4,9 @@
 #pragma once
 
 #include "blocks.h"
+#include "cli.h"
 #include "literal.h"
 #include "report.h"
-#include "rom_image.h"
 #include "table_report.h"
 
 #include <cstddef>
