@@ -53,8 +53,8 @@ monster_table *read_monsters() {
                                 });
     // A few monsters have more hit points than a byte holds; the game
     // gives them fixed values.
-    for (int f = 0; f < game.fixed_hp_count; ++f)
-        table->entries[game.fixed_hp[f].monster].hp = game.fixed_hp[f].hp;
+    for (const fixed_hit_points &f : game.fixed_hp)
+        table->entries[f.monster].hp = f.hp;
     return table;
 }
 
