@@ -4,9 +4,9 @@
 #pragma once
 
 #include "blocks.h"
+#include "cli.h"
 #include "literal.h"
 #include "report.h"
-#include "rom_image.h"
 #include "table_report.h"
 
 #include <cstddef>
@@ -55,8 +55,7 @@ Map *read_map(std::int64_t offset, std::size_t block_size, std::span<const map_r
 // The monmap report of a game's map record, as write_map_regions.
 template <typename Map>
 int write_map(const char *path, const Map *map, std::span<const map_region> regions, std::int32_t empty) {
-    return write_map_regions(path, map != nullptr ? &map->cells[0][0][0] : nullptr, map_grid_side<Map>, regions,
-                             empty);
+    return write_map_regions(path, &map->cells[0][0][0], map_grid_side<Map>, regions, empty);
 }
 
 // Writes a monenc report: for each of count groups (records with a level)

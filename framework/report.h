@@ -19,7 +19,6 @@
 #include "literal.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <type_traits>

@@ -2,7 +2,6 @@
 
 #include "names.h"
 
-
 namespace framework {
 
 namespace {
@@ -23,9 +22,7 @@ const char *combined(const unsigned char *pair, const voicing_rule &rule) {
 
 char *decode_voiced_codes(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count,
                           const char *const (&table)[256], const voicing_rule &rule) {
-    if (out == nullptr)
-        return nullptr;
-    if (codes == nullptr || count == 0 || capacity == 0)
+    if (out == nullptr || codes == nullptr || count == 0 || capacity == 0)
         return out;
     std::size_t size = count * rule.code_bytes;
     text_space space;

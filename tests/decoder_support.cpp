@@ -1,6 +1,5 @@
 #include "decoder_support.h"
 
-#include <fstream>
 
 using namespace testing_support;
 
@@ -8,10 +7,7 @@ namespace decoder_testing {
 
 decoded decode(const std::string &program, const std::vector<std::string> &options, const std::string &input) {
     scratch dir;
-    {
-        std::ofstream f(dir / "in.bin", std::ios::binary);
-        f << input;
-    }
+    write_file(dir / "in.bin", input);
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), options.begin(), options.end());
     argv.push_back(dir / "in.bin");

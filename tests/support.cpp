@@ -292,6 +292,11 @@ std::string read_file(const std::string &path) {
     return s.str();
 }
 
+void write_file(const std::string &path, const std::string &bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
 bool file_exists(const std::string &path) { return std::filesystem::exists(std::filesystem::symlink_status(path)); }
 
 void write_image(const std::string &path, const romgen::bytes &rom) { romgen::write_file(path, rom); }

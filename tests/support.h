@@ -61,6 +61,8 @@ struct scratch {
 };
 
 std::string read_file(const std::string &path);
+// Makes (or replaces) the file at path with bytes as its whole content.
+void write_file(const std::string &path, const std::string &bytes);
 bool file_exists(const std::string &path);
 void write_image(const std::string &path, const romgen::bytes &rom);
 // The names of the files (and directories) in a directory.

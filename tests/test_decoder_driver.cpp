@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,12 +13,6 @@ using namespace testing_support;
 using namespace decoder_testing;
 
 namespace {
-
-
-void write(const std::string &path, const std::string &bytes) {
-    std::ofstream f(path, std::ios::binary);
-    f << bytes;
-}
 
 std::string help_text(const std::string &program, const char *banner, const char *system_mode,
                       const char *message_mode) {
@@ -40,7 +33,7 @@ const std::string as_message = "\r\n\r\n";
 
 TEST(DecoderDriver, HelpIsPrintedWhateverElseIsGiven) {
     scratch dir;
-    write(dir / "in.bin", probe);
+    write_file(dir / "in.bin", probe);
     const std::vector<std::vector<std::string>> cases = {
         {"-h"},
         {"-H"},
@@ -94,7 +87,7 @@ TEST(DecoderDriver, HelpThatCannotBeWrittenSaysWhy) {
 
 TEST(DecoderDriver, CommandLineFailures) {
     scratch dir;
-    write(dir / "in.bin", probe);
+    write_file(dir / "in.bin", probe);
     std::string too_long(1023, 'a');
     struct failure_case {
         std::vector<std::string> args;
@@ -149,7 +142,7 @@ TEST(DecoderDriver, TheLastModeLetterWins) {
 
 TEST(DecoderDriver, OptionsBetweenAndAfterTheFilesAndAThirdFileIgnored) {
     scratch dir;
-    write(dir / "in.bin", probe);
+    write_file(dir / "in.bin", probe);
     run_result r = run({vl6decoder, dir / "in.bin", "-m", dir / "out.txt", dir / "third.txt", "-M"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out + r.err, "");
@@ -162,7 +155,7 @@ TEST(DecoderDriver, OptionsBetweenAndAfterTheFilesAndAThirdFileIgnored) {
 TEST(DecoderDriver, PathsAreCopiedWithSlashes) {
     scratch dir;
     ASSERT_EQ(mkdir((dir / "sub").c_str(), 0700), 0);
-    write(dir / "sub/in.bin", probe);
+    write_file(dir / "sub/in.bin", probe);
     run_result r = run({vl6decoder, dir.path + "\\sub\\in.bin", std::string(1023, 'x'), dir.path + "\\sub\\out.txt"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(dir / "sub/out.txt"), as_system);
@@ -170,8 +163,8 @@ TEST(DecoderDriver, PathsAreCopiedWithSlashes) {
 
 TEST(DecoderDriver, EmptySourceGivesEmptyDestinationAndReplacesOne) {
     scratch dir;
-    write(dir / "in.bin", "");
-    write(dir / "out.txt", "old contents");
+    write_file(dir / "in.bin", "");
+    write_file(dir / "out.txt", "old contents");
     run_result r = run({vl6decoder, dir / "in.bin", dir / "out.txt"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out + r.err, "");
@@ -188,7 +181,7 @@ TEST(DecoderDriver, UnreadableSourceLeavesTheDestinationAlone) {
         for (bool existing : {false, true}) {
             std::remove((dir / "out.txt").c_str());
             if (existing)
-                write(dir / "out.txt", "keep me");
+                write_file(dir / "out.txt", "keep me");
             run_result r = run({vl6decoder, "-m", source, dir / "out.txt"});
             EXPECT_EQ(r.status, 1) << source;
             EXPECT_EQ(r.err, diagnostic("Cannot decode"));
@@ -205,7 +198,7 @@ TEST(DecoderDriver, UnreadableSourceLeavesTheDestinationAlone) {
 // the full device), is a failure, never a success.
 TEST(DecoderDriver, UnwritableDestinationFails) {
     scratch dir;
-    write(dir / "in.bin", std::string(100000, '\x55'));
+    write_file(dir / "in.bin", std::string(100000, '\x55'));
     ASSERT_EQ(symlink("/dev/full", (dir / "full.txt").c_str()), 0);
     ASSERT_EQ(mkdir((dir / "directory").c_str(), 0700), 0);
     for (const std::string &destination : {dir / "missing/out.txt", dir / "directory", dir / "full.txt"}) {
@@ -218,7 +211,7 @@ TEST(DecoderDriver, UnwritableDestinationFails) {
     }
     // A short source fails the same way: its text reaches the device only
     // when the file is closed.
-    write(dir / "short.bin", probe);
+    write_file(dir / "short.bin", probe);
     run_result r = run({vl6decoder, dir / "short.bin", dir / "full.txt"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, diagnostic("Cannot decode"));
@@ -231,7 +224,7 @@ TEST(DecoderDriver, UnwritableDestinationFails) {
 TEST(DecoderDriver, DecodingAFileOntoItselfIsRefused) {
     scratch dir;
     std::string contents(100000, '\x55');
-    write(dir / "in.bin", contents);
+    write_file(dir / "in.bin", contents);
     ASSERT_EQ(link((dir / "in.bin").c_str(), (dir / "hard.bin").c_str()), 0);
     ASSERT_EQ(symlink((dir / "in.bin").c_str(), (dir / "soft.bin").c_str()), 0);
     for (const std::string &destination :

@@ -423,10 +423,7 @@ std::string decode_made_up(int nodes, const decoders::branch *zero, const decode
         .messages = &code,
     };
     scratch dir;
-    {
-        std::ofstream f(dir / "in.bin", std::ios::binary);
-        f << input;
-    }
+    write_file(dir / "in.bin", input);
     EXPECT_EQ(decoders::decode_file(d, (dir / "in.bin").c_str(), (dir / "out.txt").c_str(), 1), 1);
     return read_file(dir / "out.txt");
 }

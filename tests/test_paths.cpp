@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <locale.h>
 #include <ostream>
@@ -27,11 +26,6 @@
 using namespace testing_support;
 
 namespace {
-
-void write(const std::string &path, const std::string &bytes) {
-    std::ofstream f(path, std::ios::binary);
-    f << bytes;
-}
 
 // Both locales under which the programs run: with LANG=ja_JP.UTF-8 wine
 // gives a Windows program the code page 932, with C.UTF-8 a Western one.
@@ -165,7 +159,7 @@ TEST_P(ProgramPaths, ReadAndWriteFilesInTheFolderAsTyped) {
     // The reference: this build's program on an ASCII path.
     scratch ref;
     std::filesystem::create_directory(ref / "out");
-    write(ref / in_name, input);
+    write_file(ref / in_name, input);
     std::vector<std::string> ref_argv{native_program(*c.program)};
     if (c.option != nullptr)
         ref_argv.insert(ref_argv.end(), {c.option, ref / in_name, ref / "out/dump.txt"});
@@ -176,7 +170,7 @@ TEST_P(ProgramPaths, ReadAndWriteFilesInTheFolderAsTyped) {
 
     scratch dir;
     std::filesystem::create_directories(dir / (f + "/out"));
-    write(dir / (f + "/" + in_name), input);
+    write_file(dir / (f + "/" + in_name), input);
     std::vector<std::string> argv{*c.program};
     if (c.option != nullptr)
         argv.insert(argv.end(), {c.option, f + "\\" + in_name, f + "\\out\\dump.txt"});
@@ -224,7 +218,7 @@ TEST_P(PathMessages, NameThePathAsTyped) {
 
     // The decoder knows its source and destination for one file under the
     // folder's name, and leaves it as it was.
-    write(dir / (f + "/dump.bin"), dump_bytes());
+    write_file(dir / (f + "/dump.bin"), dump_bytes());
     run_result onto_itself = run({vl6decoder, f + "\\dump.bin", f + "/dump.bin"}, dir.path);
     EXPECT_EQ(onto_itself.status, 1);
     EXPECT_EQ(onto_itself.err, vl6decoder + ": Cannot decode\n");

@@ -37,6 +37,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace game12 {
 
@@ -102,8 +103,7 @@ struct game_info {
     int monster_count;
     std::int64_t monster_offset;
     std::int64_t monster_name_list;
-    const fixed_hit_points *fixed_hp;
-    int fixed_hp_count;
+    std::span<const fixed_hit_points> fixed_hp;
     int group_count;
     std::int64_t group_offset;
     int group_record_size;

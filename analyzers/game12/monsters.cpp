@@ -47,15 +47,14 @@ monster_table *read_monsters() {
     const game_info &game = current_game();
     auto *table = static_cast<monster_table *>(framework::alloc_table(1, sizeof(monster_table)));
     table->count = game.monster_count;
-    // The records lie back to back: one read takes them all.
-    unsigned char records[max_monsters * monster_record_size];
-    framework::rom_read(records, game.monster_offset, static_cast<std::size_t>(game.monster_count) * monster_record_size);
-    for (int k = 0; k < game.monster_count; ++k)
-        unpack_monster(records + k * monster_record_size, &table->entries[k]);
+    framework::rom_read_records(game.monster_offset, static_cast<std::size_t>(game.monster_count), monster_record_size,
+                                [table](const unsigned char *record, std::size_t k) {
+                                    unpack_monster(record, &table->entries[k]);
+                                });
     // A few monsters have more hit points than a byte holds; the game
     // gives them fixed values.
-    for (int f = 0; f < game.fixed_hp_count; ++f)
-        table->entries[game.fixed_hp[f].monster].hp = game.fixed_hp[f].hp;
+    for (const fixed_hit_points &f : game.fixed_hp)
+        table->entries[f.monster].hp = f.hp;
     return table;
 }
 

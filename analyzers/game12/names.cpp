@@ -18,7 +18,6 @@
 #include "framework/rom_image.h"
 #include "framework/voicing.h"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace game12 {

@@ -6,7 +6,6 @@
 #include "framework/analyzer.h"
 #include "framework/encounter_map.h"
 #include "framework/report.h"
-#include "framework/rom_image.h"
 #include "framework/sjis.h"
 
 namespace game5 {

@@ -28,7 +28,7 @@ std::int32_t monster_hp(int raw) {
 void unpack_monster(const unsigned char *b, monster *m) {
     m->hp = monster_hp(b[3] + 256 * framework::bit_field(b + 10, 0, 3));
     m->mp = b[4];
-    m->experience = b[5] + 256 * b[6];
+    m->experience = framework::le16(b + 5);
     m->gold = b[7] + 256 * framework::bit_field(b + 8, 2, 2);
     m->attack = b[1] + 256 * framework::bit_field(b + 8, 7, 1);
     m->defence = b[2] + 256 * framework::bit_field(b + 8, 6, 1);

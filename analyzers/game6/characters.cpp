@@ -72,7 +72,7 @@ int expand_levelup(const unsigned char *b, levelup_block *out) {
         for (int j = 0; j < key_points; ++j)
             V[s][j] = framework::le16(b + 16 + 16 * rom_stat_of_column[s] + 2 * j);
 
-    std::int32_t step = b[0] | b[1] << 8 | b[2] << 16;
+    std::int32_t step = framework::le24(b);
     std::int32_t experience = 0;
     for (std::int32_t L = 1; L <= M; ++L) {
         int p = 0;

@@ -26,9 +26,9 @@ void unpack_spell(const unsigned char *b, spell *s) { s->mp_cost = b[3] & 0x3F; 
 void unpack_item(const unsigned char *b, item *i) {
     i->price = framework::le24(b + 2);
     i->bonus_kind = b[6];
-    i->bonus = b[7] | b[8] << 8;
+    i->bonus = framework::le16(b + 7);
     // Two's complement 16 bits: 0xFFFF is -1.
-    i->style = static_cast<std::int16_t>(static_cast<std::uint16_t>(b[9] | b[10] << 8));
+    i->style = static_cast<std::int16_t>(static_cast<std::uint16_t>(framework::le16(b + 9)));
     i->value = framework::le24(b + 23);
 }
 

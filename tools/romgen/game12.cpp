@@ -50,22 +50,10 @@ int place_index(int game, int monster) { return game == 1 ? monster : 40 + monst
 }  // namespace
 
 bytes codes(const std::string &utf8) {
-    bytes out;
-    for (const character &ch : characters_of(utf8)) {
-        int c = code_of(::game12::system_char_table, ch.sjis, name_end);
-        if (c >= 0) {
-            out.push_back(static_cast<unsigned char>(c));
-        } else if ((c = code_of(::game12::voiced_char_table, ch.sjis, name_end)) >= 0) {
-            out.push_back(static_cast<unsigned char>(c));
-            out.push_back(voicing_mark);
-        } else if ((c = code_of(::game12::semivoiced_char_table, ch.sjis, name_end)) >= 0) {
-            out.push_back(static_cast<unsigned char>(c));
-            out.push_back(semivoicing_mark);
-        } else {
-            throw std::invalid_argument("not in the character tables: " + ch.utf8);
-        }
-    }
-    return out;
+    // The mark follows the kana it voices.
+    const voicing marks{&::game12::voiced_char_table, &::game12::semivoiced_char_table, voicing_mark,
+                        semivoicing_mark, false};
+    return voiced_codes_in(::game12::system_char_table, marks, utf8, name_end);
 }
 
 void put_name(bytes &rom, std::size_t offset, const bytes &codes) {

@@ -64,30 +64,9 @@ void put_names(bytes &rom, std::size_t at, const std::vector<bytes> &names) {
 }  // namespace
 
 bytes codes(const std::string &utf8) {
-    // A plain character, or else a combined kana: the prefix and the code
-    // that the prefix table combines it from.
-    const struct {
-        const char *const (*table)[256];
-        int prefix;
-    } ways[] = {{&::game5::charset, -1},
-                {&::game5::voiced_table, voiced_prefix},
-                {&::game5::semivoiced_table, semivoiced_prefix}};
-    bytes out;
-    for (const character &ch : characters_of(utf8)) {
-        int code = -1;
-        for (const auto &w : ways) {
-            code = code_of(*w.table, ch.sjis);
-            if (code >= 0) {
-                if (w.prefix >= 0)
-                    out.push_back(static_cast<unsigned char>(w.prefix));
-                out.push_back(static_cast<unsigned char>(code));
-                break;
-            }
-        }
-        if (code < 0)
-            throw std::invalid_argument("not a game-5 character: " + ch.utf8);
-    }
-    return out;
+    // The prefix stands before the kana it voices.
+    const voicing marks{&::game5::voiced_table, &::game5::semivoiced_table, voiced_prefix, semivoiced_prefix, true};
+    return voiced_codes_in(::game5::charset, marks, utf8);
 }
 
 void put_monster_names(bytes &rom, const std::vector<bytes> &names) { put_names(rom, layout::monster_names, names); }

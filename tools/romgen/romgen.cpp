@@ -121,6 +121,31 @@ bytes codes_in(const char *const (&table)[256], const std::string &utf8, int nev
     return out;
 }
 
+bytes voiced_codes_in(const char *const (&table)[256], const voicing &marks, const std::string &utf8, int never) {
+    const struct {
+        const char *const (*table)[256];
+        int mark;
+    } ways[] = {{&table, -1}, {marks.voiced, marks.voiced_mark}, {marks.semivoiced, marks.semivoiced_mark}};
+    bytes out;
+    for (const character &ch : characters_of(utf8)) {
+        int code = -1;
+        for (const auto &w : ways) {
+            code = code_of(*w.table, ch.sjis, never);
+            if (code < 0)
+                continue;
+            if (w.mark >= 0 && marks.mark_first)
+                out.push_back(static_cast<unsigned char>(w.mark));
+            out.push_back(static_cast<unsigned char>(code));
+            if (w.mark >= 0 && !marks.mark_first)
+                out.push_back(static_cast<unsigned char>(w.mark));
+            break;
+        }
+        if (code < 0)
+            throw std::invalid_argument("not in the character tables: " + ch.utf8);
+    }
+    return out;
+}
+
 unsigned lcg::next(unsigned bound) {
     state = state * 1103515245u + 12345u;
     return (state >> 8) % bound;

@@ -66,6 +66,23 @@ int code_of(const char *const (&table)[256], const std::string &sjis, int never 
 // the table does not have.
 bytes codes_in(const char *const (&table)[256], const std::string &utf8, int never = -1);
 
+// The marks of a game that writes a voiced or semi-voiced kana as two
+// codes, the plain kana and a mark: the tables of the combined kana (one
+// text per code of the plain kana), the code of each mark, and its side.
+struct voicing {
+    const char *const (*voiced)[256];
+    const char *const (*semivoiced)[256];
+    unsigned char voiced_mark;
+    unsigned char semivoiced_mark;
+    bool mark_first;  // the mark stands before the kana it voices
+};
+// Game codes of a text as codes_in gives them, except that a character
+// that the character table does not have may be a combined kana: it is
+// then the code of the plain kana and the mark, on the mark's side. Throws
+// std::invalid_argument for a character that none of the tables has.
+bytes voiced_codes_in(const char *const (&table)[256], const voicing &marks, const std::string &utf8,
+                      int never = -1);
+
 // A range record of games 3 and 6: one 40-bit little-endian number of four
 // 10-bit fields, from the low bits up enemy minimum, ally minimum, enemy
 // maximum and ally maximum.
