@@ -24,7 +24,7 @@ inline const char *code_text(std::span<const char *const> texts, int code) {
 }
 
 // "○" for a set flag, "×" for a clear one: the kind-flag columns.
-inline const char *flag_mark(int flag) { return flag != 0 ? u8"○"_sj : u8"×"_sj; }
+inline const char *flag_mark(std::int64_t flag) { return flag != 0 ? u8"○"_sj : u8"×"_sj; }
 
 // The labels of the 2-bit action count in games 5 and 6; game 3 counts up
 // to three actions differently and keeps its own.

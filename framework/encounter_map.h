@@ -5,8 +5,10 @@
 
 #include "blocks.h"
 #include "cli.h"
+#include "description.h"
 #include "literal.h"
 #include "report.h"
+#include "sjis.h"
 #include "table_report.h"
 
 #include <cstddef>
@@ -57,6 +59,62 @@ template <typename Map>
 int write_map(const char *path, const Map *map, std::span<const map_region> regions, std::int32_t empty) {
     return write_map_regions(path, &map->cells[0][0][0], map_grid_side<Map>, regions, empty);
 }
+
+namespace map_detail {
+
+template <typename Names, typename Grid, const auto &Regions>
+const char *label(Names &, const Grid &, int region, int) {
+    return Regions[region].label;
+}
+
+// Slot s of a region's block is the cell in row s / columns, column
+// s % columns.
+template <typename Names, typename Grid, const auto &Regions>
+std::int64_t row(Names &, const Grid &, int region, int s) {
+    return s / Regions[region].columns;
+}
+template <typename Names, typename Grid, const auto &Regions>
+std::int64_t column_of(Names &, const Grid &, int region, int s) {
+    return s % Regions[region].columns;
+}
+template <typename Names, typename Grid, const auto &Regions, std::int32_t Empty>
+std::int64_t group(Names &, const Grid &grid, int region, int s) {
+    int columns = Regions[region].columns;
+    std::int32_t cell = grid[s / columns][s % columns];
+    return cell == Empty ? absent : cell;
+}
+template <typename Names, typename Grid, const auto &Regions>
+int cells(Names &, const Grid &, int region) {
+    return Regions[region].rows * Regions[region].columns;
+}
+template <typename Names, typename Grid, const auto &Regions>
+int columns(Names &, const Grid &, int region) {
+    return Regions[region].columns;
+}
+
+}  // namespace map_detail
+
+// The monmap report of a game whose map record holds a Side x Side grid
+// per region of Regions: a block per region, its heading "[No.%1d: label]"
+// and its rows of cells, each the encounter group as "%03d", or "---" where
+// it holds the value Empty; in CSV and JSON a row per cell.
+template <typename Names, int Side, const auto &Regions, std::int32_t Empty>
+struct map_report {
+    using grid = std::int32_t[Side][Side];
+    using column_type = column<Names, grid>;
+    static constexpr column_type fields[] = {
+        column_type::value("no", "", "[No.%1d: ", record_number<Names, grid>).titled("No."),
+        column_type::label("name", "", "%s]\n", map_detail::label<Names, grid, Regions>).titled(u8"名前"_sj),
+    };
+    static constexpr column_type slots[] = {
+        column_type::value("row", "", "", map_detail::row<Names, grid, Regions>).titled(u8"行"_sj),
+        column_type::value("column", "", "", map_detail::column_of<Names, grid, Regions>).titled(u8"列"_sj),
+        column_type::value("group", "", "%03d", map_detail::group<Names, grid, Regions, Empty>)
+            .titled(u8"グループ"_sj),
+    };
+    static constexpr description<Names, grid> value{fields, slots, map_detail::cells<Names, grid, Regions>,
+                                                    map_detail::columns<Names, grid, Regions>};
+};
 
 // Writes a monenc report: for each of count groups (records with a level)
 // its heading (report_group_heading) and a line per slot, Line printing the

@@ -104,12 +104,26 @@ struct compiled {
 // The longest number: a sign and 20 decimal digits.
 constexpr std::size_t number_bytes = 21;
 
+// The length of a zero-terminated text, while compiling.
+consteval std::size_t text_length(const char *s) {
+    std::size_t n = 0;
+    while (s[n] != '\0')
+        ++n;
+    return n;
+}
+
+// Not defined: a format longer than the room given for it stops the build.
+[[noreturn]] void report_format_too_long();
+
+// A format of at most N - 1 bytes.
 template <std::size_t N>
-consteval compiled<N> compile(const char (&s)[N]) {
+consteval compiled<N> compile(const char *s) {
+    if (text_length(s) + 1 > N)
+        report_format_too_long();
     compiled<N> f{};
     std::size_t o = 0;
     std::size_t i = 0;
-    while (i + 1 < N && s[i] != '\0') {
+    while (s[i] != '\0') {
         char ch = s[i++];
         if (ch == '\n') {
             f.text[o++] = '\r';
@@ -155,6 +169,11 @@ consteval compiled<N> compile(const char (&s)[N]) {
     f.end[f.count] = o;
     f.bound += o;
     return f;
+}
+
+template <std::size_t N>
+consteval compiled<N> compile(const char (&s)[N]) {
+    return compile<N>(static_cast<const char *>(s));
 }
 
 template <literal F>

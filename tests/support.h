@@ -7,6 +7,7 @@
 #include "tools/romgen/romgen.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -112,21 +113,23 @@ extern const std::vector<std::string> game3_reports;
 extern const std::vector<std::string> game1_reports;
 extern const std::vector<std::string> game2_reports;
 
-// A test of one game's name lookups: open() writes a synthetic image and
-// opens it with the game's title, forgetting the names that an earlier test
-// loaded; the image is closed and the names forgotten again afterwards.
-template <const char *title, void (*reset_names)()>
+// A test of one game's name lookups: open() writes a synthetic image, opens
+// it with the game's title and makes the run's names (nothing is read until
+// a lookup needs it); the image is closed and the names freed afterwards.
+template <const char *title, typename Names, Names *(*new_names)()>
 class name_lookup_test : public ::testing::Test {
   protected:
     scratch dir;
+    Names *run_names = nullptr;
     void open(const romgen::bytes &rom) {
         write_image(dir / "rom.smc", rom);
-        reset_names();
         ASSERT_EQ(framework::rom_open((dir / "rom.smc").c_str(), title), 1);
+        run_names = new_names();
     }
+    Names &names() { return *run_names; }
     void TearDown() override {
         framework::rom_close();
-        reset_names();
+        std::free(run_names);
     }
 };
 

@@ -171,6 +171,8 @@ TEST(CommandLine, NoProgramNameAndNullArguments) {
     char src[1024];
     char dst[1024];
     char *none[] = {nullptr};
+    // No argv[0] leaves the name as it was: start from none.
+    framework::set_progname("");
     framework::command_line cl = framework::scan_command_line(0, none, "ms", src, dst, false);
     EXPECT_STREQ(framework::get_progname(), "");
     EXPECT_STREQ(src, "");

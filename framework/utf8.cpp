@@ -1,0 +1,95 @@
+#include "utf8.h"
+
+#include "sjis.h"
+
+#include <array>
+#include <cstdint>
+
+namespace framework {
+
+namespace {
+
+// The two-byte codes of sjis_table.inc in code order, for the binary
+// search below.
+consteval std::array<sjis::code_entry, sjis::kanji_and_symbol_count> by_code() {
+    std::array<sjis::code_entry, sjis::kanji_and_symbol_count> t{};
+    for (std::size_t i = 0; i < t.size(); ++i)
+        t[i] = sjis::kanji_and_symbols[i];
+    for (std::size_t i = 1; i < t.size(); ++i)
+        for (std::size_t j = i; j > 0 && t[j - 1].code > t[j].code; --j) {
+            sjis::code_entry e = t[j];
+            t[j] = t[j - 1];
+            t[j - 1] = e;
+        }
+    return t;
+}
+
+constexpr std::array<sjis::code_entry, sjis::kanji_and_symbol_count> codes = by_code();
+
+constexpr char32_t replacement = 0xFFFD;
+
+// The code point of a two-byte code: the kana runs that sjis.h lays out,
+// or the table.
+char32_t code_point_of(std::uint16_t code) {
+    if (code >= 0x829F && code <= 0x82F1)
+        return U'ぁ' + (code - 0x829F);
+    if (code >= 0x8340 && code <= 0x837E)
+        return U'ァ' + (code - 0x8340);
+    if (code >= 0x8380 && code <= 0x8396)
+        return U'ム' + (code - 0x8380);
+    std::size_t lo = 0;
+    std::size_t hi = codes.size();
+    while (lo < hi) {
+        std::size_t mid = lo + (hi - lo) / 2;
+        if (codes[mid].code < code)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo < codes.size() && codes[lo].code == code)
+        return codes[lo].code_point;
+    return replacement;
+}
+
+// Every code point here is below U+10000: at most three bytes.
+char *put_code_point(char *p, char32_t cp) {
+    if (cp < 0x80) {
+        *p++ = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        *p++ = static_cast<char>(0xC0 | (cp >> 6));
+        *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        *p++ = static_cast<char>(0xE0 | (cp >> 12));
+        *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return p;
+}
+
+bool is_lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+}  // namespace
+
+std::size_t sjis_to_utf8(const char *sjis, std::size_t length, char *out) {
+    char *p = out;
+    for (std::size_t i = 0; i < length;) {
+        auto b = static_cast<unsigned char>(sjis[i]);
+        if (b < 0x80) {
+            *p++ = static_cast<char>(b);
+            ++i;
+        } else if (b >= 0xA1 && b <= 0xDF) {
+            p = put_code_point(p, 0xFF61 + (b - 0xA1));
+            ++i;
+        } else if (is_lead(b) && i + 1 < length) {
+            auto code = static_cast<std::uint16_t>(b << 8 | static_cast<unsigned char>(sjis[i + 1]));
+            p = put_code_point(p, code_point_of(code));
+            i += 2;
+        } else {
+            p = put_code_point(p, replacement);
+            ++i;
+        }
+    }
+    return static_cast<std::size_t>(p - out);
+}
+
+}  // namespace framework
