@@ -1,18 +1,17 @@
 // Encounter maps: grids of one-byte cells, each the encounter group of one
 // area, in regions that lie one after another in the ROM, each row by row;
-// and the blocks of the encounter groups' report (monenc).
+// and the description of their report (monmap).
 #pragma once
 
-#include "blocks.h"
 #include "cli.h"
 #include "description.h"
-#include "literal.h"
+#include "export.h"
 #include "report.h"
 #include "sjis.h"
-#include "table_report.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <type_traits>
 
@@ -33,12 +32,6 @@ struct map_region {
 void read_map_regions(std::int32_t *cells, int side, std::int64_t offset, std::size_t block_size,
                       std::span<const map_region> regions);
 
-// Writes a monmap report: for every region the heading of its block and its
-// rows as grid lines, `empty` shown as "---". Returns 0 when the file
-// cannot be created, else as report_close.
-int write_map_regions(const char *path, const std::int32_t *cells, int side, std::span<const map_region> regions,
-                      std::int32_t empty);
-
 // The side of the grids of a game's map record, whose member cells holds a
 // square grid per region: std::int32_t cells[regions][side][side].
 template <typename Map>
@@ -52,12 +45,6 @@ Map *read_map(std::int64_t offset, std::size_t block_size, std::span<const map_r
     auto *map = static_cast<Map *>(alloc_table(1, sizeof(Map)));
     read_map_regions(&map->cells[0][0][0], map_grid_side<Map>, offset, block_size, regions);
     return map;
-}
-
-// The monmap report of a game's map record, as write_map_regions.
-template <typename Map>
-int write_map(const char *path, const Map *map, std::span<const map_region> regions, std::int32_t empty) {
-    return write_map_regions(path, &map->cells[0][0][0], map_grid_side<Map>, regions, empty);
 }
 
 namespace map_detail {
@@ -114,33 +101,12 @@ struct map_report {
     };
     static constexpr description<Names, grid> value{fields, slots, map_detail::cells<Names, grid, Regions>,
                                                     map_detail::columns<Names, grid, Regions>};
+    // A report's writer (report_entry): the map record that the member Map
+    // of a run's tables points to.
+    template <auto Map, typename Tables>
+    static void writer(report *out, view v, Names &names, const Tables &tables) {
+        write_view<value>(out, v, names, (tables.*Map)->cells, static_cast<int>(std::size(Regions)));
+    }
 };
-
-// Writes a monenc report: for each of count groups (records with a level)
-// its heading (report_group_heading) and a line per slot, Line printing the
-// slot number and the name that slot_name(group, slot) gives it; then,
-// when group_end is given, the lines it adds to the block.
-template <literal Line, typename Group, typename SlotName>
-int write_group_blocks(const char *path, const Group *groups, int count, int slots, SlotName slot_name,
-                       void (*group_end)(report *, const Group &) = nullptr) {
-    return write_records(path, "", groups, count, [&](report *out, int g, const Group &group) {
-        report_group_heading(out, g, group.level);
-        for (int s = 0; s < slots; ++s)
-            report_print<Line>(out, s, slot_name(group, s));
-        if (group_end != nullptr)
-            group_end(out, group);
-    });
-}
-
-// write_group_blocks for groups whose slots (member monsters) hold monster
-// numbers: 0 marks an empty slot, shown as the absent mark of width; any
-// other number is named by monster_name.
-template <literal Line, std::size_t width, const char *(*monster_name)(int), typename Group>
-int write_numbered_groups(const char *path, const Group *groups, int count) {
-    constexpr int slots = static_cast<int>(std::extent_v<decltype(Group::monsters)>);
-    return write_group_blocks<Line>(path, groups, count, slots, [](const Group &g, int s) {
-        return g.monsters[s] == 0 ? absent_name(width) : monster_name(g.monsters[s]);
-    });
-}
 
 }  // namespace framework

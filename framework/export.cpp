@@ -10,20 +10,12 @@ namespace export_detail {
 
 namespace {
 
-// The UTF-8 form of a Shift-JIS text in the report's buffer, with room for
-// `extra` more bytes per byte of it (quotes or escapes) after it; returns
-// where the UTF-8 text begins and its length.
-struct converted {
-    char *text;
-    std::size_t length;
-};
-
-// Texts are names and labels of at most a few hundred bytes; a longer one
-// is written in pieces that end on whole characters.
+// Hands the UTF-8 form of a Shift-JIS text to put, in pieces that end on
+// whole characters (names and labels are at most a few hundred bytes).
 constexpr std::size_t piece_size = 4096;
 
 template <typename Put>
-void convert_in_pieces(report *out, const char *sjis, Put put) {
+void convert_in_pieces(const char *sjis, Put put) {
     std::size_t length = std::strlen(sjis);
     while (length > 0) {
         std::size_t n = length;
@@ -74,7 +66,7 @@ void csv_text(report *out, const char *sjis) {
     bool quoted = needs_quotes(sjis);
     if (quoted)
         report_write(out, "\"", 1);
-    convert_in_pieces(out, sjis, [out, quoted](const char *utf8, std::size_t n) {
+    convert_in_pieces(sjis, [out, quoted](const char *utf8, std::size_t n) {
         if (!quoted)
             return report_write(out, utf8, n);
         for (std::size_t i = 0; i < n;) {
@@ -103,7 +95,7 @@ void json_text(report *out, const char *sjis) {
         return;
     }
     report_write(out, "\"", 1);
-    convert_in_pieces(out, sjis, [out](const char *utf8, std::size_t n) {
+    convert_in_pieces(sjis, [out](const char *utf8, std::size_t n) {
         for (std::size_t i = 0; i < n; ++i) {
             auto c = static_cast<unsigned char>(utf8[i]);
             if (c == '"' || c == '\\') {

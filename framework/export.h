@@ -195,4 +195,11 @@ void write_view(report *out, view v, Names &names, const Record *records, int co
     }
 }
 
+// A report's writer (report_entry): description D over the Count records
+// of the member Table of a run's tables.
+template <const auto &D, auto Table, int Count, typename Names, typename Tables>
+void records_writer(report *out, view v, Names &names, const Tables &tables) {
+    write_view<D>(out, v, names, tables.*Table, Count);
+}
+
 }  // namespace framework

@@ -70,13 +70,6 @@ void report_text(report *r, const char *text, std::size_t n) {
     }
 }
 
-const char *absent_name(std::size_t width) {
-    static const char hyphens[] = "------------------------------------------------";
-    if (width > sizeof hyphens - 1)
-        width = sizeof hyphens - 1;
-    return hyphens + (sizeof hyphens - 1 - width);
-}
-
 int output_path(char *out, const char *dir, const char *name) {
     // A negative count, a failure, would come out as a huge size too.
     int n = std::snprintf(out, path_size, "%s%s", dir, name);

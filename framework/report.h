@@ -302,9 +302,6 @@ inline void report_print(report *r, const A &...args) {
     }(std::index_sequence_for<A...>{});
 }
 
-// The run of '-' that stands for an absent reference in a name column.
-const char *absent_name(std::size_t width);
-
 // Joins the destination directory (empty or ending in '/') and a file name
 // into out (path_size bytes). Returns 0 with errno set to ENAMETOOLONG when
 // the result does not fit.
@@ -313,18 +310,5 @@ int output_path(char *out, const char *dir, const char *name);
 // Reports a report file that could not be written: "Cannot create file -
 // <dir><name>:" and the system's text for errno.
 void report_failure(const char *dir, const char *name);
-
-// Writes one report file of the driver's sequence: joins the path, runs the
-// writer and reports a failure. Returns 0 on success, 1 on failure, so that
-// the driver can collect its exit status with |=.
-template <typename Table>
-int write_report(const char *dir, const char *name, int (*writer)(const char *, const Table *),
-                 const Table *table) {
-    char path[path_size];
-    if (output_path(path, dir, name) && writer(path, table))
-        return 0;
-    report_failure(dir, name);
-    return 1;
-}
 
 }  // namespace framework

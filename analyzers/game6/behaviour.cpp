@@ -6,7 +6,6 @@
 #include "framework/names.h"
 #include "framework/report.h"
 #include "framework/sjis.h"
-#include "framework/table_report.h"
 
 #include <array>
 

@@ -9,7 +9,6 @@
 #include "framework/report.h"
 #include "framework/rom_image.h"
 #include "framework/sjis.h"
-#include "framework/table_report.h"
 
 namespace game6 {
 

@@ -7,7 +7,6 @@
 #include "framework/report.h"
 #include "framework/sjis.h"
 #include "framework/spell_ranges.h"
-#include "framework/table_report.h"
 
 namespace game6 {
 

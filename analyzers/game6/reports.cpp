@@ -77,28 +77,19 @@ constexpr monster_column monitem_columns[] = {
 constexpr framework::description<names, monster> monitem{monitem_columns};
 
 // A monster's block: its heading, its action count, then its six actions.
+using monster_block = framework::monster_block<names, monster, monster_name>;
+using action_count = framework::action_count_line<names, monster, framework::action_count_labels>;
+using actions = framework::action_slots<names, monster, spell_name, action_note>;
+
 constexpr monster_column monact_fields[] = {
-    monster_column::value("no", "", "[No.%03d(%02X): ", record_number).titled("No."),
-    monster_column::label("name", "", "%s]\n", record_name<monster_name>).titled(u8"名前"_sj),
-    monster_column::value("action_count", "", "", field<&monster::action_count>).titled(u8"行動回数"_sj),
-    monster_column::label("action_count_label", "", u8"行動回数:   %s\n"_sj,
-                          [](names &, const monster &m, int, int) {
-                              return framework::action_count_labels[m.action_count & 3];
-                          })
-        .titled(u8"行動回数"_sj),
+    monster_block::no,
+    monster_block::name,
+    action_count::count,
+    action_count::count_label,
 };
-constexpr monster_column monact_slots[] = {
-    monster_column::value("slot", "No.", "%02d:", framework::slot_number_from_1),
-    monster_column::reference("action", u8" 行動"_sj, " %s", framework::slot_element<&monster::actions>,
-                              name_of<spell_name>)
-        .omitted_when_empty(),
-    monster_column::label("note", "", " (%s)",
-                          [](names &, const monster &m, int, int slot) { return action_note(m.actions[slot]); })
-        .titled(u8"備考"_sj)
-        .omitted_when_empty(),
-};
-constexpr framework::description<names, monster> monact{
-    monact_fields, monact_slots, [](names &, const monster &, int) { return action_slots; }};
+constexpr framework::description<names, monster> monact{monact_fields, actions::columns, actions::count};
+
+using initial_state = framework::initial_state_columns<names, monster>;
 
 constexpr monster_column monmisc_columns[] = {
     monster_no,
@@ -113,14 +104,8 @@ constexpr monster_column monmisc_columns[] = {
     monster_column::value("evasion", u8" 回避"_sj, ", %3d", field<&monster::evasion>),
     monster_column::value("recovery", u8" 回復"_sj, ", %3d", field<&monster::recovery>),
     monster_column::value("judgement", u8" 判断"_sj, ", %3d", field<&monster::judgement>),
-    monster_column::value("initial_state", u8" 初期状態変化"_sj, ", %3d", field<&monster::initial_state>),
-    // The state a change puts the monster in, shown when it changes.
-    monster_column::label("initial_status", "", ", %s",
-                          [](names &, const monster &m, int, int) -> const char * {
-                              return m.initial_state > 0 ? framework::status_labels[m.status_label & 1] : nullptr;
-                          })
-        .titled(u8"初期状態変化"_sj)
-        .omitted_when_empty(),
+    initial_state::state,
+    initial_state::label,
 };
 constexpr framework::description<names, monster> monmisc{monmisc_columns};
 
@@ -244,12 +229,6 @@ constexpr spell_column spellparam_columns[] = {
 };
 constexpr framework::description<names, spell> spellparam{spellparam_columns};
 
-// The writer of description D over the records of a table of the run.
-template <const auto &D, auto Table, int Count>
-void write(framework::report *out, framework::view v, names &n, const tables &t) {
-    framework::write_view<D>(out, v, n, t.*Table, Count);
-}
-
 }  // namespace
 
 tables read_tables() {
@@ -265,21 +244,18 @@ tables read_tables() {
 }
 
 const framework::report_entry<names, tables> reports[12] = {
-    {"vl6monparam", write<monparam, &tables::monsters, monster_count>},
-    {"vl6monregist", write<monregist, &tables::monsters, monster_count>},
-    {"vl6monitem", write<monitem, &tables::monsters, monster_count>},
-    {"vl6monact", write<monact, &tables::monsters, monster_count>},
-    {"vl6monmisc", write<monmisc, &tables::monsters, monster_count>},
-    {"vl6monenc", write<monenc, &tables::groups, group_count>},
-    {"vl6monmap",
-     [](framework::report *out, framework::view v, names &n, const tables &t) {
-         framework::write_view<map_report::value>(out, v, n, t.map->cells, map_count);
-     }},
-    {"vl6chrregist", write<chrregist, &tables::characters, character_count>},
-    {"vl6chrequip", write<chrequip, &tables::characters, character_count>},
-    {"vl6chrlvup", write<chrlvup, &tables::levelups, levelup_count>},
-    {"vl6itemparam", write<itemparam, &tables::items, item_count>},
-    {"vl6spellparam", write<spellparam, &tables::spells, spell_count>},
+    {"vl6monparam", framework::records_writer<monparam, &tables::monsters, monster_count>},
+    {"vl6monregist", framework::records_writer<monregist, &tables::monsters, monster_count>},
+    {"vl6monitem", framework::records_writer<monitem, &tables::monsters, monster_count>},
+    {"vl6monact", framework::records_writer<monact, &tables::monsters, monster_count>},
+    {"vl6monmisc", framework::records_writer<monmisc, &tables::monsters, monster_count>},
+    {"vl6monenc", framework::records_writer<monenc, &tables::groups, group_count>},
+    {"vl6monmap", map_report::writer<&tables::map>},
+    {"vl6chrregist", framework::records_writer<chrregist, &tables::characters, character_count>},
+    {"vl6chrequip", framework::records_writer<chrequip, &tables::characters, character_count>},
+    {"vl6chrlvup", framework::records_writer<chrlvup, &tables::levelups, levelup_count>},
+    {"vl6itemparam", framework::records_writer<itemparam, &tables::items, item_count>},
+    {"vl6spellparam", framework::records_writer<spellparam, &tables::spells, spell_count>},
 };
 
 }  // namespace game6
