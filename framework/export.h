@@ -178,6 +178,16 @@ void write_json(report *out, const description<Names, Record> &d, Names &names, 
     report_text(out, "]}");
 }
 
+// One record of a table description as one JSON object of its keys.
+template <typename Names, typename Record>
+void write_json_object(report *out, const description<Names, Record> &d, Names &names, const Record &record) {
+    using namespace export_detail;
+    report_write(out, "{", 1);
+    bool first = true;
+    json_cells(out, d.fields, names, &record, 0, 0, first);
+    report_write(out, "}", 1);
+}
+
 // The view v of description D over count records.
 template <const auto &D, typename Names, typename Record>
 void write_view(report *out, view v, Names &names, const Record *records, int count) {

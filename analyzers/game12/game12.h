@@ -226,8 +226,9 @@ struct tables {
     encounter_map *map;
 };
 
-// Builds the tables in the order the driver reads them.
+// Builds the tables in the order the driver reads them, and frees them.
 tables read_tables(const game_info &game);
+void free_tables(tables &t);
 
 // The reports of each game in the order written.
 extern const framework::report_entry<names, tables> game1_reports[6];

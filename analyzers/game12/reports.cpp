@@ -10,6 +10,8 @@
 #include "framework/export.h"
 #include "framework/sjis.h"
 
+#include <cstdlib>
+
 namespace game12 {
 
 namespace {
@@ -145,6 +147,12 @@ tables read_tables(const game_info &game) {
     t.groups = read_encounter_groups(game);
     t.map = read_encounter_map();
     return t;
+}
+
+void free_tables(tables &t) {
+    std::free(t.monsters);
+    std::free(t.groups);
+    std::free(t.map);
 }
 
 // Game 1 has no item drops, so no monitem report. Both games write the

@@ -16,5 +16,6 @@ int main(int argc, char **argv) {
     names *n = new_names(game2);
     int status = framework::write_reports<names, tables>(dst, game2_reports, framework::view::text, *n, t);
 
-    return framework::finish_analysis(status, n, t.monsters, t.groups, t.map);
+    free_tables(t);
+    return framework::finish_analysis(status, n);
 }

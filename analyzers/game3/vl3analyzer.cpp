@@ -18,5 +18,6 @@ int main(int argc, char **argv) {
     names *n = new_names();
     int status = framework::write_reports<names, tables>(dst, reports, framework::view::text, *n, t);
 
-    return framework::finish_analysis(status, n, t.monsters, t.groups, t.map, t.items, t.spells);
+    free_tables(t);
+    return framework::finish_analysis(status, n);
 }

@@ -246,8 +246,9 @@ struct tables {
     spell *spells;
 };
 
-// Builds the tables in the order the driver reads them.
+// Builds the tables in the order the driver reads them, and frees them.
 tables read_tables();
+void free_tables(tables &t);
 
 // The reports in the order written.
 extern const framework::report_entry<names, tables> reports[12];

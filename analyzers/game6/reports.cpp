@@ -9,6 +9,8 @@
 #include "framework/export.h"
 #include "framework/sjis.h"
 
+#include <cstdlib>
+
 namespace game6 {
 
 namespace {
@@ -241,6 +243,16 @@ tables read_tables() {
     t.items = read_items();
     t.spells = read_spells();
     return t;
+}
+
+void free_tables(tables &t) {
+    std::free(t.monsters);
+    std::free(t.groups);
+    std::free(t.map);
+    std::free(t.characters);
+    std::free(t.levelups);
+    std::free(t.items);
+    std::free(t.spells);
 }
 
 const framework::report_entry<names, tables> reports[12] = {
