@@ -28,9 +28,21 @@ constexpr std::array<sjis::code_entry, sjis::kanji_and_symbol_count> codes = by_
 
 constexpr char32_t replacement = 0xFFFD;
 
+// Codes that code page 932 reads as other characters than the ones the
+// sources may write for them (U+2212 MINUS SIGN is 0x817C, which code page
+// 932 reads as U+FF0D): its reading wins, so that a text converts as any
+// reader of code page 932 converts it.
+constexpr sjis::code_entry code_page_readings[] = {
+    {U'＼', 0x815F}, {U'～', 0x8160}, {U'∥', 0x8161}, {U'－', 0x817C},
+    {U'￠', 0x8191}, {U'￡', 0x8192}, {U'￢', 0x81CA},
+};
+
 // The code point of a two-byte code: the kana runs that sjis.h lays out,
 // or the table.
 char32_t code_point_of(std::uint16_t code) {
+    for (const sjis::code_entry &e : code_page_readings)
+        if (e.code == code)
+            return e.code_point;
     if (code >= 0x829F && code <= 0x82F1)
         return U'ぁ' + (code - 0x829F);
     if (code >= 0x8340 && code <= 0x837E)

@@ -3,8 +3,9 @@
 //
 // Every text the programs write is made of the characters that their
 // tables and literals hold: ASCII, the kana, and the symbols and kanji of
-// sjis_table.inc; the table here is that one read the other way round, so
-// a character converts back exactly as the sources wrote it. Half-width
+// sjis_table.inc; the table here is that one read the other way round,
+// each code read as code page 932 reads it (as iconv's CP932 and Python's
+// cp932 do). Half-width
 // katakana (single bytes 0xA1-0xDF) are U+FF61-U+FF9F, as code page 932
 // has them. A byte sequence that is none of these is U+FFFD.
 #pragma once

@@ -24,6 +24,7 @@ namespace testing_support {
 // messages as the path the test gave.
 extern const std::string vl6analyzer, vl5analyzer, vl3analyzer, vl1analyzer, vl2analyzer;
 extern const std::string vl6decoder, vl5decoder, vl3decoder, vl12decoder;
+extern const std::string vlexport;
 
 // Path of an executable of this build by its name: one of the programs
 // above (under emulation the Windows one), or one of the tests' tools
@@ -78,6 +79,8 @@ run_result analyse(const std::string &analyzer, const scratch &dir, const romgen
 // UTF-8 to Shift-JIS (code page 932), converted by the C library's iconv,
 // independently of the programs' own tables.
 std::string sj(const std::string &utf8);
+// Code page 932 to UTF-8, by the C library's iconv.
+std::string utf8_of(const std::string &sjis);
 // Whether bytes are valid code page 932 text (the C library's iconv decodes
 // them whole).
 bool valid_cp932(const std::string &bytes);
