@@ -46,14 +46,14 @@ struct monster_block {
         column_type::label("name", "", "%s]\n", record_name<MonsterName, Names, Monster>).titled(u8"名前"_sj);
 };
 
-// The action count line "行動回数:   label": the 2-bit count, which the text
-// shows as its label in Labels.
+// The action count line "行動回数:   label": the 2-bit code of the count,
+// which the text shows as its label in Labels (code 0 is once).
 template <typename Names, typename Monster, const char *const (&Labels)[4]>
 struct action_count_line {
     using column_type = column<Names, Monster>;
     static const char *label(Names &, const Monster &m, int, int) { return Labels[m.action_count & 3]; }
     static constexpr column_type count =
-        column_type::value("action_count", "", "", field<&Monster::action_count, Names, Monster>)
+        column_type::value("action_count_code", "", "", field<&Monster::action_count, Names, Monster>)
             .titled(u8"行動回数"_sj);
     static constexpr column_type count_label =
         column_type::label("action_count_label", "", u8"行動回数:   %s\n"_sj, label).titled(u8"行動回数"_sj);

@@ -18,6 +18,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 namespace framework {
 
@@ -34,25 +36,100 @@ void json_column(report *out, const char *key, bool name, const char *heading, b
 // The heading of a column: its title, or its header without blanks.
 const char *heading_of(const char *header, const char *title, char (&space)[256]);
 
-template <typename Column>
-constexpr bool is_text(const Column &c) {
-    return c.text != nullptr;
+// A report in memory only, for the part of a row that the rows of a block
+// share: it holds far more than a row and is never sent to a file.
+report *scratch_report();
+
+template <view V>
+inline void text_cell(report *out, const char *sjis) {
+    if constexpr (V == view::csv)
+        csv_text(out, sjis);
+    else
+        json_text(out, sjis);
 }
 
-template <typename Names, typename Record>
-struct cell {
-    std::int64_t number;
-    const char *text;  // the text, or a reference's name; null when absent
-};
+template <view V>
+inline void number_cell(report *out, std::int64_t number) {
+    if constexpr (V == view::csv)
+        csv_number(out, number);
+    else
+        json_number(out, number);
+}
 
-template <typename Names, typename Record>
-cell<Names, Record> evaluate(const column<Names, Record> &c, Names &names, const Record &r, int k, int s) {
-    if (c.text != nullptr)
-        return {absent, c.text(names, r, k, s)};
-    std::int64_t number = c.number(names, r, k, s);
-    if (c.name != nullptr && number != absent)
-        return {number, c.name(names, number)};
-    return {number, nullptr};
+// What comes before a value: a comma in CSV (none before a row's first),
+// the key in JSON.
+template <view V>
+inline void before_cell(report *out, const char *key, bool name, bool first) {
+    if constexpr (V == view::csv) {
+        if (!first)
+            report_byte(out, ',');
+    } else {
+        json_key(out, key, name, first);
+    }
+}
+
+// The value of column I of the fields (Slot false) or slots of description
+// D for the record (and slot) given, or an empty one without a record; a
+// reference is its number and its name.
+template <view V, const auto &D, bool Slot, std::size_t I, typename Names, typename Record>
+inline void write_cell(report *out, Names &names, const Record *r, int k, int s) {
+    constexpr auto c = text_detail::column_at<D, Slot, I>;
+    before_cell<V>(out, c.key, false, !Slot && I == 0);
+    if constexpr (c.text != nullptr) {
+        text_cell<V>(out, r != nullptr ? c.text(names, *r, k, s) : nullptr);
+    } else {
+        std::int64_t number = r != nullptr ? c.number(names, *r, k, s) : absent;
+        number_cell<V>(out, number);
+        if constexpr (c.name != nullptr) {
+            before_cell<V>(out, c.key, true, false);
+            text_cell<V>(out, number != absent ? c.name(names, number) : nullptr);
+        }
+    }
+}
+
+template <view V, const auto &D, bool Slot, typename Names, typename Record>
+inline void write_cells(report *out, Names &names, const Record *r, int k, int s) {
+    constexpr std::size_t n = text_detail::columns_of<D, Slot>().size();
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (write_cell<V, D, Slot, I>(out, names, r, k, s), ...);
+    }(std::make_index_sequence<n>{});
+}
+
+// Writes every row of the CSV or JSON view: a row per record of a table;
+// a row per slot of a block, the block's own values written once and
+// copied to each of its rows; and one row with empty slot values for a
+// block without slots. Each row starts with begin (the first with
+// first_begin) and ends with end, bytes as they are (line ends CR LF).
+template <view V, const auto &D, typename Names, typename Record>
+void write_rows(report *out, Names &names, const Record *records, int count, const char *first_begin,
+                const char *begin, const char *end) {
+    bool first_row = true;
+    auto start_row = [&] {
+        const char *start = first_row ? first_begin : begin;
+        report_write(out, start, std::strlen(start));
+        first_row = false;
+    };
+    if constexpr (D.slots.empty()) {
+        for (int k = 0; k < count; ++k) {
+            start_row();
+            write_cells<V, D, false>(out, names, &records[k], k, 0);
+            report_write(out, end, std::strlen(end));
+        }
+    } else {
+        report *shared = scratch_report();
+        for (int k = 0; k < count; ++k) {
+            shared->used = 0;
+            write_cells<V, D, false>(shared, names, &records[k], k, 0);
+            int slots = D.slot_count(names, records[k], k);
+            for (int s = 0; s < slots || (s == 0 && slots <= 0); ++s) {
+                start_row();
+                report_write(out, shared->data, shared->used);
+                write_cells<V, D, true>(out, names, s < slots ? &records[k] : nullptr, k, s);
+                report_write(out, end, std::strlen(end));
+            }
+        }
+        std::free(shared);
+    }
 }
 
 template <typename Names, typename Record>
@@ -60,7 +137,7 @@ void csv_keys(report *out, std::span<const column<Names, Record>> columns, bool 
     for (const column<Names, Record> &c : columns) {
         for (int name = 0; name < (c.name != nullptr ? 2 : 1); ++name) {
             if (!first)
-                report_write(out, ",", 1);
+                report_byte(out, ',');
             first = false;
             report_text(out, c.key);
             if (name == 1)
@@ -70,121 +147,49 @@ void csv_keys(report *out, std::span<const column<Names, Record>> columns, bool 
 }
 
 template <typename Names, typename Record>
-void csv_cells(report *out, std::span<const column<Names, Record>> columns, Names &names, const Record *r, int k,
-               int s, bool &first) {
-    for (const column<Names, Record> &c : columns) {
-        if (!first)
-            report_write(out, ",", 1);
-        first = false;
-        cell<Names, Record> v = r != nullptr ? evaluate(c, names, *r, k, s) : cell<Names, Record>{absent, nullptr};
-        if (is_text(c)) {
-            csv_text(out, v.text);
-            continue;
-        }
-        csv_number(out, v.number);
-        if (c.name != nullptr) {
-            report_write(out, ",", 1);
-            csv_text(out, v.text);
-        }
-    }
-}
-
-template <typename Names, typename Record>
 void json_columns(report *out, std::span<const column<Names, Record>> columns, bool &first) {
     for (const column<Names, Record> &c : columns) {
         char space[256];
         const char *heading = heading_of(c.header, c.title, space);
-        json_column(out, c.key, false, heading, !is_text(c), first);
+        json_column(out, c.key, false, heading, c.text == nullptr, first);
         first = false;
         if (c.name != nullptr)
             json_column(out, c.key, true, heading, false, false);
     }
 }
 
-template <typename Names, typename Record>
-void json_cells(report *out, std::span<const column<Names, Record>> columns, Names &names, const Record *r, int k,
-                int s, bool &first) {
-    for (const column<Names, Record> &c : columns) {
-        cell<Names, Record> v = r != nullptr ? evaluate(c, names, *r, k, s) : cell<Names, Record>{absent, nullptr};
-        json_key(out, c.key, false, first);
-        first = false;
-        if (is_text(c)) {
-            json_text(out, v.text);
-            continue;
-        }
-        json_number(out, v.number);
-        if (c.name != nullptr) {
-            json_key(out, c.key, true, false);
-            json_text(out, v.text);
-        }
-    }
-}
-
-// Calls row(record, slot) for every row of the CSV and JSON views: a row
-// per record of a table; a row per slot of a block, or (-1) one for a
-// block without slots.
-template <typename Names, typename Record, typename Row>
-void for_each_row(const description<Names, Record> &d, Names &names, const Record *records, int count, Row row) {
-    for (int k = 0; k < count; ++k) {
-        if (d.slots.empty()) {
-            row(k, 0);
-            continue;
-        }
-        int slots = d.slot_count(names, records[k], k);
-        if (slots <= 0)
-            row(k, -1);
-        for (int s = 0; s < slots; ++s)
-            row(k, s);
-    }
-}
-
 }  // namespace export_detail
 
-// The CSV of a description over count records.
-template <typename Names, typename Record>
-void write_csv(report *out, const description<Names, Record> &d, Names &names, const Record *records, int count) {
+// The CSV of description D over count records.
+template <const auto &D, typename Names, typename Record>
+void write_csv(report *out, Names &names, const Record *records, int count) {
     using namespace export_detail;
     report_write(out, "\xEF\xBB\xBF", 3);
     bool first = true;
-    csv_keys(out, d.fields, first);
-    csv_keys(out, d.slots, first);
+    csv_keys(out, D.fields, first);
+    csv_keys(out, D.slots, first);
     report_write(out, "\r\n", 2);
-    for_each_row(d, names, records, count, [&](int k, int s) {
-        bool first_cell = true;
-        csv_cells(out, d.fields, names, &records[k], k, 0, first_cell);
-        csv_cells(out, d.slots, names, s < 0 ? nullptr : &records[k], k, s, first_cell);
-        report_write(out, "\r\n", 2);
-    });
+    write_rows<view::csv, D>(out, names, records, count, "", "", "\r\n");
 }
 
-// The JSON object of a description over count records.
-template <typename Names, typename Record>
-void write_json(report *out, const description<Names, Record> &d, Names &names, const Record *records, int count) {
+// The JSON object of description D over count records.
+template <const auto &D, typename Names, typename Record>
+void write_json(report *out, Names &names, const Record *records, int count) {
     using namespace export_detail;
     report_text(out, "{\"columns\": [");
     bool first = true;
-    json_columns(out, d.fields, first);
-    json_columns(out, d.slots, first);
+    json_columns(out, D.fields, first);
+    json_columns(out, D.slots, first);
     report_text(out, "],\n\"rows\": [");
-    bool first_row = true;
-    for_each_row(d, names, records, count, [&](int k, int s) {
-        report_text(out, first_row ? "\n{" : ",\n{");
-        first_row = false;
-        bool first_cell = true;
-        json_cells(out, d.fields, names, &records[k], k, 0, first_cell);
-        json_cells(out, d.slots, names, s < 0 ? nullptr : &records[k], k, s, first_cell);
-        report_write(out, "}", 1);
-    });
+    write_rows<view::json, D>(out, names, records, count, "\r\n{", ",\r\n{", "}");
     report_text(out, "]}");
 }
 
-// One record of a table description as one JSON object of its keys.
-template <typename Names, typename Record>
-void write_json_object(report *out, const description<Names, Record> &d, Names &names, const Record &record) {
-    using namespace export_detail;
+// One record of table description D as one JSON object of its keys.
+template <const auto &D, typename Names, typename Record>
+void write_json_object(report *out, Names &names, const Record &record) {
     report_write(out, "{", 1);
-    bool first = true;
-    json_cells(out, d.fields, names, &record, 0, 0, first);
+    export_detail::write_cells<view::json, D, false>(out, names, &record, 0, 0);
     report_write(out, "}", 1);
 }
 
@@ -197,10 +202,10 @@ void write_view(report *out, view v, Names &names, const Record *records, int co
         write_text<D>(out, names, records, count);
         break;
     case view::csv:
-        write_csv(out, D, names, records, count);
+        write_csv<D>(out, names, records, count);
         break;
     case view::json:
-        write_json(out, D, names, records, count);
+        write_json<D>(out, names, records, count);
         break;
     }
 }

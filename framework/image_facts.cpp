@@ -39,27 +39,56 @@ checksum_part checksum_of(std::int64_t offset, std::int64_t size,
     return {(first + rest.sum * repeats) & 0xFFFF, 2 * whole};
 }
 
-// Sums of the open image's bytes, read in blocks.
-struct image_reader {
-    std::int64_t start;
-    unsigned char block[64 * 1024];
+// The sum of n bytes. Runs of a fixed length are summed first, a loop
+// that compilers turn into vector code; the sum of 256 bytes fits 16 bits.
+std::uint64_t byte_sum(const unsigned char *b, std::size_t n) {
+    constexpr std::size_t run = 256;
+    std::uint64_t sum = 0;
+    std::size_t i = 0;
+    for (; n - i >= run; i += run) {
+        std::uint16_t part = 0;
+        for (std::size_t j = 0; j < run; ++j)
+            part = static_cast<std::uint16_t>(part + b[i + j]);
+        sum += part;
+    }
+    for (; i < n; ++i)
+        sum += b[i];
+    return sum;
+}
+
+// The contents of the open image, from where they begin, in memory: the
+// sums of its parts that the checksum asks for, in order, one after the
+// other, are taken from the pieces as they come.
+struct contents_sum {
+    std::int64_t begin;  // file offset of the contents
+    std::int64_t size;
+    std::uint64_t *part_sums;  // the sum of each power-of-two part, in order
+    std::int64_t *part_ends;   // where each part ends
+    int parts;
+    int part;      // the part that takes the next bytes
+    std::int64_t at;  // offset in the contents of the next byte
 };
 
-std::uint64_t sum_of_image(void *context, std::int64_t offset, std::int64_t n) {
-    auto *reader = static_cast<image_reader *>(context);
-    std::uint64_t sum = 0;
-    while (n > 0) {
-        std::size_t want = n < static_cast<std::int64_t>(sizeof reader->block) ? static_cast<std::size_t>(n)
-                                                                               : sizeof reader->block;
-        std::size_t got = rom_read_file(reader->block, reader->start + offset, want);
-        if (got < want)
-            error_exit("Fatal error in fread(): Unexpected end of file");
-        for (std::size_t i = 0; i < got; ++i)
-            sum += reader->block[i];
-        offset += static_cast<std::int64_t>(got);
-        n -= static_cast<std::int64_t>(got);
+void add_piece(void *context, const unsigned char *bytes, std::size_t n) {
+    auto *c = static_cast<contents_sum *>(context);
+    while (n > 0 && c->part < c->parts) {
+        std::int64_t left = c->part_ends[c->part] - c->at;
+        std::size_t take = static_cast<std::int64_t>(n) < left ? n : static_cast<std::size_t>(left);
+        c->part_sums[c->part] += byte_sum(bytes, take);
+        bytes += take;
+        n -= take;
+        c->at += static_cast<std::int64_t>(take);
+        if (c->at == c->part_ends[c->part])
+            ++c->part;
     }
-    return sum;
+}
+
+std::uint64_t sum_of_part(void *context, std::int64_t offset, std::int64_t n) {
+    auto *c = static_cast<contents_sum *>(context);
+    for (int p = 0; p < c->parts; ++p)
+        if (c->part_ends[p] == offset + n)
+            return c->part_sums[p];
+    return 0;
 }
 
 std::int64_t le16_of(const unsigned char *b) { return b[0] | b[1] << 8; }
@@ -69,7 +98,10 @@ struct no_names {};
 
 using facts_column = column<no_names, image_facts>;
 
-const char *title_of(no_names &, const image_facts &f, int, int) { return f.title; }
+// No title, no header: the title is absent like the header's values.
+const char *title_of(no_names &, const image_facts &f, int, int) {
+    return f.header_offset != absent ? f.title : nullptr;
+}
 
 constexpr facts_column facts_columns[] = {
     facts_column::value("image_size", "", "", field<&image_facts::image_size, no_names, image_facts>)
@@ -122,11 +154,21 @@ image_facts read_image_facts() {
         std::memcpy(f.title, header, n);
         f.title[n] = '\0';
     }
-    auto *reader = static_cast<image_reader *>(alloc_table(1, sizeof(image_reader)));
-    reader->start = f.copier_header > 0 ? f.copier_header : 0;
-    std::int64_t contents = f.image_size > reader->start ? f.image_size - reader->start : 0;
-    f.checksum_computed = cartridge_checksum(contents, sum_of_image, reader);
-    std::free(reader);
+    // The parts that the checksum sums are the powers of two of the size's
+    // binary digits, largest first; each is summed as the bytes go by.
+    std::int64_t begin = f.copier_header > 0 ? f.copier_header : 0;
+    std::int64_t size = f.image_size > begin ? f.image_size - begin : 0;
+    std::uint64_t part_sums[64] = {};
+    std::int64_t part_ends[64] = {};
+    contents_sum c{begin, size, part_sums, part_ends, 0, 0, 0};
+    for (int bit = 62; bit >= 0; --bit)
+        if ((size >> bit) & 1) {
+            part_ends[c.parts] = (c.parts > 0 ? part_ends[c.parts - 1] : 0) + (std::int64_t{1} << bit);
+            ++c.parts;
+        }
+    if (size > 0)
+        rom_read_to_end(begin, add_piece, &c);
+    f.checksum_computed = cartridge_checksum(size, sum_of_part, &c);
     f.checksum_ok = f.checksum != absent && f.checksum == f.checksum_computed && (f.checksum ^ f.complement) == 0xFFFF;
     return f;
 }
@@ -134,9 +176,9 @@ image_facts read_image_facts() {
 void write_image_facts(report *out, view v, const image_facts &facts) {
     no_names none;
     if (v == view::json)
-        write_json_object(out, facts_report, none, facts);
+        write_json_object<facts_report>(out, none, facts);
     else
-        write_csv(out, facts_report, none, &facts, 1);
+        write_csv<facts_report>(out, none, &facts, 1);
 }
 
 }  // namespace framework

@@ -31,6 +31,10 @@ report *report_create(const char *path) {
 }
 
 void report_flush(report *r) {
+    // A report in memory only (no file) that overflows is a fault of the
+    // program.
+    if (r->fp == nullptr)
+        report_too_large();
     if (r->used > 0 && r->error == 0) {
         errno = 0;
         if (std::fwrite(r->data, 1, r->used, r->fp) != r->used)

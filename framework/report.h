@@ -71,6 +71,12 @@ inline void report_write(report *r, const char *bytes, std::size_t n) {
     r->used += n;
 }
 
+// One byte.
+inline void report_byte(report *r, char c) {
+    *report_room(r, 1) = c;
+    ++r->used;
+}
+
 // Text with every "\n" stored as CR LF.
 void report_text(report *r, const char *text, std::size_t n);
 inline void report_text(report *r, const char *text) { report_text(r, text, std::strlen(text)); }

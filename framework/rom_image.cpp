@@ -8,6 +8,16 @@
 #include <cstdlib>
 #include <cstring>
 
+// Images are mapped rather than read where the system maps files and can
+// fill a mapping's pages at once.
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#define MAPPED_READS 1
+#include <sys/mman.h>
+#include <unistd.h>
+#else
+#define MAPPED_READS 0
+#endif
+
 namespace framework {
 
 namespace {
@@ -239,9 +249,63 @@ std::int64_t rom_file_size() {
     return tell_or_die(image);
 }
 
-std::size_t rom_read_file(void *buf, std::int64_t file_offset, std::size_t count) {
+namespace {
+
+// The pieces of rom_read_to_end, when they are read.
+constexpr std::size_t read_piece_size = 256 * 1024;
+
+#if MAPPED_READS
+// The pieces when they are mapped: windows of the file, each mapped with
+// its pages filled at once.
+constexpr std::int64_t map_window_size = std::int64_t{64} << 20;
+
+// Maps the pieces from file_offset on and hands them over; false (nothing
+// handed over yet) where the file cannot be mapped, a pipe or a device.
+bool map_to_end(std::int64_t file_offset, std::int64_t end,
+                void (*each)(void *, const unsigned char *, std::size_t), void *context) {
+    int fd = fileno(image);
+    long page = sysconf(_SC_PAGESIZE);
+    if (fd < 0 || page <= 0)
+        return false;
+    bool handed = false;
+    while (file_offset < end) {
+        std::int64_t start = file_offset / page * page;
+        std::int64_t length = end - start < map_window_size ? end - start : map_window_size;
+        void *view = mmap(nullptr, static_cast<std::size_t>(length), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd,
+                          static_cast<off_t>(start));
+        if (view == MAP_FAILED) {
+            if (handed)
+                error_exit("Fatal error in fread():");
+            return false;
+        }
+        const auto *bytes = static_cast<const unsigned char *>(view) + (file_offset - start);
+        each(context, bytes, static_cast<std::size_t>(start + length - file_offset));
+        munmap(view, static_cast<std::size_t>(length));
+        handed = true;
+        file_offset = start + length;
+    }
+    return true;
+}
+#endif
+
+}  // namespace
+
+void rom_read_to_end(std::int64_t file_offset, void (*each)(void *, const unsigned char *, std::size_t),
+                     void *context) {
+    std::int64_t end = rom_file_size();
+#if MAPPED_READS
+    if (map_to_end(file_offset, end, each, context))
+        return;
+#endif
+    auto *piece = static_cast<unsigned char *>(alloc_table(read_piece_size, 1));
     seek_or_die(image, file_offset, SEEK_SET);
-    return read_or_die(buf, count, image);
+    for (;;) {
+        std::size_t got = read_or_die(piece, read_piece_size, image);
+        if (got == 0)
+            break;
+        each(context, piece, got);
+    }
+    std::free(piece);
 }
 
 std::size_t rom_read(void *buf, std::int64_t offset, std::size_t count) {

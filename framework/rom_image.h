@@ -40,9 +40,12 @@ std::size_t rom_read(void *buf, std::int64_t offset, std::size_t count);
 void rom_close();
 // The size of the open image file in bytes.
 std::int64_t rom_file_size();
-// Reads up to count bytes at a file offset (not a ROM offset): the bytes
-// that were there; a read error is fatal as for rom_read.
-std::size_t rom_read_file(void *buf, std::int64_t file_offset, std::size_t count);
+// Hands every byte of the open image from a file offset to its end to
+// each(bytes, n), in order, in pieces; a read error is fatal as for
+// rom_read. Where the system can, the pieces are the image's own pages,
+// mapped rather than copied.
+void rom_read_to_end(std::int64_t file_offset, void (*each)(void *context, const unsigned char *bytes, std::size_t n),
+                     void *context);
 // Whether path names the open image, under any name (same_file).
 bool rom_is_file(const char *path);
 

@@ -39,7 +39,7 @@ constexpr sjis::code_entry code_page_readings[] = {
 
 // The code point of a two-byte code: the kana runs that sjis.h lays out,
 // or the table.
-char32_t code_point_of(std::uint16_t code) {
+constexpr char32_t table_code_point(std::uint16_t code) {
     for (const sjis::code_entry &e : code_page_readings)
         if (e.code == code)
             return e.code_point;
@@ -64,7 +64,7 @@ char32_t code_point_of(std::uint16_t code) {
 }
 
 // Every code point here is below U+10000: at most three bytes.
-char *put_code_point(char *p, char32_t cp) {
+constexpr char *put_code_point(char *p, char32_t cp) {
     if (cp < 0x80) {
         *p++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -78,6 +78,43 @@ char *put_code_point(char *p, char32_t cp) {
     return p;
 }
 
+// The UTF-8 bytes of a character, and how many of them there are.
+struct utf8_char {
+    char bytes[3];
+    unsigned char length;
+};
+
+constexpr utf8_char utf8_of(char32_t cp) {
+    utf8_char c{};
+    c.length = static_cast<unsigned char>(put_code_point(c.bytes, cp) - c.bytes);
+    return c;
+}
+
+// The lead bytes 0x81-0x84 (symbols and kana, most of every name) looked
+// up at once: the UTF-8 of each of their codes, made while compiling.
+constexpr unsigned first_direct_lead = 0x81;
+constexpr unsigned direct_leads = 4;
+
+consteval std::array<utf8_char, direct_leads * 256> direct_table() {
+    std::array<utf8_char, direct_leads * 256> t{};
+    for (unsigned i = 0; i < t.size(); ++i)
+        t[i] = utf8_of(table_code_point(static_cast<std::uint16_t>((first_direct_lead << 8) + i)));
+    return t;
+}
+
+constexpr std::array<utf8_char, direct_leads * 256> direct = direct_table();
+
+// The single bytes: ASCII, the half-width katakana, and U+FFFD for the
+// others (a lead byte with nothing after it, or a byte no code begins with).
+consteval std::array<utf8_char, 256> single_table() {
+    std::array<utf8_char, 256> t{};
+    for (unsigned b = 0; b < 256; ++b)
+        t[b] = utf8_of(b < 0x80 ? b : b >= 0xA1 && b <= 0xDF ? 0xFF61 + (b - 0xA1) : replacement);
+    return t;
+}
+
+constexpr std::array<utf8_char, 256> single = single_table();
+
 bool is_lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 }  // namespace
@@ -89,17 +126,26 @@ std::size_t sjis_to_utf8(const char *sjis, std::size_t length, char *out) {
         if (b < 0x80) {
             *p++ = static_cast<char>(b);
             ++i;
-        } else if (b >= 0xA1 && b <= 0xDF) {
-            p = put_code_point(p, 0xFF61 + (b - 0xA1));
-            ++i;
-        } else if (is_lead(b) && i + 1 < length) {
+            continue;
+        }
+        const utf8_char *c = &single[b];
+        utf8_char other{};
+        if (is_lead(b) && i + 1 < length) {
             auto code = static_cast<std::uint16_t>(b << 8 | static_cast<unsigned char>(sjis[i + 1]));
-            p = put_code_point(p, code_point_of(code));
-            i += 2;
-        } else {
-            p = put_code_point(p, replacement);
+            unsigned index = static_cast<unsigned>(code) - (first_direct_lead << 8);
+            if (index < direct.size()) {
+                c = &direct[index];
+            } else {
+                other = utf8_of(table_code_point(code));
+                c = &other;
+            }
             ++i;
         }
+        ++i;
+        p[0] = c->bytes[0];
+        p[1] = c->bytes[1];
+        p[2] = c->bytes[2];
+        p += c->length;
     }
     return static_cast<std::size_t>(p - out);
 }

@@ -279,7 +279,7 @@ TEST(Export, AReportOfBlocksAsCsv) {
     romgen::put_bits(rom, monster_at(0) + 10, 5, 3, 1);  // action type 1
     scratch dir;
     ASSERT_EQ(export_image(dir, rom).status, 0);
-    std::string expected = bom + "no,name,action_count,action_count_label,action_type,action_type_label,"
+    std::string expected = bom + "no,name,action_count_code,action_count_label,action_type,action_type_label,"
                                  "slot,action,action_name,note\r\n";
     const std::string type1 = "\"行動2の確率が高く、以下1, 3, 4, 5, 6の順\"";
     expected += "0,プルプル,2,2回,1," + type1 + ",1,1,ヌクミ,味方キャラクタ用\r\n";

@@ -101,16 +101,16 @@ constexpr group_column sub_party_fields[] = {
     monenc_fields[0],
     monenc_fields[1],
     group_column::reference("sub_party_1", "", u8"サブパーティ: %-14s"_sj, sub_party_member<0>, name_of<monster_name>)
-        .titled(u8"サブパーティ"_sj)
+        .titled(u8"サブパーティ1"_sj)
         .after_the_slots(),
     group_column::reference("sub_party_2", "", ", %-14s", sub_party_member<1>, name_of<monster_name>)
-        .titled(u8"サブパーティ"_sj)
+        .titled(u8"サブパーティ2"_sj)
         .after_the_slots(),
     group_column::reference("sub_party_3", "", ", %-14s", sub_party_member<2>, name_of<monster_name>)
-        .titled(u8"サブパーティ"_sj)
+        .titled(u8"サブパーティ3"_sj)
         .after_the_slots(),
     group_column::reference("sub_party_4", "", ", %-14s\n", sub_party_member<3>, name_of<monster_name>)
-        .titled(u8"サブパーティ"_sj)
+        .titled(u8"サブパーティ4"_sj)
         .after_the_slots(),
 };
 constexpr group_column monenc_slots[] = {
