@@ -50,6 +50,10 @@ inline constexpr std::int64_t absent = std::numeric_limits<std::int64_t>::min();
 // The three views of a report.
 enum class view { text, csv, json };
 
+// What a column's value is: a number; a text; a number and the name it
+// refers to; a number that the text shows as a mark.
+enum class column_kind { number, text, reference, marked };
+
 template <typename Names, typename Record>
 struct column {
     // The value of record number `record` (and of its slot `slot` in a
@@ -64,27 +68,28 @@ struct column {
     const char *key;
     const char *header;
     const char *format;
+    column_kind kind = column_kind::number;
     number_fn number = nullptr;
     text_fn text = nullptr;
     name_fn name = nullptr;
     mark_fn mark = nullptr;
-    const char *title = nullptr;  // the heading where the header shows none
+    const char *title = "";  // the heading where the header shows none
     bool omit_empty = false;
     bool after_slots = false;
 
     static constexpr column value(const char *key, const char *header, const char *format, number_fn number) {
-        return {key, header, format, number};
+        return {key, header, format, column_kind::number, number};
     }
     static constexpr column label(const char *key, const char *header, const char *format, text_fn text) {
-        return {key, header, format, nullptr, text};
+        return {key, header, format, column_kind::text, nullptr, text};
     }
     static constexpr column reference(const char *key, const char *header, const char *format, number_fn number,
                                       name_fn name) {
-        return {key, header, format, number, nullptr, name};
+        return {key, header, format, column_kind::reference, number, nullptr, name};
     }
     static constexpr column marked(const char *key, const char *header, const char *format, number_fn number,
                                    mark_fn mark) {
-        return {key, header, format, number, nullptr, nullptr, mark};
+        return {key, header, format, column_kind::marked, number, nullptr, nullptr, mark};
     }
 
     // The heading of a column that has no header of its own.
@@ -116,9 +121,17 @@ struct description {
     std::span<const column_type> slots = {};
     // The slots of block number `record`.
     int (*slot_count)(Names &, const Record &, int record) = nullptr;
-    // A grid: the slots on each line of the text; null: a line per slot.
+    // A grid: the slots on each line of the text (grid_width); otherwise a
+    // line per slot.
+    bool grid = false;
     int (*grid_width)(Names &, const Record &, int record) = nullptr;
 };
+
+// Whether a column's value has a name as well: two keys, KEY and KEY_name.
+template <typename Column>
+constexpr bool has_name(const Column &c) {
+    return c.kind == column_kind::reference;
+}
 
 // Whether every key is lower-case ASCII (a letter, then letters, digits and
 // '_'), no two keys are alike (a reference's KEY_name counted too), and
@@ -160,7 +173,7 @@ consteval bool well_formed(const description<Names, Record> &d) {
         for (const char *p = c.key; *p != '\0'; ++p)
             if (!((*p >= 'a' && *p <= 'z') || (*p >= '0' && *p <= '9') || *p == '_'))
                 return false;
-        bool heading = c.title != nullptr && c.title[0] != '\0';
+        bool heading = c.title[0] != '\0';
         for (const char *p = c.header; *p != '\0'; ++p)
             heading = heading || *p != ' ';
         if (!heading)
@@ -168,8 +181,8 @@ consteval bool well_formed(const description<Names, Record> &d) {
         for (std::size_t j = 0; j < n; ++j) {
             const column<Names, Record> &o = *all[j];
             const char *const suffixes[2] = {"", "_name"};
-            for (int cs = 0; cs < (c.name != nullptr ? 2 : 1); ++cs)
-                for (int os = 0; os < (o.name != nullptr ? 2 : 1); ++os)
+            for (int cs = 0; cs < (has_name(c) ? 2 : 1); ++cs)
+                for (int os = 0; os < (has_name(o) ? 2 : 1); ++os)
                     if ((i != j || cs != os) && same(c.key, suffixes[cs], o.key, suffixes[os]))
                         return false;
         }
@@ -363,14 +376,14 @@ inline void write_part(report *out, Names &names, const Record &r, int k, int s)
     constexpr auto conversions = std::make_index_sequence<F.count>{};
     if constexpr (F.count == 0 && F.end[0] == 0) {
         return;  // a value that the text does not show
-    } else if constexpr (c.text != nullptr || c.name != nullptr || c.mark != nullptr) {
+    } else if constexpr (c.kind != column_kind::number) {
         const char *text = nullptr;
-        if constexpr (c.text != nullptr) {
+        if constexpr (c.kind == column_kind::text) {
             text = c.text(names, r, k, s);
         } else {
             std::int64_t number = c.number(names, r, k, s);
             if (number != absent) {
-                if constexpr (c.name != nullptr)
+                if constexpr (c.kind == column_kind::reference)
                     text = c.name(names, number);
                 else
                     text = c.mark(number);
@@ -439,7 +452,7 @@ void write_text(report *out, Names &names, const Record *records, int count) {
             write_parts<D, false, part_place::before_slots>(out, names, r, k, 0);
             write_line<heading_of<D, true>>(out);
             int slots = D.slot_count(names, r, k);
-            if constexpr (D.grid_width != nullptr) {
+            if constexpr (D.grid) {
                 int width = D.grid_width(names, r, k);
                 for (int s = 0; s < slots; ++s) {
                     if (s % width != 0)

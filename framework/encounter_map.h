@@ -99,7 +99,7 @@ struct map_report {
         column_type::value("group", "", "%03d", map_detail::group<Names, grid, Regions, Empty>)
             .titled(u8"グループ"_sj),
     };
-    static constexpr description<Names, grid> value{fields, slots, map_detail::cells<Names, grid, Regions>,
+    static constexpr description<Names, grid> value{fields, slots, map_detail::cells<Names, grid, Regions>, true,
                                                     map_detail::columns<Names, grid, Regions>};
     // A report's writer (report_entry): the map record that the member Map
     // of a run's tables points to.

@@ -207,7 +207,7 @@ void json_column(report *out, const char *key, bool name, const char *heading, b
 }
 
 const char *heading_of(const char *header, const char *title, char (&space)[256]) {
-    if (title != nullptr)
+    if (title[0] != '\0')
         return title;
     while (*header == ' ')
         ++header;

@@ -75,12 +75,12 @@ template <view V, const auto &D, bool Slot, std::size_t I, typename Names, typen
 inline void write_cell(report *out, Names &names, const Record *r, int k, int s) {
     constexpr auto c = text_detail::column_at<D, Slot, I>;
     before_cell<V>(out, c.key, false, !Slot && I == 0);
-    if constexpr (c.text != nullptr) {
+    if constexpr (c.kind == column_kind::text) {
         text_cell<V>(out, r != nullptr ? c.text(names, *r, k, s) : nullptr);
     } else {
         std::int64_t number = r != nullptr ? c.number(names, *r, k, s) : absent;
         number_cell<V>(out, number);
-        if constexpr (c.name != nullptr) {
+        if constexpr (c.kind == column_kind::reference) {
             before_cell<V>(out, c.key, true, false);
             text_cell<V>(out, number != absent ? c.name(names, number) : nullptr);
         }
@@ -135,7 +135,7 @@ void write_rows(report *out, Names &names, const Record *records, int count, con
 template <typename Names, typename Record>
 void csv_keys(report *out, std::span<const column<Names, Record>> columns, bool &first) {
     for (const column<Names, Record> &c : columns) {
-        for (int name = 0; name < (c.name != nullptr ? 2 : 1); ++name) {
+        for (int name = 0; name < (has_name(c) ? 2 : 1); ++name) {
             if (!first)
                 report_byte(out, ',');
             first = false;
@@ -151,9 +151,9 @@ void json_columns(report *out, std::span<const column<Names, Record>> columns, b
     for (const column<Names, Record> &c : columns) {
         char space[256];
         const char *heading = heading_of(c.header, c.title, space);
-        json_column(out, c.key, false, heading, c.text == nullptr, first);
+        json_column(out, c.key, false, heading, c.kind != column_kind::text, first);
         first = false;
-        if (c.name != nullptr)
+        if (has_name(c))
             json_column(out, c.key, true, heading, false, false);
     }
 }

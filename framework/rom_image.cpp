@@ -292,9 +292,8 @@ bool map_to_end(std::int64_t file_offset, std::int64_t end,
 
 void rom_read_to_end(std::int64_t file_offset, void (*each)(void *, const unsigned char *, std::size_t),
                      void *context) {
-    std::int64_t end = rom_file_size();
 #if MAPPED_READS
-    if (map_to_end(file_offset, end, each, context))
+    if (map_to_end(file_offset, rom_file_size(), each, context))
         return;
 #endif
     auto *piece = static_cast<unsigned char *>(alloc_table(read_piece_size, 1));

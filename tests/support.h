@@ -125,6 +125,8 @@ class name_lookup_test : public ::testing::Test {
     scratch dir;
     Names *run_names = nullptr;
     void open(const romgen::bytes &rom) {
+        framework::rom_close();
+        std::free(run_names);
         write_image(dir / "rom.smc", rom);
         ASSERT_EQ(framework::rom_open((dir / "rom.smc").c_str(), title), 1);
         run_names = new_names();

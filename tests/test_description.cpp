@@ -68,7 +68,7 @@ constexpr framework::description<names, thing> blocks{block_fields, block_slots,
 constexpr col grid_fields[] = {col::value("no", "", "<%d>\n", record_number).titled("No.")};
 constexpr col grid_slots[] = {col::value("cell", "", "%03d", code).titled("Cell")};
 constexpr framework::description<names, thing> grid{grid_fields, grid_slots,
-                                                    [](names &, const thing &t, int) { return t.slots; },
+                                                    [](names &, const thing &t, int) { return t.slots; }, true,
                                                     [](names &, const thing &, int) { return 2; }};
 
 const thing things[3] = {

@@ -99,7 +99,10 @@ class Game12Names : public ::testing::Test {
   protected:
     scratch dir;
     game12::names *run_names = nullptr;
+    // A test may open images one after the other: each has names of its own.
     void open(const romgen::bytes &rom, const game12::game_info &game) {
+        framework::rom_close();
+        std::free(run_names);
         write_image(dir / "rom.smc", rom);
         ASSERT_EQ(framework::rom_open((dir / "rom.smc").c_str(), game12::title), 1);
         run_names = game12::new_names(game);
@@ -134,7 +137,6 @@ TEST_F(Game12Names, LookupsReadTheirPointerLists) {
     for (int code : {-1, 0, 5, 23, 31, 32})
         EXPECT_STREQ(game12::spell_name(names(), code), "") << code;
 
-    framework::rom_close();
     open(rom, game12::game2);
     EXPECT_EQ(game12::monster_name(names(), 0), sj("ダミョン"));
     EXPECT_EQ(game12::monster_name(names(), 81), sj("ボス"));
