@@ -101,11 +101,11 @@ struct map_report {
     };
     static constexpr description<Names, grid> value{fields, slots, map_detail::cells<Names, grid, Regions>, true,
                                                     map_detail::columns<Names, grid, Regions>};
-    // A report's writer (report_entry): the map record that the member Map
-    // of a run's tables points to.
-    template <auto Map, typename Tables>
+    // A report's writer (report_entry) among the views Vs: the map record
+    // that the member Map of a run's tables points to.
+    template <views Vs, auto Map, typename Tables>
     static void writer(report *out, view v, Names &names, const Tables &tables) {
-        write_view<value>(out, v, names, (tables.*Map)->cells, static_cast<int>(std::size(Regions)));
+        write_views<Vs, value>(out, v, names, (tables.*Map)->cells, static_cast<int>(std::size(Regions)));
     }
 };
 

@@ -193,28 +193,28 @@ void write_json_object(report *out, Names &names, const Record &record) {
     report_write(out, "}", 1);
 }
 
-// The view v of description D over count records.
-template <const auto &D, typename Names, typename Record>
-void write_view(report *out, view v, Names &names, const Record *records, int count) {
+// The views a list of reports writes: the analysers' text, or vlexport's
+// CSV and JSON. Each list refers to the writers of its own views only, so
+// a program links only those.
+enum class views { text, data };
+
+// The view v of description D over count records, among the views Vs.
+template <views Vs, const auto &D, typename Names, typename Record>
+void write_views(report *out, view v, Names &names, const Record *records, int count) {
     static_assert(well_formed(D), "a report's keys are lower-case ASCII, each once, and every column has a heading");
-    switch (v) {
-    case view::text:
+    if constexpr (Vs == views::text)
         write_text<D>(out, names, records, count);
-        break;
-    case view::csv:
-        write_csv<D>(out, names, records, count);
-        break;
-    case view::json:
+    else if (v == view::json)
         write_json<D>(out, names, records, count);
-        break;
-    }
+    else
+        write_csv<D>(out, names, records, count);
 }
 
-// A report's writer (report_entry): description D over the Count records
-// of the member Table of a run's tables.
-template <const auto &D, auto Table, int Count, typename Names, typename Tables>
+// A report's writer (report_entry) among the views Vs: description D over
+// the Count records of the member Table of a run's tables.
+template <views Vs, const auto &D, auto Table, int Count, typename Names, typename Tables>
 void records_writer(report *out, view v, Names &names, const Tables &tables) {
-    write_view<D>(out, v, names, tables.*Table, Count);
+    write_views<Vs, D>(out, v, names, tables.*Table, Count);
 }
 
 }  // namespace framework

@@ -81,7 +81,10 @@ template <const auto &D>
 std::string written(framework::view v, names n) {
     scratch dir;
     framework::report *out = framework::report_create((dir / "r").c_str());
-    framework::write_view<D>(out, v, n, things, 3);
+    if (v == framework::view::text)
+        framework::write_views<framework::views::text, D>(out, v, n, things, 3);
+    else
+        framework::write_views<framework::views::data, D>(out, v, n, things, 3);
     EXPECT_EQ(framework::report_close(out), 1);
     return read_file(dir / "r");
 }

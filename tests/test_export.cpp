@@ -104,6 +104,9 @@ TEST(ExportCommandLine, HelpAndFailures) {
                          "\t-j\talso write a JSON document of each game\n"
                          "\t-h\tdisplay this help and exit\n"
                          "\n");
+    r = run({vlexport, "-h"}, "", "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(messages_match(r.err, vlexport + ": Fatal error in fwrite(): " + system_text(ENOSPC) + "\n"));
     write_image(dir / "plain.bin", romgen::bytes(0x1000, 0));
     const struct {
         std::vector<std::string> args;

@@ -185,31 +185,31 @@ int main(int argc, char **argv) {
         status = 1;
     written_files written{};
     if (which == cartridge6) {
-        auto run = run_of(6, game6::reports, t6, game6::new_names());
+        auto run = run_of(6, game6::data_reports, t6, game6::new_names());
         status |= run.write(dst, json, facts, written);
         game6::free_tables(t6);
         std::free(run.names);
     }
     if (which == cartridge5) {
-        auto run = run_of(5, game5::reports, t5, game5::new_names());
+        auto run = run_of(5, game5::data_reports, t5, game5::new_names());
         status |= run.write(dst, json, facts, written);
         game5::free_tables(t5);
         std::free(run.names);
     }
     if (which == cartridge3) {
-        auto run = run_of(3, game3::reports, t3, game3::new_names());
+        auto run = run_of(3, game3::data_reports, t3, game3::new_names());
         status |= run.write(dst, json, facts, written);
         game3::free_tables(t3);
         std::free(run.names);
     }
     if (game1) {
-        auto run = run_of(1, game12::game1_reports, t1, game12::new_names(game12::game1));
+        auto run = run_of(1, game12::game1_data_reports, t1, game12::new_names(game12::game1));
         status |= run.write(dst, json, facts, written);
         game12::free_tables(t1);
         std::free(run.names);
     }
     if (game2) {
-        auto run = run_of(2, game12::game2_reports, t2, game12::new_names(game12::game2));
+        auto run = run_of(2, game12::game2_data_reports, t2, game12::new_names(game12::game2));
         status |= run.write(dst, json, facts, written);
         game12::free_tables(t2);
         std::free(run.names);

@@ -230,8 +230,11 @@ struct tables {
 tables read_tables(const game_info &game);
 void free_tables(tables &t);
 
-// The reports of each game in the order written.
-extern const framework::report_entry<names, tables> game1_reports[6];
-extern const framework::report_entry<names, tables> game2_reports[7];
+// The reports of each game in the order written: as text (the analysers),
+// and as CSV and JSON (vlexport).
+extern const framework::report_entry<names, tables> (&game1_reports)[6];
+extern const framework::report_entry<names, tables> (&game2_reports)[7];
+extern const framework::report_entry<names, tables> (&game1_data_reports)[6];
+extern const framework::report_entry<names, tables> (&game2_data_reports)[7];
 
 }  // namespace game12

@@ -128,18 +128,40 @@ constexpr framework::description<names, encounter_group> game2_monenc{sub_party_
 
 using map_report = framework::map_report<names, map_side, map_region_table, empty_cell>;
 
-// The writers of descriptions of the monster and the group table, whose
-// counts are the game's.
-template <const auto &D>
+// The writers among the views V of descriptions of the monster and the
+// group table, whose counts are the game's.
+template <framework::views V, const auto &D>
 void monsters_writer(framework::report *out, framework::view v, names &n, const tables &t) {
-    framework::write_view<D>(out, v, n, t.monsters->entries, t.monsters->count);
+    framework::write_views<V, D>(out, v, n, t.monsters->entries, t.monsters->count);
 }
-template <const auto &D>
+template <framework::views V, const auto &D>
 void groups_writer(framework::report *out, framework::view v, names &n, const tables &t) {
-    framework::write_view<D>(out, v, n, t.groups->groups, t.groups->count);
+    framework::write_views<V, D>(out, v, n, t.groups->groups, t.groups->count);
 }
 
+// Game 1 has no item drops, so no monitem report. Both games write the
+// encounter map of both, the same file.
+template <framework::views V>
+constexpr framework::report_entry<names, tables> game1_list[6] = {
+    {"vl1monparam", monsters_writer<V, monparam>}, {"vl1monregist", monsters_writer<V, monregist>},
+    {"vl1monact", monsters_writer<V, monact>},     {"vl1monmisc", monsters_writer<V, monmisc>},
+    {"vl1monenc", groups_writer<V, game1_monenc>}, {"vl12monmap", map_report::template writer<V, &tables::map>},
+};
+
+template <framework::views V>
+constexpr framework::report_entry<names, tables> game2_list[7] = {
+    {"vl2monparam", monsters_writer<V, monparam>}, {"vl2monregist", monsters_writer<V, monregist>},
+    {"vl2monitem", monsters_writer<V, monitem>},   {"vl2monact", monsters_writer<V, monact>},
+    {"vl2monmisc", monsters_writer<V, monmisc>},   {"vl2monenc", groups_writer<V, game2_monenc>},
+    {"vl12monmap", map_report::template writer<V, &tables::map>},
+};
+
 }  // namespace
+
+const framework::report_entry<names, tables> (&game1_reports)[6] = game1_list<framework::views::text>;
+const framework::report_entry<names, tables> (&game2_reports)[7] = game2_list<framework::views::text>;
+const framework::report_entry<names, tables> (&game1_data_reports)[6] = game1_list<framework::views::data>;
+const framework::report_entry<names, tables> (&game2_data_reports)[7] = game2_list<framework::views::data>;
 
 tables read_tables(const game_info &game) {
     tables t{};
@@ -154,20 +176,5 @@ void free_tables(tables &t) {
     std::free(t.groups);
     std::free(t.map);
 }
-
-// Game 1 has no item drops, so no monitem report. Both games write the
-// encounter map of both, the same file.
-const framework::report_entry<names, tables> game1_reports[6] = {
-    {"vl1monparam", monsters_writer<monparam>}, {"vl1monregist", monsters_writer<monregist>},
-    {"vl1monact", monsters_writer<monact>},     {"vl1monmisc", monsters_writer<monmisc>},
-    {"vl1monenc", groups_writer<game1_monenc>}, {"vl12monmap", map_report::writer<&tables::map>},
-};
-
-const framework::report_entry<names, tables> game2_reports[7] = {
-    {"vl2monparam", monsters_writer<monparam>}, {"vl2monregist", monsters_writer<monregist>},
-    {"vl2monitem", monsters_writer<monitem>},   {"vl2monact", monsters_writer<monact>},
-    {"vl2monmisc", monsters_writer<monmisc>},   {"vl2monenc", groups_writer<game2_monenc>},
-    {"vl12monmap", map_report::writer<&tables::map>},
-};
 
 }  // namespace game12

@@ -198,7 +198,9 @@ struct tables {
 tables read_tables();
 void free_tables(tables &t);
 
-// The reports in the order written.
-extern const framework::report_entry<names, tables> reports[9];
+// The reports in the order written: as text (the analyser), and as CSV
+// and JSON (vlexport).
+extern const framework::report_entry<names, tables> (&reports)[9];
+extern const framework::report_entry<names, tables> (&data_reports)[9];
 
 }  // namespace game3

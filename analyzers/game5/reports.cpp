@@ -151,7 +151,23 @@ constexpr spell_column spellparam_columns[] = {
 };
 constexpr framework::description<names, spell> spellparam{spellparam_columns};
 
+template <framework::views V>
+constexpr framework::report_entry<names, tables> report_list[9] = {
+    {"vl5monparam", framework::records_writer<V, monparam, &tables::monsters, monster_count>},
+    {"vl5monregist", framework::records_writer<V, monregist, &tables::monsters, monster_count>},
+    {"vl5monitem", framework::records_writer<V, monitem, &tables::monsters, monster_count>},
+    {"vl5monact", framework::records_writer<V, monact, &tables::monsters, monster_count>},
+    {"vl5monmisc", framework::records_writer<V, monmisc, &tables::monsters, monster_count>},
+    {"vl5monenc", framework::records_writer<V, monenc, &tables::groups, group_count>},
+    {"vl5monmap", map_report::template writer<V, &tables::map>},
+    {"vl5itemparam", framework::records_writer<V, itemparam, &tables::items, item_count>},
+    {"vl5spellparam", framework::records_writer<V, spellparam, &tables::spells, spell_count>},
+};
+
 }  // namespace
+
+const framework::report_entry<names, tables> (&reports)[9] = report_list<framework::views::text>;
+const framework::report_entry<names, tables> (&data_reports)[9] = report_list<framework::views::data>;
 
 tables read_tables() {
     tables t{};
@@ -170,17 +186,5 @@ void free_tables(tables &t) {
     std::free(t.items);
     std::free(t.spells);
 }
-
-const framework::report_entry<names, tables> reports[9] = {
-    {"vl5monparam", framework::records_writer<monparam, &tables::monsters, monster_count>},
-    {"vl5monregist", framework::records_writer<monregist, &tables::monsters, monster_count>},
-    {"vl5monitem", framework::records_writer<monitem, &tables::monsters, monster_count>},
-    {"vl5monact", framework::records_writer<monact, &tables::monsters, monster_count>},
-    {"vl5monmisc", framework::records_writer<monmisc, &tables::monsters, monster_count>},
-    {"vl5monenc", framework::records_writer<monenc, &tables::groups, group_count>},
-    {"vl5monmap", map_report::writer<&tables::map>},
-    {"vl5itemparam", framework::records_writer<itemparam, &tables::items, item_count>},
-    {"vl5spellparam", framework::records_writer<spellparam, &tables::spells, spell_count>},
-};
 
 }  // namespace game5

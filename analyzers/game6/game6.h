@@ -250,7 +250,9 @@ struct tables {
 tables read_tables();
 void free_tables(tables &t);
 
-// The reports in the order written.
-extern const framework::report_entry<names, tables> reports[12];
+// The reports in the order written: as text (the analyser), and as CSV
+// and JSON (vlexport).
+extern const framework::report_entry<names, tables> (&reports)[12];
+extern const framework::report_entry<names, tables> (&data_reports)[12];
 
 }  // namespace game6

@@ -231,7 +231,26 @@ constexpr spell_column spellparam_columns[] = {
 };
 constexpr framework::description<names, spell> spellparam{spellparam_columns};
 
+template <framework::views V>
+constexpr framework::report_entry<names, tables> report_list[12] = {
+    {"vl6monparam", framework::records_writer<V, monparam, &tables::monsters, monster_count>},
+    {"vl6monregist", framework::records_writer<V, monregist, &tables::monsters, monster_count>},
+    {"vl6monitem", framework::records_writer<V, monitem, &tables::monsters, monster_count>},
+    {"vl6monact", framework::records_writer<V, monact, &tables::monsters, monster_count>},
+    {"vl6monmisc", framework::records_writer<V, monmisc, &tables::monsters, monster_count>},
+    {"vl6monenc", framework::records_writer<V, monenc, &tables::groups, group_count>},
+    {"vl6monmap", map_report::template writer<V, &tables::map>},
+    {"vl6chrregist", framework::records_writer<V, chrregist, &tables::characters, character_count>},
+    {"vl6chrequip", framework::records_writer<V, chrequip, &tables::characters, character_count>},
+    {"vl6chrlvup", framework::records_writer<V, chrlvup, &tables::levelups, levelup_count>},
+    {"vl6itemparam", framework::records_writer<V, itemparam, &tables::items, item_count>},
+    {"vl6spellparam", framework::records_writer<V, spellparam, &tables::spells, spell_count>},
+};
+
 }  // namespace
+
+const framework::report_entry<names, tables> (&reports)[12] = report_list<framework::views::text>;
+const framework::report_entry<names, tables> (&data_reports)[12] = report_list<framework::views::data>;
 
 tables read_tables() {
     tables t{};
@@ -254,20 +273,5 @@ void free_tables(tables &t) {
     std::free(t.items);
     std::free(t.spells);
 }
-
-const framework::report_entry<names, tables> reports[12] = {
-    {"vl6monparam", framework::records_writer<monparam, &tables::monsters, monster_count>},
-    {"vl6monregist", framework::records_writer<monregist, &tables::monsters, monster_count>},
-    {"vl6monitem", framework::records_writer<monitem, &tables::monsters, monster_count>},
-    {"vl6monact", framework::records_writer<monact, &tables::monsters, monster_count>},
-    {"vl6monmisc", framework::records_writer<monmisc, &tables::monsters, monster_count>},
-    {"vl6monenc", framework::records_writer<monenc, &tables::groups, group_count>},
-    {"vl6monmap", map_report::writer<&tables::map>},
-    {"vl6chrregist", framework::records_writer<chrregist, &tables::characters, character_count>},
-    {"vl6chrequip", framework::records_writer<chrequip, &tables::characters, character_count>},
-    {"vl6chrlvup", framework::records_writer<chrlvup, &tables::levelups, levelup_count>},
-    {"vl6itemparam", framework::records_writer<itemparam, &tables::items, item_count>},
-    {"vl6spellparam", framework::records_writer<spellparam, &tables::spells, spell_count>},
-};
 
 }  // namespace game6
