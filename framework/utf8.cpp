@@ -2,6 +2,7 @@
 
 #include "sjis.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -49,18 +50,9 @@ constexpr char32_t table_code_point(std::uint16_t code) {
         return U'ァ' + (code - 0x8340);
     if (code >= 0x8380 && code <= 0x8396)
         return U'ム' + (code - 0x8380);
-    std::size_t lo = 0;
-    std::size_t hi = codes.size();
-    while (lo < hi) {
-        std::size_t mid = lo + (hi - lo) / 2;
-        if (codes[mid].code < code)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    if (lo < codes.size() && codes[lo].code == code)
-        return codes[lo].code_point;
-    return replacement;
+    auto e = std::lower_bound(
+        codes.begin(), codes.end(), code, [](const sjis::code_entry &x, std::uint16_t c) { return x.code < c; });
+    return e != codes.end() && e->code == code ? e->code_point : replacement;
 }
 
 // Every code point here is below U+10000: at most three bytes.

@@ -92,14 +92,12 @@ std::int64_t sub_party_member(names &, const encounter_group &g, int, int) {
     return monster_or_absent(g.sub_party[slot]);
 }
 
-constexpr group_column monenc_fields[] = {
-    group_column::value("no", "", "[%03d(%02X)]\n", record_number).titled("No."),
-    group_column::value("level", "", u8"レベル: %3d\n"_sj, field<&encounter_group::level>).titled(u8"レベル"_sj),
-};
+using group_block = framework::group_block<names, encounter_group>;
+
 // Game 2's groups end with the line of their sub-party.
 constexpr group_column sub_party_fields[] = {
-    monenc_fields[0],
-    monenc_fields[1],
+    group_block::fields[0],
+    group_block::fields[1],
     group_column::reference("sub_party_1", "", u8"サブパーティ: %-14s"_sj, sub_party_member<0>, name_of<monster_name>)
         .titled(u8"サブパーティ1"_sj)
         .after_the_slots(),
@@ -114,7 +112,7 @@ constexpr group_column sub_party_fields[] = {
         .after_the_slots(),
 };
 constexpr group_column monenc_slots[] = {
-    group_column::value("slot", "No.", "%02d:", framework::slot_number),
+    group_block::slot,
     group_column::reference(
         "monster", u8" モンスター"_sj, " %-14s",
         [](names &, const encounter_group &g, int, int slot) { return monster_or_absent(g.monsters[slot]); },
@@ -123,7 +121,7 @@ constexpr group_column monenc_slots[] = {
 // A game's groups have five or six slots.
 int group_slots(names &n, const encounter_group &, int) { return n.game->group_slots; }
 
-constexpr framework::description<names, encounter_group> game1_monenc{monenc_fields, monenc_slots, group_slots};
+constexpr framework::description<names, encounter_group> game1_monenc{group_block::fields, monenc_slots, group_slots};
 constexpr framework::description<names, encounter_group> game2_monenc{sub_party_fields, monenc_slots, group_slots};
 
 using map_report = framework::map_report<names, map_side, map_region_table, empty_cell>;

@@ -115,19 +115,17 @@ constexpr framework::description<names, monster> monmisc{monmisc_columns};
 
 using group_column = framework::column<names, encounter_group>;
 
-constexpr group_column monenc_fields[] = {
-    group_column::value("no", "", "[%03d(%02X)]\n", record_number).titled("No."),
-    group_column::value("level", "", u8"レベル: %3d\n"_sj, field<&encounter_group::level>).titled(u8"レベル"_sj),
-};
+using group_block = framework::group_block<names, encounter_group>;
+
 constexpr group_column monenc_slots[] = {
-    group_column::value("slot", "No.", "%02d:", framework::slot_number),
+    group_block::slot,
     group_column::reference(
         "monster", u8" モンスター"_sj, " %-18s",
         [](names &, const encounter_group &g, int, int slot) { return reference_or_absent(g.monsters[slot], 0); },
         name_of<monster_name>),
 };
 constexpr framework::description<names, encounter_group> monenc{
-    monenc_fields, monenc_slots, [](names &, const encounter_group &, int) { return group_slots; }};
+    group_block::fields, monenc_slots, [](names &, const encounter_group &, int) { return group_slots; }};
 
 using map_report = framework::map_report<names, map_side, maps, 0>;
 
