@@ -130,6 +130,45 @@ int main(int argc, char **argv) {
         }
     }
 
+    // vlexport on each demo image against the game's analyser (for the
+    // cartridge of games 1 and 2, against both analysers, one run after
+    // the other), without and with the JSON documents, the three
+    // alternating with cat.
+    std::string exporter = bin + "/vlexport";
+    if (fs::exists(exporter)) {
+        std::printf("\nvlexport on the demo images (title found early), %d runs each: median wall time\n\n", runs);
+        std::printf("%-12s %9s %9s %9s %9s %8s %8s\n", "image", "cat ms", "analyser", "export", "export -j",
+                    "/analyser", "-j /anal.");
+        for (const romgen::demo &d : romgen::demos) {
+            romgen::write_file(image, d.image(romgen::header_at::ffc0));
+            run_once({"/bin/cat", image});
+            std::vector<sample> cat, analysers, csv, json;
+            for (int i = 0; i < runs; ++i) {
+                cat.push_back(run_once({"/bin/cat", image}));
+                double seconds = 0;
+                for (const char *analyzer : d.analyzers) {
+                    if (analyzer == nullptr)
+                        continue;
+                    fs::remove_all(out);
+                    fs::create_directories(out);
+                    seconds += run_once({bin + "/" + analyzer, image, out}).seconds;
+                }
+                analysers.push_back({seconds, 0});
+                fs::remove_all(out);
+                fs::create_directories(out);
+                csv.push_back(run_once({exporter, image, out}));
+                fs::remove_all(out);
+                fs::create_directories(out);
+                json.push_back(run_once({exporter, "-j", image, out}));
+            }
+            double c = summarise(cat).median_seconds, a = summarise(analysers).median_seconds;
+            double e = summarise(csv).median_seconds, j = summarise(json).median_seconds;
+            std::string name = std::string("vl") + d.game + "demo.smc";
+            std::printf("%-12s %9.2f %9.2f %9.2f %9.2f %8.2f %8.2f\n", name.c_str(), c * 1e3, a * 1e3, e * 1e3,
+                        j * 1e3, e / a, j / a);
+        }
+    }
+
     // The decoders: every mode of each on a source of pseudo-random bytes
     // of 1 MiB and of 64 MiB (memory must not grow with the source), the
     // decoded text going to /dev/null as cat's output does; then the floors

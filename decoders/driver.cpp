@@ -367,7 +367,7 @@ int decode_file(const decoder &d, const char *src, const char *dst, int mode) {
 int run(const decoder &d, int argc, char **argv) {
     char src[framework::path_size];
     char dst[framework::path_size];
-    framework::command_line cl = framework::scan_command_line(argc, argv, "ms", src, dst, false);
+    framework::command_line cl = framework::scan_command_line(argc, argv, "ms", "", src, dst, false);
     int mode = cl.choice == 'm' ? 1 : 0;
 
     if (cl.help) {

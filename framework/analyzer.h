@@ -3,12 +3,14 @@
 #pragma once
 
 #include "cli.h"
+#include "description.h"
 #include "report.h"
 #include "rom_image.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 
 namespace framework {
 
@@ -31,8 +33,52 @@ Entry *read_records(std::int64_t offset, int count, int record_size) {
     return table;
 }
 
+// One report of a game: its name (the file is the name and ".txt", ".csv"
+// or, inside a JSON document, a key), and the writer of its contents in
+// each view from the names and tables of a run.
+template <typename Names, typename Tables>
+struct report_entry {
+    const char *name;
+    void (*write)(report *, view, Names &, const Tables &);
+};
+
+// The file of a report: the name and the extension of the view.
+void report_file_name(char (&file)[path_size], const char *name, view v);
+
+// Creates dir + file, lets fill(report) write its contents and closes it:
+// true when every byte reached the file. Otherwise says "Cannot create file
+// - <dir><file>:" with the system's text and returns false.
+template <typename Fill>
+bool write_report_file(const char *dir, const char *file, Fill fill) {
+    char path[path_size];
+    report *out = output_path(path, dir, file) ? report_create(path) : nullptr;
+    if (out != nullptr) {
+        fill(out);
+        if (report_close(out))
+            return true;
+    }
+    report_failure(dir, file);
+    return false;
+}
+
+// Writes every report of the list into dir, in order, in view v; a report
+// that cannot be created or written is said and the others are still
+// written. Returns 0, or 1 when any report failed.
+template <typename Names, typename Tables>
+int write_reports(const char *dir, std::span<const report_entry<Names, Tables>> reports, view v, Names &names,
+                  const Tables &tables) {
+    int status = 0;
+    for (const report_entry<Names, Tables> &entry : reports) {
+        char file[path_size];
+        report_file_name(file, entry.name, v);
+        if (!write_report_file(dir, file, [&](report *out) { entry.write(out, v, names, tables); }))
+            status = 1;
+    }
+    return status;
+}
+
 // Closes the image, frees the driver's tables and returns the exit status
-// collected from write_report.
+// collected from the reports.
 template <typename... Tables>
 int finish_analysis(int status, Tables *...tables) {
     rom_close();

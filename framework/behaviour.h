@@ -1,12 +1,11 @@
 // What the behaviour reports of the games share: the texts of small coded
-// values, the flag marks, the lines of a monster's action block and the
-// writer of the monact report of those blocks, and the end of a monmisc row.
+// values, the flag marks, the columns of a monster's action block (monact)
+// and the end of a monmisc row.
 #pragma once
 
-#include "blocks.h"
+#include "description.h"
 #include "report.h"
 #include "sjis.h"
-#include "table_report.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +23,7 @@ inline const char *code_text(std::span<const char *const> texts, int code) {
 }
 
 // "○" for a set flag, "×" for a clear one: the kind-flag columns.
-inline const char *flag_mark(int flag) { return flag != 0 ? u8"○"_sj : u8"×"_sj; }
+inline const char *flag_mark(std::int64_t flag) { return flag != 0 ? u8"○"_sj : u8"×"_sj; }
 
 // The labels of the 2-bit action count in games 5 and 6; game 3 counts up
 // to three actions differently and keeps its own.
@@ -36,46 +35,60 @@ inline constexpr const char *action_count_labels[4] = {
 // state that a non-zero initial state change puts the monster in.
 inline constexpr const char *status_labels[2] = {u8"睡眠"_sj, u8"ミラジェル"_sj};
 
-// The action-count line of an action block: "行動回数:   " and the label.
-inline void report_action_count(report *r, const char *label) {
-    report_print<"%s%s\n">(r, u8"行動回数:   "_sj, label);
-}
+// The columns of a monact report's blocks, one per monster. The heading
+// "[No.%03d(%02X): name]" with the name that MonsterName gives the monster.
+template <typename Names, typename Monster, auto MonsterName>
+struct monster_block {
+    using column_type = column<Names, Monster>;
+    static constexpr column_type no =
+        column_type::value("no", "", "[No.%03d(%02X): ", record_number<Names, Monster>).titled("No.");
+    static constexpr column_type name =
+        column_type::label("name", "", "%s]\n", record_name<MonsterName, Names, Monster>).titled(u8"名前"_sj);
+};
 
-// The action lines that end an action block: "No. 行動", then for every
-// slot its report_action_line, with the name and the note that the game's
-// lookups give its code.
-template <const char *(*name_of)(int), const char *(*note_of)(int)>
-void report_action_slots(report *r, const std::int32_t *codes, int slots) {
-    report_text(r, u8"No. 行動\n"_sj);
-    for (int slot = 0; slot < slots; ++slot)
-        report_action_line(r, slot + 1, name_of(codes[slot]), note_of(codes[slot]));
-}
+// The action count line "行動回数:   label": the 2-bit code of the count,
+// which the text shows as its label in Labels (code 0 is once).
+template <typename Names, typename Monster, const char *const (&Labels)[4]>
+struct action_count_line {
+    using column_type = column<Names, Monster>;
+    static const char *label(Names &, const Monster &m, int, int) { return Labels[m.action_count & 3]; }
+    static constexpr column_type count =
+        column_type::value("action_count_code", "", "", field<&Monster::action_count, Names, Monster>)
+            .titled(u8"行動回数"_sj);
+    static constexpr column_type count_label =
+        column_type::label("action_count_label", "", u8"行動回数:   %s\n"_sj, label).titled(u8"行動回数"_sj);
+};
 
-// Writes a monact report of count monsters, records with an action_count
-// and their actions: every monster's heading with the name monster_name
-// gives it, its action-count line (the label of its 2-bit count in
-// count_labels), the lines that more adds when given, and its action lines,
-// each code named by name_of and note_of.
-template <const char *(*monster_name)(int), const char *(*name_of)(int), const char *(*note_of)(int),
-          typename Monster>
-int write_action_blocks(const char *path, const Monster *table, int count, const char *const (&count_labels)[4],
-                        void (*more)(report *, const Monster &) = nullptr) {
-    return write_records(path, "", table, count, [&](report *out, int k, const Monster &m) {
-        report_monster_heading(out, k, monster_name(k));
-        report_action_count(out, count_labels[m.action_count & 3]);
-        if (more != nullptr)
-            more(out, m);
-        report_action_slots<name_of, note_of>(out, m.actions, static_cast<int>(std::size(m.actions)));
-    });
-}
+// The slots of a monster's block: "No. 行動", then a line per action, its
+// number from 01, the name that ActionName gives its code and the note that
+// Note gives it in parentheses, each left out when empty.
+template <typename Names, typename Monster, auto ActionName, auto Note>
+struct action_slots {
+    using column_type = column<Names, Monster>;
+    static const char *note(Names &, const Monster &m, int, int slot) { return Note(m.actions[slot]); }
+    static int count(Names &, const Monster &m, int) { return static_cast<int>(std::size(m.actions)); }
+    static constexpr column_type columns[] = {
+        column_type::value("slot", "No.", "%02d:", slot_number_from_1<Names, Monster>),
+        column_type::reference("action", u8" 行動"_sj, " %s", slot_element<&Monster::actions, Names, Monster>,
+                               name_of<ActionName, Names>)
+            .omitted_when_empty(),
+        column_type::label("note", "", " (%s)", note).titled(u8"備考"_sj).omitted_when_empty(),
+    };
+};
 
-// The end of a monmisc row that closes with the initial state change: ", "
-// and the status label when the state changes (initial_state above 0,
-// whatever the label selector), then the line end.
-inline void report_initial_state(report *r, std::int32_t initial_state, const char *status_label) {
-    if (initial_state > 0)
-        report_print<", %s">(r, status_label);
-    report_print<"\n">(r);
-}
+// The end of a monmisc row that closes with the initial state change: the
+// state as a number, then ", " and the status label when the state changes
+// (initial_state above 0, whatever the label selector).
+template <typename Names, typename Monster>
+struct initial_state_columns {
+    using column_type = column<Names, Monster>;
+    static const char *status(Names &, const Monster &m, int, int) {
+        return m.initial_state > 0 ? status_labels[m.status_label & 1] : nullptr;
+    }
+    static constexpr column_type state =
+        column_type::value("initial_state", u8" 初期状態変化"_sj, ", %3d", field<&Monster::initial_state, Names, Monster>);
+    static constexpr column_type label =
+        column_type::label("initial_status", "", ", %s", status).titled(u8"初期状態変化"_sj).omitted_when_empty();
+};
 
 }  // namespace framework

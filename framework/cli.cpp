@@ -102,15 +102,15 @@ void *alloc_table(std::size_t count, std::size_t size) {
     return block;
 }
 
-command_line scan_command_line(int argc, char **argv, const char *choices, char *first, char *second,
-                               bool second_is_directory) {
+command_line scan_command_line(int argc, char **argv, const char *choices, const char *switches, char *first,
+                               char *second, bool second_is_directory) {
     argv = program_arguments(argc, argv);
     errno = 0;
     std::memset(first, 0, path_size);
     std::memset(second, 0, path_size);
     set_progname(argc > 0 ? argv[0] : nullptr);
 
-    command_line cl{false, false, 0};
+    command_line cl{false, false, 0, 0};
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
         if (arg == nullptr)
@@ -124,6 +124,8 @@ command_line scan_command_line(int argc, char **argv, const char *choices, char 
                     cl.help = true;
                 else if (std::strchr(choices, c) != nullptr)
                     cl.choice = c;
+                else if (const char *s = std::strchr(switches, c); s != nullptr)
+                    cl.switches |= 1u << (s - switches);
                 else
                     cl.invalid = true;
             }
@@ -152,13 +154,17 @@ int help_status() {
     return 0;
 }
 
-void scan_analyzer_args(int argc, char **argv, const char *banner, char *src, char *dst) {
+command_line scan_analyzer_options(int argc, char **argv, const char *banner, const char *choices,
+                                   const char *switches, const char *const *help_lines, int help_count, char *src,
+                                   char *dst) {
     argv = program_arguments(argc, argv);
-    command_line cl = scan_command_line(argc, argv, "", src, dst, true);
+    command_line cl = scan_command_line(argc, argv, choices, switches, src, dst, true);
     if (cl.help) {
         // An option was given, so there is a program name before it.
         std::printf("%s\n", banner);
         print_to(stdout, "%s: [option] src-filename [dst-pathname]\n", argv[0]);
+        for (int i = 0; i < help_count; ++i)
+            std::printf("%s\n", help_lines[i]);
         std::printf("\t-h\tdisplay this help and exit\n");
         std::printf("\n");
         std::exit(help_status());
@@ -167,6 +173,11 @@ void scan_analyzer_args(int argc, char **argv, const char *banner, char *src, ch
         error_exit("Invalid option");
     if (src[0] == '\0')
         error_exit("Too few arguments");
+    return cl;
+}
+
+void scan_analyzer_args(int argc, char **argv, const char *banner, char *src, char *dst) {
+    scan_analyzer_options(argc, argv, banner, "", "", nullptr, 0, src, dst);
 }
 
 }  // namespace framework

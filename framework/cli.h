@@ -38,12 +38,13 @@ void *alloc_table(std::size_t count, std::size_t size);
 
 // What a command line asked for besides its file names. Option letters are
 // folded to lower case: 'h' asks for help, a letter of the program's
-// choices is remembered (the last one given wins), any other letter is
-// invalid.
+// choices is remembered (the last one given wins), a letter of its switches
+// is noted, any other letter is invalid.
 struct command_line {
     bool help;
     bool invalid;
-    char choice;  // the last of the choices given; 0 when none was
+    char choice;        // the last of the choices given; 0 when none was
+    unsigned switches;  // bit i: the i-th letter of the switches was given
 };
 
 // Clears errno, remembers the program name (argv[0]) and scans the other
@@ -51,8 +52,8 @@ struct command_line {
 // any other fills the first empty one of first and second (copy_path, or
 // copy_dirpath for second when second_is_directory; each path_size bytes,
 // cleared first); further file names are ignored.
-command_line scan_command_line(int argc, char **argv, const char *choices, char *first, char *second,
-                               bool second_is_directory);
+command_line scan_command_line(int argc, char **argv, const char *choices, const char *switches, char *first,
+                               char *second, bool second_is_directory);
 
 // The exit status after a help text: flushes standard output and returns 0
 // when the text reached it; when it could not be written, ends the process
@@ -65,5 +66,13 @@ int help_status();
 // -h was given; exits through error_exit on a bad option or without a
 // source file.
 void scan_analyzer_args(int argc, char **argv, const char *banner, char *src, char *dst);
+
+// The analysers' command line with options of its own besides -h: choices,
+// of which the last given wins (command_line::choice), and switches; the
+// help text lists help_lines (each "\t-x\twhat it does") before -h. The
+// same messages and statuses as scan_analyzer_args.
+command_line scan_analyzer_options(int argc, char **argv, const char *banner, const char *choices,
+                                   const char *switches, const char *const *help_lines, int help_count, char *src,
+                                   char *dst);
 
 }  // namespace framework

@@ -1,8 +1,6 @@
 #include "encounter_map.h"
 
-#include "blocks.h"
 #include "cli.h"
-#include "report.h"
 #include "rom_image.h"
 
 #include <cstdlib>
@@ -21,20 +19,6 @@ void read_map_regions(std::int32_t *cells, int side, std::int64_t offset, std::s
                 grid[row * side + column] = *cell++;
     }
     std::free(block);
-}
-
-int write_map_regions(const char *path, const std::int32_t *cells, int side, std::span<const map_region> regions,
-                      std::int32_t empty) {
-    report *out = report_create(path);
-    if (out == nullptr)
-        return 0;
-    for (std::size_t r = 0; r < regions.size(); ++r) {
-        const std::int32_t *grid = cells + r * static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
-        report_map_heading(out, static_cast<int>(r), regions[r].label);
-        for (int row = 0; row < regions[r].rows; ++row)
-            report_grid_line(out, grid + row * side, static_cast<std::size_t>(regions[r].columns), empty);
-    }
-    return report_close(out);
 }
 
 }  // namespace framework

@@ -1,16 +1,18 @@
 // Encounter maps: grids of one-byte cells, each the encounter group of one
 // area, in regions that lie one after another in the ROM, each row by row;
-// and the blocks of the encounter groups' report (monenc).
+// the description of their report (monmap), and the columns of the
+// encounter groups' report (monenc) that every game has.
 #pragma once
 
-#include "blocks.h"
 #include "cli.h"
-#include "literal.h"
+#include "description.h"
+#include "export.h"
 #include "report.h"
-#include "table_report.h"
+#include "sjis.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <type_traits>
 
@@ -31,12 +33,6 @@ struct map_region {
 void read_map_regions(std::int32_t *cells, int side, std::int64_t offset, std::size_t block_size,
                       std::span<const map_region> regions);
 
-// Writes a monmap report: for every region the heading of its block and its
-// rows as grid lines, `empty` shown as "---". Returns 0 when the file
-// cannot be created, else as report_close.
-int write_map_regions(const char *path, const std::int32_t *cells, int side, std::span<const map_region> regions,
-                      std::int32_t empty);
-
 // The side of the grids of a game's map record, whose member cells holds a
 // square grid per region: std::int32_t cells[regions][side][side].
 template <typename Map>
@@ -52,37 +48,80 @@ Map *read_map(std::int64_t offset, std::size_t block_size, std::span<const map_r
     return map;
 }
 
-// The monmap report of a game's map record, as write_map_regions.
-template <typename Map>
-int write_map(const char *path, const Map *map, std::span<const map_region> regions, std::int32_t empty) {
-    return write_map_regions(path, &map->cells[0][0][0], map_grid_side<Map>, regions, empty);
+// The columns that every game's monenc report has: a block per encounter
+// group, its heading "[%03d(%02X)]" and level line "レベル: %3d", then a
+// line per slot numbered from 00 (the games' own slot columns follow).
+template <typename Names, typename Group>
+struct group_block {
+    using column_type = column<Names, Group>;
+    static constexpr column_type fields[] = {
+        column_type::value("no", "", "[%03d(%02X)]\n", record_number<Names, Group>).titled("No."),
+        column_type::value("level", "", u8"レベル: %3d\n"_sj, field<&Group::level, Names, Group>)
+            .titled(u8"レベル"_sj),
+    };
+    static constexpr column_type slot = column_type::value("slot", "No.", "%02d:", slot_number<Names, Group>);
+};
+
+namespace map_detail {
+
+template <typename Names, typename Grid, const auto &Regions>
+const char *label(Names &, const Grid &, int region, int) {
+    return Regions[region].label;
 }
 
-// Writes a monenc report: for each of count groups (records with a level)
-// its heading (report_group_heading) and a line per slot, Line printing the
-// slot number and the name that slot_name(group, slot) gives it; then,
-// when group_end is given, the lines it adds to the block.
-template <literal Line, typename Group, typename SlotName>
-int write_group_blocks(const char *path, const Group *groups, int count, int slots, SlotName slot_name,
-                       void (*group_end)(report *, const Group &) = nullptr) {
-    return write_records(path, "", groups, count, [&](report *out, int g, const Group &group) {
-        report_group_heading(out, g, group.level);
-        for (int s = 0; s < slots; ++s)
-            report_print<Line>(out, s, slot_name(group, s));
-        if (group_end != nullptr)
-            group_end(out, group);
-    });
+// Slot s of a region's block is the cell in row s / columns, column
+// s % columns.
+template <typename Names, typename Grid, const auto &Regions>
+std::int64_t row(Names &, const Grid &, int region, int s) {
+    return s / Regions[region].columns;
+}
+template <typename Names, typename Grid, const auto &Regions>
+std::int64_t column_of(Names &, const Grid &, int region, int s) {
+    return s % Regions[region].columns;
+}
+template <typename Names, typename Grid, const auto &Regions, std::int32_t Empty>
+std::int64_t group(Names &, const Grid &grid, int region, int s) {
+    int columns = Regions[region].columns;
+    std::int32_t cell = grid[s / columns][s % columns];
+    return cell == Empty ? absent : cell;
+}
+template <typename Names, typename Grid, const auto &Regions>
+int cells(Names &, const Grid &, int region) {
+    return Regions[region].rows * Regions[region].columns;
+}
+template <typename Names, typename Grid, const auto &Regions>
+int columns(Names &, const Grid &, int region) {
+    return Regions[region].columns;
 }
 
-// write_group_blocks for groups whose slots (member monsters) hold monster
-// numbers: 0 marks an empty slot, shown as the absent mark of width; any
-// other number is named by monster_name.
-template <literal Line, std::size_t width, const char *(*monster_name)(int), typename Group>
-int write_numbered_groups(const char *path, const Group *groups, int count) {
-    constexpr int slots = static_cast<int>(std::extent_v<decltype(Group::monsters)>);
-    return write_group_blocks<Line>(path, groups, count, slots, [](const Group &g, int s) {
-        return g.monsters[s] == 0 ? absent_name(width) : monster_name(g.monsters[s]);
-    });
-}
+}  // namespace map_detail
+
+// The monmap report of a game whose map record holds a Side x Side grid
+// per region of Regions: a block per region, its heading "[No.%1d: label]"
+// and its rows of cells, each the encounter group as "%03d", or "---" where
+// it holds the value Empty; in CSV and JSON a row per cell.
+template <typename Names, int Side, const auto &Regions, std::int32_t Empty>
+struct map_report {
+    using grid = std::int32_t[Side][Side];
+    using column_type = column<Names, grid>;
+    static constexpr column_type fields[] = {
+        column_type::value("no", "", "[No.%1d: ", record_number<Names, grid>).titled("No."),
+        column_type::label("name", "", "%s]\n", map_detail::label<Names, grid, Regions>).titled(u8"名前"_sj),
+    };
+    static constexpr column_type slots[] = {
+        column_type::value("row", "", "", map_detail::row<Names, grid, Regions>).titled(u8"行"_sj),
+        column_type::value("column", "", "", map_detail::column_of<Names, grid, Regions>).titled(u8"列"_sj),
+        column_type::value("group", "", "%03d", map_detail::group<Names, grid, Regions, Empty>)
+            .titled(u8"グループ"_sj),
+    };
+    static constexpr description<Names, grid> value{fields, slots, map_detail::cells<Names, grid, Regions>, true,
+                                                    map_detail::columns<Names, grid, Regions>};
+    // A report's writer (report_entry) among the views Vs: the map record
+    // that the member Map of a run's tables points to.
+    template <views Vs, auto Map, typename Tables>
+    static void writer(report *out, view v, Names &names, const Tables &tables) {
+        write_views<Vs, value>(out, v, names, (tables.*Map)->cells, static_cast<int>(std::size(Regions)));
+    }
+};
 
 }  // namespace framework

@@ -1,5 +1,5 @@
 // The name lookups that several games build alike from the pieces of
-// names.h, and the reset of a game's loaded name tables.
+// names.h.
 #pragma once
 
 #include "names.h"
@@ -11,14 +11,6 @@ namespace framework {
 // outside the table (which names no string).
 inline const char *indexed_string(string_list &list, name_index &index, int number) {
     return list_string(list, indexed_name(index, number));
-}
-
-// Forgets the tables given (anything with a loaded flag: string lists, name
-// indexes, a game's own name lists), so that the next lookup of each reads
-// it again from the open image.
-template <typename... Tables>
-void forget_names(Tables &...tables) {
-    ((tables.loaded = false), ...);
 }
 
 }  // namespace framework

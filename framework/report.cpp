@@ -31,6 +31,10 @@ report *report_create(const char *path) {
 }
 
 void report_flush(report *r) {
+    // A report in memory only (no file) that overflows is a fault of the
+    // program.
+    if (r->fp == nullptr)
+        report_too_large();
     if (r->used > 0 && r->error == 0) {
         errno = 0;
         if (std::fwrite(r->data, 1, r->used, r->fp) != r->used)
@@ -68,13 +72,6 @@ void report_text(report *r, const char *text, std::size_t n) {
         n -= k + 1;
         text = nl + 1;
     }
-}
-
-const char *absent_name(std::size_t width) {
-    static const char hyphens[] = "------------------------------------------------";
-    if (width > sizeof hyphens - 1)
-        width = sizeof hyphens - 1;
-    return hyphens + (sizeof hyphens - 1 - width);
 }
 
 int output_path(char *out, const char *dir, const char *name) {

@@ -71,6 +71,12 @@ inline void report_write(report *r, const char *bytes, std::size_t n) {
     r->used += n;
 }
 
+// One byte.
+inline void report_byte(report *r, char c) {
+    *report_room(r, 1) = c;
+    ++r->used;
+}
+
 // Text with every "\n" stored as CR LF.
 void report_text(report *r, const char *text, std::size_t n);
 inline void report_text(report *r, const char *text) { report_text(r, text, std::strlen(text)); }
@@ -104,12 +110,26 @@ struct compiled {
 // The longest number: a sign and 20 decimal digits.
 constexpr std::size_t number_bytes = 21;
 
+// The length of a zero-terminated text, while compiling.
+consteval std::size_t text_length(const char *s) {
+    std::size_t n = 0;
+    while (s[n] != '\0')
+        ++n;
+    return n;
+}
+
+// Not defined: a format longer than the room given for it stops the build.
+[[noreturn]] void report_format_too_long();
+
+// A format of at most N - 1 bytes.
 template <std::size_t N>
-consteval compiled<N> compile(const char (&s)[N]) {
+consteval compiled<N> compile(const char *s) {
+    if (text_length(s) + 1 > N)
+        report_format_too_long();
     compiled<N> f{};
     std::size_t o = 0;
     std::size_t i = 0;
-    while (i + 1 < N && s[i] != '\0') {
+    while (s[i] != '\0') {
         char ch = s[i++];
         if (ch == '\n') {
             f.text[o++] = '\r';
@@ -155,6 +175,11 @@ consteval compiled<N> compile(const char (&s)[N]) {
     f.end[f.count] = o;
     f.bound += o;
     return f;
+}
+
+template <std::size_t N>
+consteval compiled<N> compile(const char (&s)[N]) {
+    return compile<N>(static_cast<const char *>(s));
 }
 
 template <literal F>
@@ -283,9 +308,6 @@ inline void report_print(report *r, const A &...args) {
     }(std::index_sequence_for<A...>{});
 }
 
-// The run of '-' that stands for an absent reference in a name column.
-const char *absent_name(std::size_t width);
-
 // Joins the destination directory (empty or ending in '/') and a file name
 // into out (path_size bytes). Returns 0 with errno set to ENAMETOOLONG when
 // the result does not fit.
@@ -294,18 +316,5 @@ int output_path(char *out, const char *dir, const char *name);
 // Reports a report file that could not be written: "Cannot create file -
 // <dir><name>:" and the system's text for errno.
 void report_failure(const char *dir, const char *name);
-
-// Writes one report file of the driver's sequence: joins the path, runs the
-// writer and reports a failure. Returns 0 on success, 1 on failure, so that
-// the driver can collect its exit status with |=.
-template <typename Table>
-int write_report(const char *dir, const char *name, int (*writer)(const char *, const Table *),
-                 const Table *table) {
-    char path[path_size];
-    if (output_path(path, dir, name) && writer(path, table))
-        return 0;
-    report_failure(dir, name);
-    return 1;
-}
 
 }  // namespace framework

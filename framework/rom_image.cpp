@@ -8,12 +8,26 @@
 #include <cstdlib>
 #include <cstring>
 
+// Images are mapped rather than read where the system maps files and can
+// fill a mapping's pages at once.
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#define MAPPED_READS 1
+#include <sys/mman.h>
+#include <unistd.h>
+#else
+#define MAPPED_READS 0
+#endif
+
 namespace framework {
 
 namespace {
 
 std::FILE *image = nullptr;
 std::int64_t base = 0;
+// The internal header that the title search found.
+bool header_found = false;
+std::int64_t header_offset = 0;
+unsigned char header_bytes[header_size];
 
 // Offsets are 64-bit on every platform, so that images of any size are
 // handled without overflow.
@@ -67,7 +81,7 @@ std::size_t read_upto(void *buf, std::int64_t offset, std::size_t count) {
 
 // Map-mode byte of the header block: a low nibble of 0 puts the header at
 // 0x7FC0 (the 32 KiB bank layout), anything else at 0xFFC0.
-constexpr std::size_t header_block_size = 32;
+constexpr std::size_t header_block_size = header_size;
 
 // The title search reads this much of the image at a time.
 constexpr std::size_t read_ahead_size = 64 * 1024;
@@ -130,26 +144,167 @@ bool file_find(std::FILE *fp, const unsigned char *pattern, std::size_t length) 
     return found;
 }
 
-int rom_open(const char *path, const char *title) {
-    if (path == nullptr || path[0] == '\0' || title == nullptr || title[0] == '\0')
-        return 0;
+namespace {
+
+// Opens the image for reading as the one open image, with no header yet.
+bool open_image(const char *path) {
+    if (path == nullptr || path[0] == '\0')
+        return false;
     std::FILE *fp = open_file(path, "rb");
     if (fp == nullptr)
-        return 0;
+        return false;
     image = fp;
     base = 0;
+    header_found = false;
+    header_offset = 0;
+    return true;
+}
 
+// The image stands at a title: reads the header block there and sets the
+// rom base from its map-mode byte.
+void take_header() {
+    std::int64_t at = tell_or_die(image);
+    if (read_or_die(header_bytes, header_block_size, image) < header_block_size)
+        image_ended();
+    base = (header_bytes[map_mode_byte] & 0x0F) != 0 ? at - 0xFFC0 : at - 0x7FC0;
+    header_found = true;
+    header_offset = at;
+}
+
+}  // namespace
+
+int rom_open(const char *path, const char *title) {
+    if (title == nullptr || title[0] == '\0' || !open_image(path))
+        return 0;
     std::size_t length = std::strlen(title);
     const unsigned char *pattern = reinterpret_cast<const unsigned char *>(title);
-    if (file_find(fp, pattern, length)) {
-        std::int64_t at = tell_or_die(fp);
-        unsigned char header[header_block_size];
-        if (read_or_die(header, header_block_size, fp) < header_block_size)
-            image_ended();
-        base = (header[map_mode_byte] & 0x0F) != 0 ? at - 0xFFC0 : at - 0x7FC0;
-    }
-    seek_or_die(fp, 0, SEEK_SET);
+    if (file_find(image, pattern, length))
+        take_header();
+    seek_or_die(image, 0, SEEK_SET);
     return 1;
+}
+
+int rom_open_first(const char *path, const char *const *titles, int count) {
+    if (!open_image(path))
+        return -2;
+    // The bytes that every title begins with are searched for; at each
+    // place they occur the whole titles are compared. A title that begins
+    // with none of them in common is searched for on its own, and the
+    // first place wins.
+    std::size_t common = std::strlen(titles[0]);
+    for (int t = 1; t < count; ++t) {
+        std::size_t n = 0;
+        while (n < common && titles[t][n] != '\0' && titles[t][n] == titles[0][n])
+            ++n;
+        common = n;
+    }
+    int found = -1;
+    if (common > 0) {
+        const unsigned char *prefix = reinterpret_cast<const unsigned char *>(titles[0]);
+        while (found < 0 && file_find(image, prefix, common)) {
+            std::int64_t at = tell_or_die(image);
+            unsigned char field[title_size];
+            std::size_t got = read_or_die(field, sizeof field, image);
+            for (int t = 0; t < count && found < 0; ++t) {
+                std::size_t length = std::strlen(titles[t]);
+                if (length <= got && std::memcmp(field, titles[t], length) == 0)
+                    found = t;
+            }
+            seek_or_die(image, found >= 0 ? at : at + 1, SEEK_SET);
+        }
+    } else {
+        std::int64_t first = -1;
+        for (int t = 0; t < count; ++t) {
+            seek_or_die(image, 0, SEEK_SET);
+            const unsigned char *pattern = reinterpret_cast<const unsigned char *>(titles[t]);
+            if (file_find(image, pattern, std::strlen(titles[t]))) {
+                std::int64_t at = tell_or_die(image);
+                if (first < 0 || at < first) {
+                    first = at;
+                    found = t;
+                }
+            }
+        }
+        if (found >= 0)
+            seek_or_die(image, first, SEEK_SET);
+    }
+    if (found >= 0)
+        take_header();
+    seek_or_die(image, 0, SEEK_SET);
+    return found;
+}
+
+const unsigned char *rom_header(std::int64_t *offset) {
+    if (!header_found)
+        return nullptr;
+    if (offset != nullptr)
+        *offset = header_offset;
+    return header_bytes;
+}
+
+std::int64_t rom_base() { return base; }
+
+std::int64_t rom_file_size() {
+    seek_or_die(image, 0, SEEK_END);
+    return tell_or_die(image);
+}
+
+namespace {
+
+// The pieces of rom_read_to_end, when they are read.
+constexpr std::size_t read_piece_size = 256 * 1024;
+
+#if MAPPED_READS
+// The pieces when they are mapped: windows of the file, each mapped with
+// its pages filled at once.
+constexpr std::int64_t map_window_size = std::int64_t{64} << 20;
+
+// Maps the pieces from file_offset on and hands them over; false (nothing
+// handed over yet) where the file cannot be mapped, a pipe or a device.
+bool map_to_end(std::int64_t file_offset, std::int64_t end,
+                void (*each)(void *, const unsigned char *, std::size_t), void *context) {
+    int fd = fileno(image);
+    long page = sysconf(_SC_PAGESIZE);
+    if (fd < 0 || page <= 0)
+        return false;
+    bool handed = false;
+    while (file_offset < end) {
+        std::int64_t start = file_offset / page * page;
+        std::int64_t length = end - start < map_window_size ? end - start : map_window_size;
+        void *view = mmap(nullptr, static_cast<std::size_t>(length), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd,
+                          static_cast<off_t>(start));
+        if (view == MAP_FAILED) {
+            if (handed)
+                error_exit("Fatal error in fread():");
+            return false;
+        }
+        const auto *bytes = static_cast<const unsigned char *>(view) + (file_offset - start);
+        each(context, bytes, static_cast<std::size_t>(start + length - file_offset));
+        munmap(view, static_cast<std::size_t>(length));
+        handed = true;
+        file_offset = start + length;
+    }
+    return true;
+}
+#endif
+
+}  // namespace
+
+void rom_read_to_end(std::int64_t file_offset, void (*each)(void *, const unsigned char *, std::size_t),
+                     void *context) {
+#if MAPPED_READS
+    if (map_to_end(file_offset, rom_file_size(), each, context))
+        return;
+#endif
+    auto *piece = static_cast<unsigned char *>(alloc_table(read_piece_size, 1));
+    seek_or_die(image, file_offset, SEEK_SET);
+    for (;;) {
+        std::size_t got = read_or_die(piece, read_piece_size, image);
+        if (got == 0)
+            break;
+        each(context, piece, got);
+    }
+    std::free(piece);
 }
 
 std::size_t rom_read(void *buf, std::int64_t offset, std::size_t count) {
@@ -186,6 +341,7 @@ void rom_close() {
         std::fclose(image);
     image = nullptr;
     base = 0;
+    header_found = false;
 }
 
 bool rom_is_file(const char *path) { return same_file(image, path); }

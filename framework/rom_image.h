@@ -18,6 +18,19 @@ constexpr std::size_t title_size = 21;
 // Opens the image and sets the rom base from the header that the title
 // marks: 1 when open (title found or not), 0 when it cannot be opened.
 int rom_open(const char *path, const char *title);
+// Opens the image and looks for whichever of the titles (count of them, at
+// least one) occurs first in it, setting the rom base from its header as
+// rom_open does: the number of that title, -1 when none occurs (rom base
+// 0), -2 when the image cannot be opened. A title's first occurrence is
+// the same as rom_open finds for it alone.
+int rom_open_first(const char *path, const char *const *titles, int count);
+
+// The internal header that rom_open or rom_open_first found: its 32 bytes
+// and its file offset; null when no title was found.
+constexpr std::size_t header_size = 32;
+const unsigned char *rom_header(std::int64_t *offset);
+// The rom base of the open image: the file offset of ROM offset 0.
+std::int64_t rom_base();
 // Reads count bytes at ROM offset offset; returns count, or 0 without
 // reading for a null buffer, a negative offset or no open image. A failed
 // seek or a short read is fatal: "Fatal error in fread():" with the
@@ -25,6 +38,14 @@ int rom_open(const char *path, const char *title);
 // of file" when the image simply ended.
 std::size_t rom_read(void *buf, std::int64_t offset, std::size_t count);
 void rom_close();
+// The size of the open image file in bytes.
+std::int64_t rom_file_size();
+// Hands every byte of the open image from a file offset to its end to
+// each(bytes, n), in order, in pieces; a read error is fatal as for
+// rom_read. Where the system can, the pieces are the image's own pages,
+// mapped rather than copied.
+void rom_read_to_end(std::int64_t file_offset, void (*each)(void *context, const unsigned char *bytes, std::size_t n),
+                     void *context);
 // Whether path names the open image, under any name (same_file).
 bool rom_is_file(const char *path);
 

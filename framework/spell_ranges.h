@@ -1,15 +1,12 @@
 // Effect ranges that several spells share: a table of range records apart
-// from the spell records, each spell record naming one of them; the reading
-// of such spells and their spellparam report.
+// from the spell records, each spell record naming one of them, and the
+// reading of such spells.
 #pragma once
 
 #include "analyzer.h"
 #include "bits.h"
 #include "cli.h"
-#include "literal.h"
-#include "report.h"
 #include "rom_image.h"
-#include "table_report.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,17 +46,6 @@ Spell *read_ranged_spells(std::int64_t range_offset, int range_count, int range_
                      });
     std::free(ranges);
     return table;
-}
-
-// Writes a spellparam report of count such spells: the heading, then a row
-// per spell that Row prints from its number (twice), the name spell_name
-// gives it, its MP cost and its four bounds (enemy_min, enemy_max,
-// ally_min, ally_max).
-template <literal Row, const char *(*spell_name)(int), typename Spell>
-int write_ranged_spells(const char *path, const char *heading, const Spell *table, int count) {
-    return write_records(path, heading, table, count, [](report *out, int s, const Spell &sp) {
-        report_print<Row>(out, s, s, spell_name(s), sp.mp_cost, sp.enemy_min, sp.enemy_max, sp.ally_min, sp.ally_max);
-    });
 }
 
 }  // namespace framework

@@ -151,6 +151,7 @@ const std::string vl6decoder = program_path("vl6decoder");
 const std::string vl5decoder = program_path("vl5decoder");
 const std::string vl3decoder = program_path("vl3decoder");
 const std::string vl12decoder = program_path("vl12decoder");
+const std::string vlexport = program_path("vlexport");
 
 const std::vector<std::string> game6_reports = {
     "vl6monparam.txt",  "vl6monregist.txt", "vl6monitem.txt",  "vl6monact.txt",
@@ -336,6 +337,13 @@ std::string sj(const std::string &utf8) {
     std::string out;
     if (!convert("CP932", "UTF-8", utf8, out))
         throw std::runtime_error("no Shift-JIS for: " + utf8);
+    return out;
+}
+
+std::string utf8_of(const std::string &sjis) {
+    std::string out;
+    if (!convert("UTF-8", "CP932", sjis, out))
+        throw std::runtime_error("not code page 932 text");
     return out;
 }
 

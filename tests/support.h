@@ -7,6 +7,7 @@
 #include "tools/romgen/romgen.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ namespace testing_support {
 // messages as the path the test gave.
 extern const std::string vl6analyzer, vl5analyzer, vl3analyzer, vl1analyzer, vl2analyzer;
 extern const std::string vl6decoder, vl5decoder, vl3decoder, vl12decoder;
+extern const std::string vlexport;
 
 // Path of an executable of this build by its name: one of the programs
 // above (under emulation the Windows one), or one of the tests' tools
@@ -77,6 +79,8 @@ run_result analyse(const std::string &analyzer, const scratch &dir, const romgen
 // UTF-8 to Shift-JIS (code page 932), converted by the C library's iconv,
 // independently of the programs' own tables.
 std::string sj(const std::string &utf8);
+// Code page 932 to UTF-8, by the C library's iconv.
+std::string utf8_of(const std::string &sjis);
 // Whether bytes are valid code page 932 text (the C library's iconv decodes
 // them whole).
 bool valid_cp932(const std::string &bytes);
@@ -112,21 +116,25 @@ extern const std::vector<std::string> game3_reports;
 extern const std::vector<std::string> game1_reports;
 extern const std::vector<std::string> game2_reports;
 
-// A test of one game's name lookups: open() writes a synthetic image and
-// opens it with the game's title, forgetting the names that an earlier test
-// loaded; the image is closed and the names forgotten again afterwards.
-template <const char *title, void (*reset_names)()>
+// A test of one game's name lookups: open() writes a synthetic image, opens
+// it with the game's title and makes the run's names (nothing is read until
+// a lookup needs it); the image is closed and the names freed afterwards.
+template <const char *title, typename Names, Names *(*new_names)()>
 class name_lookup_test : public ::testing::Test {
   protected:
     scratch dir;
+    Names *run_names = nullptr;
     void open(const romgen::bytes &rom) {
+        framework::rom_close();
+        std::free(run_names);
         write_image(dir / "rom.smc", rom);
-        reset_names();
         ASSERT_EQ(framework::rom_open((dir / "rom.smc").c_str(), title), 1);
+        run_names = new_names();
     }
+    Names &names() { return *run_names; }
     void TearDown() override {
         framework::rom_close();
-        reset_names();
+        std::free(run_names);
     }
 };
 

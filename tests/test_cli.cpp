@@ -171,13 +171,15 @@ TEST(CommandLine, NoProgramNameAndNullArguments) {
     char src[1024];
     char dst[1024];
     char *none[] = {nullptr};
-    framework::command_line cl = framework::scan_command_line(0, none, "ms", src, dst, false);
+    // No argv[0] leaves the name as it was: start from none.
+    framework::set_progname("");
+    framework::command_line cl = framework::scan_command_line(0, none, "ms", "", src, dst, false);
     EXPECT_STREQ(framework::get_progname(), "");
     EXPECT_STREQ(src, "");
     EXPECT_FALSE(cl.help || cl.invalid || cl.choice != 0);
     char prog[] = "prog", option[] = "-m", rom[] = "rom.smc";
     char *with_nulls[] = {prog, nullptr, option, nullptr, rom, nullptr};
-    cl = framework::scan_command_line(5, with_nulls, "ms", src, dst, false);
+    cl = framework::scan_command_line(5, with_nulls, "ms", "", src, dst, false);
     EXPECT_STREQ(framework::get_progname(), "prog");
     EXPECT_STREQ(src, "rom.smc");
     EXPECT_STREQ(dst, "");

@@ -189,9 +189,8 @@ TEST(Game12Encounters, TheTableTellsWhereTheLoadingStopped) {
     const unsigned monsters[6] = {};
     g12::put_group2(rom, 2, 1, monsters, 99);
     write_image(dir / "rom.smc", rom);
-    game12::select_game(game12::game2);
     ASSERT_EQ(framework::rom_open((dir / "rom.smc").c_str(), game12::title), 1);
-    game12::group_table *t = game12::read_encounter_groups();
+    game12::group_table *t = game12::read_encounter_groups(game12::game2);
     framework::rom_close();
     EXPECT_EQ(t->count, 68);
     EXPECT_EQ(t->read_count, 2);
@@ -201,7 +200,6 @@ TEST(Game12Encounters, TheTableTellsWhereTheLoadingStopped) {
         for (int s = 0; s < 6; ++s)
             EXPECT_EQ(t->groups[g].monsters[s], -1);
     std::free(t);
-    game12::select_game(game12::game1);
 }
 
 TEST(Game12Encounters, TheMapHasFourRegionsOfTheirOwnShapes) {
@@ -246,10 +244,4 @@ TEST(Game12Encounters, TheMapHasFourRegionsOfTheirOwnShapes) {
     }
     EXPECT_EQ(report(expected).substr(0, report("[No.0: ザイフェルン(II)]\n000 007 014 021 028 035 042\n").size()),
               report("[No.0: ザイフェルン(II)]\n000 007 014 021 028 035 042\n"));
-}
-
-// A writer whose file cannot be created fails.
-TEST(Game12Writers, NoPathIsAFailure) {
-    game12::encounter_map map{};
-    EXPECT_EQ(game12::write_monmap("", &map), 0);
 }

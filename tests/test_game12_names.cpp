@@ -7,6 +7,7 @@
 #include "tools/romgen/game12.h"
 
 #include <cstring>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
@@ -92,18 +93,24 @@ TEST(Game12DecodeString, LongTextsAreCutOnAWholeCharacterAfterTrimming) {
     EXPECT_STREQ(game12::decode_string(keep, 2, &code, 1), "");
 }
 
-// Opens an image for the lookups of one test with the chosen game.
+// Opens an image for the lookups of one test and makes the names of a run
+// of the chosen game.
 class Game12Names : public ::testing::Test {
   protected:
     scratch dir;
+    game12::names *run_names = nullptr;
+    // A test may open images one after the other: each has names of its own.
     void open(const romgen::bytes &rom, const game12::game_info &game) {
+        framework::rom_close();
+        std::free(run_names);
         write_image(dir / "rom.smc", rom);
-        game12::select_game(game);
         ASSERT_EQ(framework::rom_open((dir / "rom.smc").c_str(), game12::title), 1);
+        run_names = game12::new_names(game);
     }
+    game12::names &names() { return *run_names; }
     void TearDown() override {
         framework::rom_close();
-        game12::select_game(game12::game1);
+        std::free(run_names);
     }
 };
 
@@ -120,27 +127,26 @@ TEST_F(Game12Names, LookupsReadTheirPointerLists) {
     g12::name_item(rom, 64, g12::codes("どろのつるぎ"));
 
     open(rom, game12::game1);
-    EXPECT_EQ(game12::monster_name(0), sj("ヌメリコ"));
-    EXPECT_EQ(game12::monster_name(39), sj("ゴーモル"));
-    EXPECT_STREQ(game12::monster_name(40), "");
-    EXPECT_STREQ(game12::monster_name(-1), "");
-    EXPECT_EQ(game12::spell_name(6), sj("ヌクミ"));
-    EXPECT_EQ(game12::spell_name(10), sj("ジリ"));
-    EXPECT_EQ(game12::spell_name(22), sj("パムロンテ"));
+    EXPECT_EQ(game12::monster_name(names(), 0), sj("ヌメリコ"));
+    EXPECT_EQ(game12::monster_name(names(), 39), sj("ゴーモル"));
+    EXPECT_STREQ(game12::monster_name(names(), 40), "");
+    EXPECT_STREQ(game12::monster_name(names(), -1), "");
+    EXPECT_EQ(game12::spell_name(names(), 6), sj("ヌクミ"));
+    EXPECT_EQ(game12::spell_name(names(), 10), sj("ジリ"));
+    EXPECT_EQ(game12::spell_name(names(), 22), sj("パムロンテ"));
     for (int code : {-1, 0, 5, 23, 31, 32})
-        EXPECT_STREQ(game12::spell_name(code), "") << code;
+        EXPECT_STREQ(game12::spell_name(names(), code), "") << code;
 
-    framework::rom_close();
     open(rom, game12::game2);
-    EXPECT_EQ(game12::monster_name(0), sj("ダミョン"));
-    EXPECT_EQ(game12::monster_name(81), sj("ボス"));
-    EXPECT_STREQ(game12::monster_name(82), "");
+    EXPECT_EQ(game12::monster_name(names(), 0), sj("ダミョン"));
+    EXPECT_EQ(game12::monster_name(names(), 81), sj("ボス"));
+    EXPECT_STREQ(game12::monster_name(names(), 82), "");
     // Items go through their 8-byte records.
-    EXPECT_EQ(game12::item_name(0), sj("くさのみ"));
-    EXPECT_EQ(game12::item_name(64), sj("どろのつるぎ"));
-    EXPECT_STREQ(game12::item_name(1), "");
-    EXPECT_STREQ(game12::item_name(65), "");
-    EXPECT_STREQ(game12::item_name(-1), "");
+    EXPECT_EQ(game12::item_name(names(), 0), sj("くさのみ"));
+    EXPECT_EQ(game12::item_name(names(), 64), sj("どろのつるぎ"));
+    EXPECT_STREQ(game12::item_name(names(), 1), "");
+    EXPECT_STREQ(game12::item_name(names(), 65), "");
+    EXPECT_STREQ(game12::item_name(names(), -1), "");
 }
 
 // A name window of 256 bytes without 0xFF ends the table there: that name
@@ -159,10 +165,10 @@ TEST_F(Game12Names, AWindowWithoutTerminatorEmptiesItsNameAndAllLaterOnes) {
     g12::put_name(rom, at21, romgen::bytes(256, 0x02));
     g12::put_pointer(rom, g12::game1_monster_names, 21, at21);
     open(rom, game12::game1);
-    EXPECT_EQ(game12::monster_name(19), sj("モンスター19"));
-    EXPECT_EQ(game12::monster_name(20), std::string(255, '0'));
+    EXPECT_EQ(game12::monster_name(names(), 19), sj("モンスター19"));
+    EXPECT_EQ(game12::monster_name(names(), 20), std::string(255, '0'));
     for (int k = 21; k < 40; ++k)
-        EXPECT_STREQ(game12::monster_name(k), "") << k;
+        EXPECT_STREQ(game12::monster_name(names(), k), "") << k;
 }
 
 TEST_F(Game12Names, TheStopAppliesToItemsAndSpellsAlike) {
@@ -178,11 +184,11 @@ TEST_F(Game12Names, TheStopAppliesToItemsAndSpellsAlike) {
     romgen::put(rom, 0x9200, romgen::bytes(300, 0x00));
     g12::put_pointer(rom, g12::spell_names, 16, 0x9200);
     open(rom, game12::game2);
-    EXPECT_EQ(game12::item_name(2), sj("ドウグ02"));
-    EXPECT_STREQ(game12::item_name(3), "");
-    EXPECT_STREQ(game12::item_name(64), "");
-    EXPECT_EQ(game12::spell_name(21), sj("ジュモン15"));
-    EXPECT_STREQ(game12::spell_name(22), "");
+    EXPECT_EQ(game12::item_name(names(), 2), sj("ドウグ02"));
+    EXPECT_STREQ(game12::item_name(names(), 3), "");
+    EXPECT_STREQ(game12::item_name(names(), 64), "");
+    EXPECT_EQ(game12::spell_name(names(), 21), sj("ジュモン15"));
+    EXPECT_STREQ(game12::spell_name(names(), 22), "");
 }
 
 TEST_F(Game12Names, TheMarkBeforeTheTerminatorCombinesAndNothingAfterItCounts) {
@@ -201,21 +207,21 @@ TEST_F(Game12Names, TheMarkBeforeTheTerminatorCombinesAndNothingAfterItCounts) {
     g12::put_pointer(rom, g12::game2_monster_names, 3, 0x8300);
     g12::name_monster(rom, 2, 4, g12::codes("アト"));
     open(rom, game12::game2);
-    EXPECT_EQ(game12::monster_name(0), sj("ガ"));
-    EXPECT_EQ(game12::monster_name(1), sj("ト"));
-    EXPECT_STREQ(game12::monster_name(2), "");
-    EXPECT_EQ(game12::monster_name(3), sj("アイ"));
-    EXPECT_EQ(game12::monster_name(4), sj("アト"));
+    EXPECT_EQ(game12::monster_name(names(), 0), sj("ガ"));
+    EXPECT_EQ(game12::monster_name(names(), 1), sj("ト"));
+    EXPECT_STREQ(game12::monster_name(names(), 2), "");
+    EXPECT_EQ(game12::monster_name(names(), 3), sj("アイ"));
+    EXPECT_EQ(game12::monster_name(names(), 4), sj("アト"));
 }
 
 TEST_F(Game12Names, LookupsOutOfRangeReadNothing) {
     // An image far too short for any pointer list: out-of-range lookups
     // must not try to load it.
     open(romgen::bytes(64, 0), game12::game2);
-    EXPECT_STREQ(game12::monster_name(82), "");
-    EXPECT_STREQ(game12::item_name(65), "");
-    EXPECT_STREQ(game12::spell_name(32), "");
-    EXPECT_STREQ(game12::spell_name(-1), "");
+    EXPECT_STREQ(game12::monster_name(names(), 82), "");
+    EXPECT_STREQ(game12::item_name(names(), 65), "");
+    EXPECT_STREQ(game12::spell_name(names(), 32), "");
+    EXPECT_STREQ(game12::spell_name(names(), -1), "");
 }
 
 // An item record is 8 bytes: one that ends where the image ends is read
@@ -227,7 +233,7 @@ TEST_F(Game12Names, AnItemRecordThatEndsTheImageIsRead) {
     romgen::put16(rom, 0x4FFF8 + 3, static_cast<unsigned>(g12::item_name_place(64)));
     rom.resize(0x50000);
     open(rom, game12::game2);
-    EXPECT_EQ(game12::item_name(64), sj("サイゴ"));
+    EXPECT_EQ(game12::item_name(names(), 64), sj("サイゴ"));
 }
 
 // Names lie in the first 64 KiB, in front of every pointer list, so only
@@ -242,9 +248,8 @@ TEST(Game12NamesDeathTest, AnItemRecordBeyondTheImageIsFatal) {
     framework::set_progname("prog");
     EXPECT_EXIT(
         {
-            game12::select_game(game12::game2);
             framework::rom_open((dir / "rom.smc").c_str(), game12::title);
-            game12::item_name(0);
+            game12::item_name(*game12::new_names(game12::game2), 0);
         },
         ::testing::ExitedWithCode(1), "^prog: Fatal error in fread\\(\\): Unexpected end of file\n$");
 }

@@ -81,7 +81,7 @@ TEST(Game3DecodeString, TrimsTrailingBlanksAndCutsOnAWholeCharacter) {
     EXPECT_STREQ(game3::decode_string(keep, nullptr, 4, 1), "abc");
 }
 
-using Game3Names = name_lookup_test<game3::title, game3::reset_names>;
+using Game3Names = name_lookup_test<game3::title, game3::names, game3::new_names>;
 
 TEST_F(Game3Names, LookupsGoThroughTheRecordsNameIndices) {
     romgen::bytes rom = g3::blank_image();
@@ -99,17 +99,17 @@ TEST_F(Game3Names, LookupsGoThroughTheRecordsNameIndices) {
     g3::name_item(rom, 8, 0xFFFF);
     open(rom);
 
-    EXPECT_EQ(std::string(game3::monster_name(159)), sj("ヌメリコ"));
-    EXPECT_EQ(std::string(game3::item_name(228)), sj("クサノハ"));
-    EXPECT_EQ(std::string(game3::spell_name(273)), sj("ヌクミ"));
-    EXPECT_EQ(std::string(game3::spell_name(0)), sj("サイゴ"));
-    EXPECT_EQ(std::string(game3::system_string(957)), sj("サイゴ"));
-    EXPECT_STREQ(game3::monster_name(7), "");
-    EXPECT_STREQ(game3::item_name(8), "");
-    EXPECT_STREQ(game3::monster_name(0), "");
-    for (const char *empty : {game3::monster_name(160), game3::monster_name(-1), game3::item_name(229),
-                              game3::item_name(-1), game3::spell_name(274), game3::spell_name(-1),
-                              game3::system_string(958), game3::system_string(-1)})
+    EXPECT_EQ(std::string(game3::monster_name(names(), 159)), sj("ヌメリコ"));
+    EXPECT_EQ(std::string(game3::item_name(names(), 228)), sj("クサノハ"));
+    EXPECT_EQ(std::string(game3::spell_name(names(), 273)), sj("ヌクミ"));
+    EXPECT_EQ(std::string(game3::spell_name(names(), 0)), sj("サイゴ"));
+    EXPECT_EQ(std::string(game3::system_string(names(), 957)), sj("サイゴ"));
+    EXPECT_STREQ(game3::monster_name(names(), 7), "");
+    EXPECT_STREQ(game3::item_name(names(), 8), "");
+    EXPECT_STREQ(game3::monster_name(names(), 0), "");
+    for (const char *empty : {game3::monster_name(names(), 160), game3::monster_name(names(), -1), game3::item_name(names(), 229),
+                              game3::item_name(names(), -1), game3::spell_name(names(), 274), game3::spell_name(names(), -1),
+                              game3::system_string(names(), 958), game3::system_string(names(), -1)})
         EXPECT_STREQ(empty, "");
     EXPECT_STREQ(framework::flag_mark(1), "\x81\x9B");
     EXPECT_STREQ(framework::flag_mark(-5), "\x81\x9B");
@@ -129,22 +129,22 @@ TEST_F(Game3Names, OverlongAndEmptyStringsKeepTheNumberingOfLaterOnes) {
     std::string a127;
     for (int i = 0; i < 127; ++i)
         a127 += "\x82\xA0";
-    EXPECT_EQ(std::string(game3::system_string(0)), std::string(255, 'A'));
-    EXPECT_EQ(std::string(game3::system_string(1)), std::string(255, 'B'));
-    EXPECT_EQ(std::string(game3::system_string(2)), sj("ツギ"));
-    EXPECT_STREQ(game3::system_string(3), "");
-    EXPECT_EQ(std::string(game3::system_string(4)), a127);
-    EXPECT_EQ(std::string(game3::system_string(5)), sj("サイゴ"));
-    EXPECT_STREQ(game3::system_string(957), "");
+    EXPECT_EQ(std::string(game3::system_string(names(), 0)), std::string(255, 'A'));
+    EXPECT_EQ(std::string(game3::system_string(names(), 1)), std::string(255, 'B'));
+    EXPECT_EQ(std::string(game3::system_string(names(), 2)), sj("ツギ"));
+    EXPECT_STREQ(game3::system_string(names(), 3), "");
+    EXPECT_EQ(std::string(game3::system_string(names(), 4)), a127);
+    EXPECT_EQ(std::string(game3::system_string(names(), 5)), sj("サイゴ"));
+    EXPECT_STREQ(game3::system_string(names(), 957), "");
 }
 
 TEST_F(Game3Names, LookupOutOfRangeReadsNothing) {
     // An image far too short for the string list: an out-of-range lookup
     // must not try to load it.
     open(romgen::bytes(64, 0));
-    EXPECT_STREQ(game3::monster_name(160), "");
-    EXPECT_STREQ(game3::spell_name(-3), "");
-    EXPECT_STREQ(game3::system_string(5000), "");
+    EXPECT_STREQ(game3::monster_name(names(), 160), "");
+    EXPECT_STREQ(game3::spell_name(names(), -3), "");
+    EXPECT_STREQ(game3::system_string(names(), 5000), "");
 }
 
 TEST(Game3NamesDeathTest, StringListRunningOffTheImageIsFatal) {
@@ -155,9 +155,8 @@ TEST(Game3NamesDeathTest, StringListRunningOffTheImageIsFatal) {
     framework::set_progname("prog");
     EXPECT_EXIT(
         {
-            game3::reset_names();
             framework::rom_open((dir / "rom.smc").c_str(), game3::title);
-            game3::system_string(0);
+            game3::system_string(*game3::new_names(), 0);
         },
         ::testing::ExitedWithCode(1), "^prog: Fatal error in fread\\(\\): Unexpected end of file\n$");
 }

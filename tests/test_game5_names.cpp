@@ -147,7 +147,7 @@ TEST(Game5Codes, ImageBuilderWritesVoicedKanaWithTheirPrefix) {
     EXPECT_EQ(g5::codes("ぽ"), (romgen::bytes{0x83, 0x2D}));
 }
 
-using Game5Names = name_lookup_test<game5::title, game5::reset_names>;
+using Game5Names = name_lookup_test<game5::title, game5::names, game5::new_names>;
 
 TEST_F(Game5Names, EntriesAreFoundByWalkingTheLengthBytes) {
     romgen::bytes rom = g5::blank_image();
@@ -167,17 +167,17 @@ TEST_F(Game5Names, EntriesAreFoundByWalkingTheLengthBytes) {
     g5::put_spell_names(rom, spells);
     open(rom);
 
-    EXPECT_EQ(std::string(game5::monster_name(0)), sj("プルプル"));
-    EXPECT_STREQ(game5::monster_name(1), "");
-    EXPECT_EQ(std::string(game5::monster_name(2)), sj("ガゴゴン"));
-    EXPECT_EQ(std::string(game5::monster_name(234)), sj("サイゴ"));
-    EXPECT_EQ(std::string(game5::item_name(215)), sj("クサノハ"));
-    EXPECT_EQ(std::string(game5::spell_name(0)), sj("ヌクミ"));
-    EXPECT_EQ(std::string(game5::spell_name(169)), sj("ベヌク"));
+    EXPECT_EQ(std::string(game5::monster_name(names(), 0)), sj("プルプル"));
+    EXPECT_STREQ(game5::monster_name(names(), 1), "");
+    EXPECT_EQ(std::string(game5::monster_name(names(), 2)), sj("ガゴゴン"));
+    EXPECT_EQ(std::string(game5::monster_name(names(), 234)), sj("サイゴ"));
+    EXPECT_EQ(std::string(game5::item_name(names(), 215)), sj("クサノハ"));
+    EXPECT_EQ(std::string(game5::spell_name(names(), 0)), sj("ヌクミ"));
+    EXPECT_EQ(std::string(game5::spell_name(names(), 169)), sj("ベヌク"));
     for (int s = 170; s <= 218; ++s)
-        EXPECT_STREQ(game5::spell_name(s), "") << s;
-    for (const char *empty : {game5::monster_name(235), game5::monster_name(-1), game5::item_name(216),
-                              game5::item_name(-5), game5::spell_name(219), game5::spell_name(-1)})
+        EXPECT_STREQ(game5::spell_name(names(), s), "") << s;
+    for (const char *empty : {game5::monster_name(names(), 235), game5::monster_name(names(), -1), game5::item_name(names(), 216),
+                              game5::item_name(names(), -5), game5::spell_name(names(), 219), game5::spell_name(names(), -1)})
         EXPECT_STREQ(empty, "");
 }
 
@@ -189,18 +189,18 @@ TEST_F(Game5Names, LongNamesAreCutAndKeepTheNumberingOfLaterOnes) {
     std::string a127;
     for (int i = 0; i < 127; ++i)
         a127 += "\x82\xA0";
-    EXPECT_EQ(std::string(game5::item_name(0)), a127);
-    EXPECT_EQ(std::string(game5::item_name(1)), sj("ツギ"));
-    EXPECT_STREQ(game5::item_name(2), "");
-    EXPECT_EQ(std::string(game5::item_name(3)), sj("ソノツギ"));
+    EXPECT_EQ(std::string(game5::item_name(names(), 0)), a127);
+    EXPECT_EQ(std::string(game5::item_name(names(), 1)), sj("ツギ"));
+    EXPECT_STREQ(game5::item_name(names(), 2), "");
+    EXPECT_EQ(std::string(game5::item_name(names(), 3)), sj("ソノツギ"));
 }
 
 TEST_F(Game5Names, LookupOutOfRangeReadsNothing) {
     // An image far too short for the name lists: an out-of-range lookup
     // must not try to load them.
     open(romgen::bytes(64, 0));
-    EXPECT_STREQ(game5::monster_name(235), "");
-    EXPECT_STREQ(game5::spell_name(-1), "");
+    EXPECT_STREQ(game5::monster_name(names(), 235), "");
+    EXPECT_STREQ(game5::spell_name(names(), -1), "");
 }
 
 TEST(Game5NamesDeathTest, NameListRunningOffTheImageIsFatal) {
@@ -213,9 +213,8 @@ TEST(Game5NamesDeathTest, NameListRunningOffTheImageIsFatal) {
     framework::set_progname("prog");
     EXPECT_EXIT(
         {
-            game5::reset_names();
             framework::rom_open((dir / "rom.smc").c_str(), game5::title);
-            game5::monster_name(0);
+            game5::monster_name(*game5::new_names(), 0);
         },
         ::testing::ExitedWithCode(1), "^prog: Fatal error in fread\\(\\): Unexpected end of file\n$");
 }

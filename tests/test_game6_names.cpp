@@ -106,7 +106,7 @@ TEST(Game6DecodeString, TrimsTrailingBlanksAndCutsOnAWholeCharacter) {
     EXPECT_EQ(std::string(out), std::string(254, '0') + " ");
 }
 
-using Game6Names = name_lookup_test<game6::title, game6::reset_names>;
+using Game6Names = name_lookup_test<game6::title, game6::names, game6::new_names>;
 
 TEST_F(Game6Names, LookupsGoThroughTheRecordsNameFields) {
     romgen::bytes rom = g6::blank_image();
@@ -125,18 +125,18 @@ TEST_F(Game6Names, LookupsGoThroughTheRecordsNameFields) {
     g6::name_monster(rom, 7, 2506);  // beyond the string list
     open(rom);
 
-    EXPECT_EQ(std::string(game6::monster_name(255)), sj("ヌメヌメ"));
-    EXPECT_EQ(std::string(game6::item_name(255)), sj("ツエ"));
-    EXPECT_EQ(std::string(game6::character_name(81)), sj("ハルカ"));
-    EXPECT_EQ(std::string(game6::spell_name(409)), sj("ヒバナ"));
-    EXPECT_EQ(std::string(game6::levelup_label(16)), sj("ラベル"));
-    EXPECT_EQ(std::string(game6::levelup_label(17)), sj("ラベル"));
-    EXPECT_EQ(std::string(game6::system_string(2505)), sj("サイゴ"));
-    EXPECT_STREQ(game6::monster_name(7), "");
-    EXPECT_STREQ(game6::monster_name(0), "");
-    for (const char *empty : {game6::monster_name(256), game6::monster_name(-1), game6::item_name(256),
-                              game6::character_name(82), game6::spell_name(410), game6::levelup_label(27),
-                              game6::levelup_label(-1), game6::system_string(2506), game6::system_string(-1)})
+    EXPECT_EQ(std::string(game6::monster_name(names(), 255)), sj("ヌメヌメ"));
+    EXPECT_EQ(std::string(game6::item_name(names(), 255)), sj("ツエ"));
+    EXPECT_EQ(std::string(game6::character_name(names(), 81)), sj("ハルカ"));
+    EXPECT_EQ(std::string(game6::spell_name(names(), 409)), sj("ヒバナ"));
+    EXPECT_EQ(std::string(game6::levelup_label(names(), 16)), sj("ラベル"));
+    EXPECT_EQ(std::string(game6::levelup_label(names(), 17)), sj("ラベル"));
+    EXPECT_EQ(std::string(game6::system_string(names(), 2505)), sj("サイゴ"));
+    EXPECT_STREQ(game6::monster_name(names(), 7), "");
+    EXPECT_STREQ(game6::monster_name(names(), 0), "");
+    for (const char *empty : {game6::monster_name(names(), 256), game6::monster_name(names(), -1), game6::item_name(names(), 256),
+                              game6::character_name(names(), 82), game6::spell_name(names(), 410), game6::levelup_label(names(), 27),
+                              game6::levelup_label(names(), -1), game6::system_string(names(), 2506), game6::system_string(names(), -1)})
         EXPECT_STREQ(empty, "");
     EXPECT_STREQ(framework::flag_mark(2), "\x81\x9B");
     EXPECT_STREQ(framework::flag_mark(0), "\x81\x7E");
@@ -148,20 +148,20 @@ TEST_F(Game6Names, OverlongStringsKeepTheNumberingOfLaterOnes) {
     romgen::bytes overlong(300, 0x8D);        // 300 x 'B'
     g6::put_strings(rom, {exact, overlong, g6::codes("ツギ"), {}, g6::codes("サイゴ")});
     open(rom);
-    EXPECT_EQ(std::string(game6::system_string(0)), std::string(255, 'A'));
-    EXPECT_EQ(std::string(game6::system_string(1)), std::string(255, 'B'));
-    EXPECT_EQ(std::string(game6::system_string(2)), sj("ツギ"));
-    EXPECT_STREQ(game6::system_string(3), "");
-    EXPECT_EQ(std::string(game6::system_string(4)), sj("サイゴ"));
-    EXPECT_STREQ(game6::system_string(2505), "");
+    EXPECT_EQ(std::string(game6::system_string(names(), 0)), std::string(255, 'A'));
+    EXPECT_EQ(std::string(game6::system_string(names(), 1)), std::string(255, 'B'));
+    EXPECT_EQ(std::string(game6::system_string(names(), 2)), sj("ツギ"));
+    EXPECT_STREQ(game6::system_string(names(), 3), "");
+    EXPECT_EQ(std::string(game6::system_string(names(), 4)), sj("サイゴ"));
+    EXPECT_STREQ(game6::system_string(names(), 2505), "");
 }
 
 TEST_F(Game6Names, LookupOutOfRangeReadsNothing) {
     // An image far too short for the string list: an out-of-range lookup
     // must not try to load it.
     open(romgen::bytes(64, 0));
-    EXPECT_STREQ(game6::monster_name(256), "");
-    EXPECT_STREQ(game6::system_string(5000), "");
+    EXPECT_STREQ(game6::monster_name(names(), 256), "");
+    EXPECT_STREQ(game6::system_string(names(), 5000), "");
 }
 
 TEST(Game6NamesDeathTest, StringListRunningOffTheImageIsFatal) {
@@ -172,9 +172,8 @@ TEST(Game6NamesDeathTest, StringListRunningOffTheImageIsFatal) {
     framework::set_progname("prog");
     EXPECT_EXIT(
         {
-            game6::reset_names();
             framework::rom_open((dir / "rom.smc").c_str(), game6::title);
-            game6::system_string(0);
+            game6::system_string(*game6::new_names(), 0);
         },
         ::testing::ExitedWithCode(1), "^prog: Fatal error in fread\\(\\): Unexpected end of file\n$");
 }

@@ -76,8 +76,8 @@ bool locale_installed(const char *name) {
 // on a dump of every byte value twice.
 struct path_case {
     const std::string *program;  // one of the programs under test
-    const char *option;  // the decoder's mode; null for an analyser
-    const char *game;    // the analyser's demo image
+    const char *option;  // the decoder's mode, or an option of a program that reads an image
+    const char *game;    // the demo image of a program that reads one; null for a decoder
 };
 
 // The program's name ("vl6analyzer"), for the names of the tests.
@@ -96,6 +96,7 @@ const path_case cases[] = {
     {&vl5decoder, "-s", nullptr}, {&vl5decoder, "-m", nullptr},
     {&vl3decoder, "-s", nullptr}, {&vl3decoder, "-m", nullptr},
     {&vl12decoder, "-s", nullptr}, {&vl12decoder, "-m", nullptr},
+    {&vlexport, "-j", "12"},
 };
 
 const char *const folders[] = {"ゲームソフト", "게임🎮"};
@@ -124,7 +125,7 @@ std::string dump_bytes() {
 
 // The input file's bytes for a case.
 std::string input_of(const path_case &c) {
-    if (c.option != nullptr)
+    if (c.game == nullptr)
         return dump_bytes();
     romgen::bytes image = romgen::find_demo(c.game)->image(romgen::header_at::ffc0);
     return std::string(image.begin(), image.end());
@@ -153,7 +154,7 @@ TEST_P(ProgramPaths, ReadAndWriteFilesInTheFolderAsTyped) {
     const auto &[c, folder, lang] = GetParam();
     ASSERT_NO_FATAL_FAILURE(require_locale(lang));
     const std::string input = input_of(c);
-    const std::string in_name = c.option != nullptr ? "dump.bin" : "rom.smc";
+    const std::string in_name = c.game == nullptr ? "dump.bin" : "rom.smc";
     const std::string f = folder;
 
     // The reference: this build's program on an ASCII path.
@@ -162,7 +163,9 @@ TEST_P(ProgramPaths, ReadAndWriteFilesInTheFolderAsTyped) {
     write_file(ref / in_name, input);
     std::vector<std::string> ref_argv{native_program(*c.program)};
     if (c.option != nullptr)
-        ref_argv.insert(ref_argv.end(), {c.option, ref / in_name, ref / "out/dump.txt"});
+        ref_argv.push_back(c.option);
+    if (c.game == nullptr)
+        ref_argv.insert(ref_argv.end(), {ref / in_name, ref / "out/dump.txt"});
     else
         ref_argv.insert(ref_argv.end(), {ref / in_name, ref / "out"});
     run_result expected = run(ref_argv);
@@ -173,7 +176,9 @@ TEST_P(ProgramPaths, ReadAndWriteFilesInTheFolderAsTyped) {
     write_file(dir / (f + "/" + in_name), input);
     std::vector<std::string> argv{*c.program};
     if (c.option != nullptr)
-        argv.insert(argv.end(), {c.option, f + "\\" + in_name, f + "\\out\\dump.txt"});
+        argv.push_back(c.option);
+    if (c.game == nullptr)
+        argv.insert(argv.end(), {f + "\\" + in_name, f + "\\out\\dump.txt"});
     else
         argv.insert(argv.end(), {f + "\\" + in_name, f + "\\out"});
     locale_environment env(lang);

@@ -148,7 +148,7 @@ TEST(ReportFile, WriteFailuresAreReportedAtClose) {
     EXPECT_EQ(framework::report_create((dir / "missing/r.txt").c_str()), nullptr);
 }
 
-TEST(ReportFile, OutputPathAndAbsentNames) {
+TEST(ReportFile, OutputPath) {
     char path[1024];
     EXPECT_EQ(framework::output_path(path, "out/", "vl6monparam.txt"), 1);
     EXPECT_STREQ(path, "out/vl6monparam.txt");
@@ -159,9 +159,4 @@ TEST(ReportFile, OutputPathAndAbsentNames) {
     errno = 0;
     EXPECT_EQ(framework::output_path(path, dir.c_str(), "1234567890123456"), 0);
     EXPECT_EQ(errno, ENAMETOOLONG);
-    EXPECT_STREQ(framework::absent_name(18), "------------------");
-    EXPECT_STREQ(framework::absent_name(14), "--------------");
-    // A column wider than the longest run gets the whole run, never bytes
-    // in front of it.
-    EXPECT_EQ(std::string(framework::absent_name(100)), std::string(48, '-'));
 }

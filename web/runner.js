@@ -1,7 +1,7 @@
 // Running the suite's programs: each run is a new instance of the program's
 // WebAssembly module, with a file system of its own in memory, so that no
 // run sees what an earlier one left behind (the programs keep process-wide
-// state, such as the names they have read).
+// state, such as the open image and their own name).
 //
 // A program runs in a worker of its own, so that a long run leaves the page
 // free. A page opened from disk cannot start a worker from a file, so the

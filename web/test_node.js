@@ -1,8 +1,9 @@
 // The site's WebAssembly modules under node, against the native programs:
 //   node test_node.js SITE-DIR NATIVE-BIN-DIR DEMO-DIR WORK-DIR
 // Loads the site's own runner.js, titles.js and programs/*.js as the page
-// does, runs every analyser on the demo image of its cartridge and every
-// decoder in both modes on the demo dumps, and a few images that fail, and
+// does, runs every analyser and vlexport on the demo image of its cartridge
+// and every decoder in both modes on the demo dumps, and a few images that
+// fail, and
 // compares status, messages and every file byte for byte with the native
 // program run on the same file. Also checks the zip writer against
 // Python's zipfile module.
@@ -91,7 +92,7 @@ const reportOrder = {
 async function main() {
   fs.mkdirSync(workDir, {recursive: true});
   assert.deepStrictEqual(programNames, ["vl12decoder", "vl1analyzer", "vl2analyzer", "vl3analyzer", "vl3decoder",
-    "vl5analyzer", "vl5decoder", "vl6analyzer", "vl6decoder"]);
+    "vl5analyzer", "vl5decoder", "vl6analyzer", "vl6decoder", "vlexport"]);
 
   for (const cartridge of page.vlCartridges) {
     const image = `vl${cartridge.game}demo.smc`;
@@ -105,6 +106,10 @@ async function main() {
       const again = await runWasm(name, {args: args("/vl/out"), inputs: [{name: image, bytes}], outputs: "/vl/out"});
       assert.deepStrictEqual(Array.from(again.files, (f) => f.name), Array.from(run.files, (f) => f.name), `${name}: order of the files`);
     }
+    // The reports as CSV, the image's facts and the JSON documents.
+    const exported = await compare(`vlexport -j on ${image}`, "vlexport", (out) => ["-j", image, out],
+      [{name: image, bytes}]);
+    assert.strictEqual(exported.status, 0, `vlexport on ${image}`);
     // Images that fail: empty, cut inside the tables, and a text file.
     const name = cartridge.analyzers[0];
     for (const [what, bad] of [["empty", new Uint8Array(0)], ["truncated", bytes.subarray(0, 0x10000)],
@@ -112,6 +117,8 @@ async function main() {
       const run = await compare(`${name} on a ${what} file`, name, (out) => [`${what}.smc`, out],
         [{name: `${what}.smc`, bytes: bad}]);
       assert.strictEqual(run.status, 1, `${name} on a ${what} file`);
+      await compare(`vlexport on a ${what} file`, "vlexport", (out) => [`${what}.smc`, out],
+        [{name: `${what}.smc`, bytes: bad}]);
     }
   }
 

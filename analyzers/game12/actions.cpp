@@ -5,10 +5,8 @@
 #include "game12.h"
 
 #include "framework/behaviour.h"
-#include "framework/blocks.h"
 #include "framework/report.h"
 #include "framework/sjis.h"
-#include "framework/table_report.h"
 
 namespace game12 {
 
@@ -28,13 +26,5 @@ constexpr const char *labels[action_code_count] = {
 }  // namespace
 
 const char *action_label(int code) { return framework::code_text(labels, code); }
-
-int write_monact(const char *path, const monster_table *table) {
-    return framework::write_records(
-        path, "", table->entries, table->count, [](framework::report *out, int k, const monster_entry &m) {
-            framework::report_monster_heading(out, k, monster_name(k));
-            framework::report_action_slots<spell_name, action_label>(out, m.actions, action_slots);
-        });
-}
 
 }  // namespace game12

@@ -16,21 +16,6 @@ namespace {
 
 // Byte 6 of a game-2 group record: the sub-party, or none.
 constexpr unsigned char no_sub_party = 0xFF;
-// A map cell that holds no encounter.
-constexpr int empty_cell = 255;
-
-const char *monster_text(std::int32_t index) {
-    return index == no_monster ? framework::absent_name(name_width) : monster_name(index);
-}
-
-// The line that ends a game-2 group's block.
-void sub_party_line(framework::report *out, const encounter_group &g) {
-    framework::report_text(out, u8"サブパーティ: "_sj);
-    framework::report_print<"%-14s, %-14s, %-14s, %-14s\n">(out, monster_text(g.sub_party[0]),
-                                                             monster_text(g.sub_party[1]),
-                                                             monster_text(g.sub_party[2]),
-                                                             monster_text(g.sub_party[3]));
-}
 
 void clear_group(encounter_group &g, int from_slot) {
     for (int s = from_slot; s < max_group_slots; ++s)
@@ -52,8 +37,7 @@ std::int32_t monster_index(unsigned char value) {
     return value == 0 || value == 0xFF ? no_monster : static_cast<std::int32_t>(value) - 1;
 }
 
-group_table *read_encounter_groups() {
-    const game_info &game = current_game();
+group_table *read_encounter_groups(const game_info &game) {
     auto *table = static_cast<group_table *>(framework::alloc_table(1, sizeof(group_table)));
     table->count = game.group_count;
     table->slots = game.group_slots;
@@ -102,17 +86,6 @@ group_table *read_encounter_groups() {
 encounter_map *read_encounter_map() {
     // The regions lie one after the other, each row by row.
     return framework::read_map<encounter_map>(map_offset, map_block_size, map_region_table);
-}
-
-int write_monenc(const char *path, const group_table *table) {
-    return framework::write_group_blocks<"%02d: %-14s\n">(
-        path, table->groups, table->count, table->slots,
-        [](const encounter_group &g, int s) { return monster_text(g.monsters[s]); },
-        table->sub_parties ? sub_party_line : nullptr);
-}
-
-int write_monmap(const char *path, const encounter_map *map) {
-    return framework::write_map(path, map, map_region_table, empty_cell);
 }
 
 }  // namespace game12

@@ -1,39 +1,31 @@
 // Games 1 and 2: the shared cartridge read by vl1analyzer and vl2analyzer.
 //
-// The reports of vl1analyzer, in the order vl1analyzer.cpp writes them:
+// The reports of each program, in the order written (`game1_reports` and
+// `game2_reports`, at the end of this header); reports.cpp describes each
+// of them:
 //
-//   report file       writer           source
-//   vl1monparam.txt   write_monparam   monsters.cpp
-//   vl1monregist.txt  write_monregist  monsters.cpp
-//   vl1monact.txt     write_monact     actions.cpp
-//   vl1monmisc.txt    write_monmisc    monsters.cpp
-//   vl1monenc.txt     write_monenc     encounters.cpp
-//   vl12monmap.txt    write_monmap     encounters.cpp
-//
-// The reports of vl2analyzer, in the order vl2analyzer.cpp writes them:
-//
-//   report file       writer           source
-//   vl2monparam.txt   write_monparam   monsters.cpp
-//   vl2monregist.txt  write_monregist  monsters.cpp
-//   vl2monitem.txt    write_monitem    monsters.cpp
-//   vl2monact.txt     write_monact     actions.cpp
-//   vl2monmisc.txt    write_monmisc    monsters.cpp
-//   vl2monenc.txt     write_monenc     encounters.cpp
-//   vl12monmap.txt    write_monmap     encounters.cpp
+//   vl1analyzer       vl2analyzer       table
+//   vl1monparam.txt   vl2monparam.txt   monsters
+//   vl1monregist.txt  vl2monregist.txt  monsters
+//                     vl2monitem.txt    monsters
+//   vl1monact.txt     vl2monact.txt     monsters
+//   vl1monmisc.txt    vl2monmisc.txt    monsters
+//   vl1monenc.txt     vl2monenc.txt     encounter groups
+//   vl12monmap.txt    vl12monmap.txt    encounter map (both games')
 //
 // Both games live on one cartridge and share their text encoding, so one
 // module serves both programs. What differs between the two games (table
 // offsets, record counts, the shape of an encounter group) is one game_info
-// record per game; the builders, writers and name lookups read the game
-// that select_game chose.
+// record per game, which the builders and the run's names are given.
 //
 // Every table is one heap block of plain records of 32-bit integers, built
-// by its read_ function from the ROM image and freed by the driver; every
-// report writer takes the output path and the table and returns 1 when the
-// whole file was written, 0 when it could not be created or written.
+// by its read_ function from the ROM image (monsters.cpp, encounters.cpp)
+// and freed by the driver.
 #pragma once
 
+#include "framework/analyzer.h"
 #include "framework/encounter_map.h"
+#include "framework/names.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -115,11 +107,6 @@ struct game_info {
 extern const game_info game1;
 extern const game_info game2;
 
-// Chooses the game that the builders, writers and name lookups read, and
-// forgets every name table loaded so far.
-void select_game(const game_info &game);
-const game_info &current_game();
-
 // ---- Names ---------------------------------------------------------------
 
 // Decodes count codes into out (capacity bytes, zero-terminated): a kana
@@ -129,16 +116,31 @@ const game_info &current_game();
 // character. With no codes or no room out stays as it was.
 char *decode_string(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count);
 
-// Name lookups: the empty text for a number outside the table. The first
-// lookup in range reads the whole table from the open image.
-const char *monster_name(int index);
-const char *item_name(int index);
+// One kind of name, decoded whole on the first lookup in range.
+template <int count>
+struct name_table {
+    bool loaded;
+    char slots[count][framework::name_slot_size];
+};
+
+// The names of a run of one game, each table read from the open image on
+// the first lookup that needs it. One heap block (new_names), freed by the
+// driver.
+struct names {
+    const game_info *game;
+    name_table<max_monsters> monsters;
+    name_table<item_count> items;
+    name_table<spell_count> spells;
+};
+
+names *new_names(const game_info &game);
+
+// Name lookups: the empty text for a number outside the table.
+const char *monster_name(names &n, int index);
+const char *item_name(names &n, int index);
 // Spell of an action code: codes 6-22 name the 17 spells; any code 0-31
 // loads the table, and the others have no spell name.
-const char *spell_name(int code);
-
-// Forgets every loaded name table, so that a test can open another image.
-void reset_names();
+const char *spell_name(names &n, int code);
 
 // ---- Monsters ------------------------------------------------------------
 
@@ -167,17 +169,12 @@ struct monster_table {
 };
 
 void unpack_monster(const unsigned char *record, monster_entry *out);
-monster_table *read_monsters();
-int write_monparam(const char *path, const monster_table *table);
-int write_monregist(const char *path, const monster_table *table);
-int write_monitem(const char *path, const monster_table *table);
-int write_monmisc(const char *path, const monster_table *table);
+monster_table *read_monsters(const game_info &game);
 
 // ---- Actions -------------------------------------------------------------
 
 // Fixed label of an action code 0-31; the empty text otherwise.
 const char *action_label(int code);
-int write_monact(const char *path, const monster_table *table);
 
 // ---- Encounters ----------------------------------------------------------
 
@@ -201,6 +198,8 @@ struct group_table {
 };
 
 constexpr int region_count = 4;
+// A map cell that holds no encounter.
+constexpr std::int32_t empty_cell = 255;
 constexpr int map_side = 16;
 constexpr std::int64_t map_offset = 0x5B291;
 constexpr std::size_t map_block_size = 1024;
@@ -214,9 +213,28 @@ struct encounter_map {
 
 // Monster byte of encounter data to a monster index: 0 and 0xFF are none.
 std::int32_t monster_index(unsigned char value);
-group_table *read_encounter_groups();
+group_table *read_encounter_groups(const game_info &game);
 encounter_map *read_encounter_map();
-int write_monenc(const char *path, const group_table *table);
-int write_monmap(const char *path, const encounter_map *map);
+
+// ---- The run ---------------------------------------------------------------
+
+// Every table of a run of one game, built before the first report is
+// written.
+struct tables {
+    monster_table *monsters;
+    group_table *groups;
+    encounter_map *map;
+};
+
+// Builds the tables in the order the driver reads them, and frees them.
+tables read_tables(const game_info &game);
+void free_tables(tables &t);
+
+// The reports of each game in the order written: as text (the analysers),
+// and as CSV and JSON (vlexport).
+extern const framework::report_entry<names, tables> (&game1_reports)[6];
+extern const framework::report_entry<names, tables> (&game2_reports)[7];
+extern const framework::report_entry<names, tables> (&game1_data_reports)[6];
+extern const framework::report_entry<names, tables> (&game2_data_reports)[7];
 
 }  // namespace game12

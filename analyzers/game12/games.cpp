@@ -1,5 +1,4 @@
-// The two games of the shared cartridge: where each keeps its tables, and
-// the game that the builders, writers and name lookups read.
+// The two games of the shared cartridge: where each keeps its tables.
 #include "game12.h"
 
 namespace game12 {
@@ -8,8 +7,6 @@ namespace {
 
 // Game-2 monsters whose hit points do not fit the record's byte.
 constexpr fixed_hit_points game2_fixed_hp[] = {{79, 320}, {80, 460}, {81, 1750}};
-
-const game_info *selected = &game1;
 
 }  // namespace
 
@@ -38,12 +35,5 @@ const game_info game2 = {
     .sub_parties = true,
     .level_offset = 0x5B5A5,
 };
-
-void select_game(const game_info &game) {
-    selected = &game;
-    reset_names();
-}
-
-const game_info &current_game() { return *selected; }
 
 }  // namespace game12

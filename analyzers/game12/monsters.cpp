@@ -13,17 +13,8 @@
 #include "framework/report.h"
 #include "framework/rom_image.h"
 #include "framework/sjis.h"
-#include "framework/table_report.h"
 
 namespace game12 {
-
-namespace {
-
-// Every stored item number is a drop (see write_monitem): no number marks
-// an absent one.
-constexpr int no_item_drop = -1;
-
-}  // namespace
 
 void unpack_monster(const unsigned char *b, monster_entry *m) {
     m->hp = b[3];
@@ -43,8 +34,7 @@ void unpack_monster(const unsigned char *b, monster_entry *m) {
         m->actions[k] = framework::bit_field(b + 6 + k, 0, 5);
 }
 
-monster_table *read_monsters() {
-    const game_info &game = current_game();
+monster_table *read_monsters(const game_info &game) {
     auto *table = static_cast<monster_table *>(framework::alloc_table(1, sizeof(monster_table)));
     table->count = game.monster_count;
     framework::rom_read_records(game.monster_offset, static_cast<std::size_t>(game.monster_count), monster_record_size,
@@ -56,38 +46,6 @@ monster_table *read_monsters() {
     for (const fixed_hit_points &f : game.fixed_hp)
         table->entries[f.monster].hp = f.hp;
     return table;
-}
-
-int write_monparam(const char *path, const monster_table *table) {
-    return framework::write_records(
-        path, u8"No.      名前                 HP     MP     Ex      G 攻撃力 守備力 素早さ\n"_sj, table->entries,
-        table->count, [](framework::report *out, int k, const monster_entry &m) {
-            framework::report_print<"%03d(%02X): %-14s :  %5d, %5d, %5ld, %5d, %5d, %5d, %5d\n">(
-                out, k, k, monster_name(k), m.hp, m.mp, static_cast<long>(m.experience), m.gold, m.attack,
-                m.defence, m.agility);
-        });
-}
-
-int write_monregist(const char *path, const monster_table *table) {
-    return framework::write_resistances<"%03d(%02X): %-14s :  %3d, %3d, %3d, %3d, %3d, %3d\n",
-                                        monster_name>(
-        path, u8"No.      名前             攻撃 催眠 呪封 昇天 幻惑 守減\n"_sj, table->entries, table->count);
-}
-
-// Game 2 only. Every stored item number is a drop; a number beyond the 65
-// items has no name and prints as a blank column.
-int write_monitem(const char *path, const monster_table *table) {
-    return framework::write_item_drops<"%03d(%02X): %-14s :  %3d,  %-14s\n", name_width, monster_name, item_name>(
-        path, u8"No.      名前             難度   道具\n"_sj, table->entries, table->count, no_item_drop);
-}
-
-int write_monmisc(const char *path, const monster_table *table) {
-    return framework::write_records(
-        path, u8"No.      名前             回避 判断\n"_sj, table->entries, table->count,
-        [](framework::report *out, int k, const monster_entry &m) {
-            framework::report_print<"%03d(%02X): %-14s :  %3d, %3d\n">(out, k, k, monster_name(k), m.evasion,
-                                                                     m.judgement);
-        });
 }
 
 }  // namespace game12

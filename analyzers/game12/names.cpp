@@ -13,7 +13,6 @@
 
 #include "framework/bits.h"
 #include "framework/cli.h"
-#include "framework/name_table.h"
 #include "framework/names.h"
 #include "framework/rom_image.h"
 #include "framework/voicing.h"
@@ -29,22 +28,14 @@ constexpr std::size_t window_size = 256;
 // Pointers of the longest list (game-2 monsters).
 constexpr int max_names = max_monsters;
 
-struct name_table {
-    bool loaded;
-    char slots[max_names][slot_size];
-};
-
-name_table monster_names;
-name_table item_names;
-name_table spell_names;
-
-// Decodes the name at each offset into the slots, up to the first window
-// without a terminator.
-void fill(name_table &table, const std::int64_t *offsets, int count) {
-    for (int k = 0; k < max_names; ++k)
+// Decodes the name at each of the first count offsets into the slots of
+// the table, up to the first window without a terminator.
+template <int size>
+void fill(name_table<size> &table, const std::int64_t *offsets, int count) {
+    for (int k = 0; k < size; ++k)
         table.slots[k][0] = '\0';
     unsigned char window[window_size];
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0; k < count && k < size; ++k) {
         framework::rom_read(window, offsets[k], window_size);
         const void *end = std::memchr(window, name_end, window_size);
         if (end == nullptr)
@@ -63,7 +54,8 @@ void read_pointers(std::int64_t list, int count, std::int64_t *offsets) {
         offsets[k] = framework::le16(bytes + 2 * k);
 }
 
-void fill_direct(name_table &table, std::int64_t list, int count) {
+template <int size>
+void fill_direct(name_table<size> &table, std::int64_t list, int count) {
     std::int64_t offsets[max_names];
     read_pointers(list, count, offsets);
     fill(table, offsets, count);
@@ -71,7 +63,7 @@ void fill_direct(name_table &table, std::int64_t list, int count) {
 
 // Game-2 items: every pointer leads to an item record, whose bytes 3-4
 // are the name's offset. All records are read before the first name.
-void fill_items(name_table &table) {
+void fill_items(name_table<item_count> &table) {
     std::int64_t offsets[max_names];
     read_pointers(item_name_list, item_count, offsets);
     unsigned char record[item_record_size];
@@ -97,34 +89,38 @@ char *decode_string(char *out, std::size_t capacity, const unsigned char *codes,
     return framework::decode_voiced_codes(out, capacity, codes, count, system_char_table, voicing);
 }
 
-const char *monster_name(int index) {
-    const game_info &game = current_game();
+names *new_names(const game_info &game) {
+    auto *n = static_cast<names *>(framework::alloc_table(1, sizeof(names)));
+    n->game = &game;
+    return n;
+}
+
+const char *monster_name(names &n, int index) {
+    const game_info &game = *n.game;
     if (index < 0 || index >= game.monster_count)
         return "";
-    if (!monster_names.loaded)
-        fill_direct(monster_names, game.monster_name_list, game.monster_count);
-    return monster_names.slots[index];
+    if (!n.monsters.loaded)
+        fill_direct(n.monsters, game.monster_name_list, game.monster_count);
+    return n.monsters.slots[index];
 }
 
-const char *item_name(int index) {
+const char *item_name(names &n, int index) {
     if (index < 0 || index >= item_count)
         return "";
-    if (!item_names.loaded)
-        fill_items(item_names);
-    return item_names.slots[index];
+    if (!n.items.loaded)
+        fill_items(n.items);
+    return n.items.slots[index];
 }
 
-const char *spell_name(int code) {
+const char *spell_name(names &n, int code) {
     if (code < 0 || code >= action_code_count)
         return "";
-    if (!spell_names.loaded)
-        fill_direct(spell_names, spell_name_list, spell_count);
+    if (!n.spells.loaded)
+        fill_direct(n.spells, spell_name_list, spell_count);
     int slot = code - first_spell_code;
     if (slot < 0 || slot >= spell_count)
         return "";
-    return spell_names.slots[slot];
+    return n.spells.slots[slot];
 }
-
-void reset_names() { framework::forget_names(monster_names, item_names, spell_names); }
 
 }  // namespace game12

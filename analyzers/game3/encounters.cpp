@@ -8,17 +8,13 @@
 
 namespace game3 {
 
-namespace {
-
 // Six whole 16 x 16 maps. Maps 2 and 3 are unused in the game: their
 // labels call them dummies.
-constexpr framework::map_region maps[map_count] = {
+const framework::map_region maps[map_count] = {
     {u8"フィールド"_sj, map_side, map_side},       {u8"ベルタリオ"_sj, map_side, map_side},
     {u8"ダミー1"_sj, map_side, map_side},          {u8"ダミー2"_sj, map_side, map_side},
     {u8"フィールド(海上)"_sj, map_side, map_side}, {u8"ベルタリオ(海上)"_sj, map_side, map_side},
 };
-
-}  // namespace
 
 // Bytes 4-15 are the twelve slots, a monster number each; byte 18 is the
 // level. The other bytes are not reported.
@@ -36,11 +32,5 @@ encounter_map *read_encounter_map() {
     // Map by map, row by row, one byte per cell.
     return framework::read_map<encounter_map>(map_offset, map_count * map_side * map_side, maps);
 }
-
-int write_monenc(const char *path, const encounter_group *table) {
-    return framework::write_numbered_groups<"%02d: %-16s\n", 16, monster_name>(path, table, group_count);
-}
-
-int write_monmap(const char *path, const encounter_map *map) { return framework::write_map(path, map, maps, 0); }
 
 }  // namespace game3

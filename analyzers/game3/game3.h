@@ -1,23 +1,27 @@
 // Game 3: ROM tables, names and report files of vl3analyzer.
 //
-// The reports of vl3analyzer, in the order vl3analyzer.cpp writes them:
+// The reports of vl3analyzer, in the order written (`reports`, at the end
+// of this header); reports.cpp describes each of them:
 //
-//   report file        writer            source
-//   vl3monparam.txt    write_monparam    monsters.cpp
-//   vl3monregist.txt   write_monregist   monsters.cpp
-//   vl3monitem.txt     write_monitem     monsters.cpp
-//   vl3monact.txt      write_monact      behaviour.cpp
-//   vl3monmisc.txt     write_monmisc     behaviour.cpp
-//   vl3monenc.txt      write_monenc      encounters.cpp
-//   vl3monmap.txt      write_monmap      encounters.cpp
-//   vl3itemparam.txt   write_itemparam   items.cpp
-//   vl3spellparam.txt  write_spellparam  items.cpp
+//   report file        table
+//   vl3monparam.txt    monsters
+//   vl3monregist.txt   monsters
+//   vl3monitem.txt     monsters
+//   vl3monact.txt      monsters
+//   vl3monmisc.txt     monsters
+//   vl3monenc.txt      encounter groups
+//   vl3monmap.txt      encounter map
+//   vl3itemparam.txt   items
+//   vl3spellparam.txt  spells
 //
 // Every table is one heap block of plain records of 32-bit integers, built
-// by its read_ function from the ROM image and freed by the driver; every
-// report writer takes the output path and the table and returns 1 when the
-// whole file was written, 0 when it could not be created or written.
+// by its read_ function from the ROM image (monsters.cpp, encounters.cpp,
+// items.cpp) and freed by the driver.
 #pragma once
+
+#include "framework/analyzer.h"
+#include "framework/encounter_map.h"
+#include "framework/names.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,19 +49,34 @@ constexpr unsigned char string_end = 0xAC;
 // dropping trailing blanks and cutting the text to capacity - 1 bytes.
 char *decode_string(char *out, const unsigned char *codes, std::size_t capacity, std::size_t count);
 
-// Name lookups: the empty text for a number outside the table. The first
-// lookup of a kind reads its table from the open image.
-const char *system_string(int number);
-const char *monster_name(int number);
-const char *item_name(int number);
-const char *spell_name(int number);
+constexpr int monster_count = 160;
+constexpr int item_count = 229;
+constexpr int spell_count = 274;
 
-// Forgets every loaded name table, so that a test can open another image.
-void reset_names();
+// The names of a run: the system strings and the string number of each
+// named record, each read from the open image on the first lookup that
+// needs it. One heap block (new_names), freed by the driver.
+struct names {
+    framework::string_list list;
+    framework::name_index monsters;
+    framework::name_index items;
+    framework::name_index spells;
+    char strings[system_string_count][framework::name_slot_size];
+    int monster_numbers[monster_count];
+    int item_numbers[item_count];
+    int spell_numbers[spell_count];
+};
+
+names *new_names();
+
+// Name lookups: the empty text for a number outside the table.
+const char *system_string(names &n, int number);
+const char *monster_name(names &n, int number);
+const char *item_name(names &n, int number);
+const char *spell_name(names &n, int number);
 
 // ---- Monsters ------------------------------------------------------------
 
-constexpr int monster_count = 160;
 constexpr int monster_record_size = 37;
 constexpr std::int64_t monster_offset = 0x20000;
 constexpr int resist_count = 14;
@@ -88,9 +107,6 @@ struct monster {
 
 void unpack_monster(const unsigned char *record, monster *out);
 monster *read_monsters();
-int write_monparam(const char *path, const monster *table);
-int write_monregist(const char *path, const monster *table);
-int write_monitem(const char *path, const monster *table);
 
 // ---- Monster behaviour ---------------------------------------------------
 
@@ -98,8 +114,8 @@ constexpr int action_note_count = 274;
 
 // Note of an action code 0..273; the empty text otherwise.
 const char *action_note(int code);
-int write_monact(const char *path, const monster *table);
-int write_monmisc(const char *path, const monster *table);
+// The labels of the 2-bit action count: game 3 counts up to three actions.
+extern const char *const action_count_labels[4];
 
 // ---- Encounters ----------------------------------------------------------
 
@@ -123,15 +139,14 @@ struct encounter_map {
 void unpack_group(const unsigned char *record, encounter_group *out);
 encounter_group *read_encounter_groups();
 encounter_map *read_encounter_map();
-int write_monenc(const char *path, const encounter_group *table);
-int write_monmap(const char *path, const encounter_map *map);
+
+// The label and shape of each map, in ROM order.
+extern const framework::map_region maps[map_count];
 
 // ---- Items and spells ----------------------------------------------------
 
-constexpr int item_count = 229;
 constexpr int item_record_size = 19;
 constexpr std::int64_t item_offset = 0x40043;
-constexpr int spell_count = 274;
 constexpr int spell_record_size = 29;
 constexpr std::int64_t spell_offset = 0x21860;
 constexpr int range_count = 50;
@@ -157,9 +172,35 @@ struct spell {
 void unpack_item(const unsigned char *record, item *out);
 // Splits a 5-byte range record into the four bounds of out.
 void unpack_range(const unsigned char *record, spell *out);
+// bonus_kind: which statistic the bonus raises; any other kind raises none.
+constexpr int attack_bonus = 1;
+constexpr int agility_bonus = 2;
+constexpr int defence_bonus = 3;
+constexpr int wisdom_bonus = 4;
+constexpr int luck_bonus = 5;
+constexpr int vitality_bonus = 6;
+
 item *read_items();
 spell *read_spells();
-int write_itemparam(const char *path, const item *table);
-int write_spellparam(const char *path, const spell *table);
+
+// ---- The run ---------------------------------------------------------------
+
+// Every table of a run, built before the first report is written.
+struct tables {
+    monster *monsters;
+    encounter_group *groups;
+    encounter_map *map;
+    item *items;
+    spell *spells;
+};
+
+// Builds the tables in the order the driver reads them, and frees them.
+tables read_tables();
+void free_tables(tables &t);
+
+// The reports in the order written: as text (the analyser), and as CSV
+// and JSON (vlexport).
+extern const framework::report_entry<names, tables> (&reports)[9];
+extern const framework::report_entry<names, tables> (&data_reports)[9];
 
 }  // namespace game3

@@ -10,14 +10,14 @@
 
 namespace game5 {
 
-namespace {
-
 // Every region is 17 columns wide; its rows are region_rows'.
-constexpr framework::map_region regions[region_count] = {
+const framework::map_region regions[region_count] = {
     {u8"幼年時代"_sj, map_side, region_rows[0]},     {u8"青年時代前半"_sj, map_side, region_rows[1]},
     {u8"青年時代後半"_sj, map_side, region_rows[2]}, {u8"妖精の村"_sj, map_side, region_rows[3]},
     {u8"魔界"_sj, map_side, region_rows[4]},
 };
+
+namespace {
 
 constexpr int map_cells() {
     int n = 0;
@@ -48,15 +48,5 @@ encounter_group *read_encounter_groups() {
 encounter_map *read_encounter_map() {
     return framework::read_map<encounter_map>(map_offset, map_block_size, regions);
 }
-
-int write_monenc(const char *path, const encounter_group *table) {
-    return framework::write_group_blocks<"%02d: %-18s\n">(
-        path, table, group_count, group_slots, [](const encounter_group &g, int s) {
-            const encounter_slot &slot = g.slots[s];
-            return slot.slot_code == 0 ? framework::absent_name(18) : monster_name(slot.monster);
-        });
-}
-
-int write_monmap(const char *path, const encounter_map *map) { return framework::write_map(path, map, regions, 0); }
 
 }  // namespace game5

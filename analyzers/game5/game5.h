@@ -1,23 +1,27 @@
 // Game 5: ROM tables, names and report files of vl5analyzer.
 //
-// The reports of vl5analyzer, in the order vl5analyzer.cpp writes them:
+// The reports of vl5analyzer, in the order written (`reports`, at the end
+// of this header); reports.cpp describes each of them:
 //
-//   report file        writer            source
-//   vl5monparam.txt    write_monparam    monsters.cpp
-//   vl5monregist.txt   write_monregist   monsters.cpp
-//   vl5monitem.txt     write_monitem     monsters.cpp
-//   vl5monact.txt      write_monact      behaviour.cpp
-//   vl5monmisc.txt     write_monmisc     behaviour.cpp
-//   vl5monenc.txt      write_monenc      encounters.cpp
-//   vl5monmap.txt      write_monmap      encounters.cpp
-//   vl5itemparam.txt   write_itemparam   items.cpp
-//   vl5spellparam.txt  write_spellparam  items.cpp
+//   report file        table
+//   vl5monparam.txt    monsters
+//   vl5monregist.txt   monsters
+//   vl5monitem.txt     monsters
+//   vl5monact.txt      monsters
+//   vl5monmisc.txt     monsters
+//   vl5monenc.txt      encounter groups
+//   vl5monmap.txt      encounter map
+//   vl5itemparam.txt   items
+//   vl5spellparam.txt  spells
 //
 // Every table is one heap block of plain records of 32-bit integers, built
-// by its read_ function from the ROM image and freed by the driver; every
-// report writer takes the output path and the table and returns 1 when the
-// whole file was written, 0 when it could not be created or written.
+// by its read_ function from the ROM image (monsters.cpp, encounters.cpp,
+// items.cpp) and freed by the driver.
 #pragma once
+
+#include "framework/analyzer.h"
+#include "framework/encounter_map.h"
+#include "framework/names.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -57,18 +61,40 @@ constexpr int spell_names_stored = 170;
 // and cutting the text on a whole character to capacity - 1 bytes.
 char *decode_string(char *out, const unsigned char *codes, std::size_t capacity, std::size_t count);
 
-// Name lookups: the empty text for a number outside the table. The first
-// lookup of a kind reads its list from the open image.
-const char *monster_name(int number);
-const char *item_name(int number);
-const char *spell_name(int number);
+constexpr int monster_count = 235;
+constexpr int item_count = 216;
+constexpr int spell_count = 219;
 
-// Forgets every loaded name table, so that a test can open another image.
-void reset_names();
+// One of the name lists, decoded whole into 256-byte slots on the first
+// lookup of its kind.
+struct name_list {
+    std::int64_t offset;
+    int stored;  // entries in the ROM list
+    int count;   // valid name numbers; those from `stored` on are empty
+    char (*slots)[framework::name_slot_size];
+    bool loaded;
+};
+
+// The names of a run, each list read from the open image on the first
+// lookup that needs it. One heap block (new_names), freed by the driver.
+struct names {
+    name_list monsters;
+    name_list items;
+    name_list spells;
+    char monster_slots[monster_count][framework::name_slot_size];
+    char item_slots[item_count][framework::name_slot_size];
+    char spell_slots[spell_count][framework::name_slot_size];
+};
+
+names *new_names();
+
+// Name lookups: the empty text for a number outside the table.
+const char *monster_name(names &n, int number);
+const char *item_name(names &n, int number);
+const char *spell_name(names &n, int number);
 
 // ---- Monsters ------------------------------------------------------------
 
-constexpr int monster_count = 235;
 constexpr int monster_record_size = 25;
 constexpr std::int64_t monster_offset = 0x118000;
 constexpr int resist_count = 18;
@@ -99,9 +125,6 @@ struct monster {
 
 void unpack_monster(const unsigned char *record, monster *out);
 monster *read_monsters();
-int write_monparam(const char *path, const monster *table);
-int write_monregist(const char *path, const monster *table);
-int write_monitem(const char *path, const monster *table);
 
 // ---- Monster behaviour ---------------------------------------------------
 
@@ -109,8 +132,8 @@ constexpr int action_note_count = 219;
 
 // Note of an action code 0..218; the empty text otherwise.
 const char *action_note(int code);
-int write_monact(const char *path, const monster *table);
-int write_monmisc(const char *path, const monster *table);
+// How the monster picks one of its actions, by the 3-bit action type.
+const char *action_type_label(int type);
 
 // ---- Encounters ----------------------------------------------------------
 
@@ -144,16 +167,15 @@ inline constexpr int region_rows[region_count] = {7, 17, 17, 5, 4};
 void unpack_group(const unsigned char *record, encounter_group *out);
 encounter_group *read_encounter_groups();
 encounter_map *read_encounter_map();
-int write_monenc(const char *path, const encounter_group *table);
-int write_monmap(const char *path, const encounter_map *map);
+
+// The label and shape of each region, in ROM order.
+extern const framework::map_region regions[region_count];
 
 // ---- Items and spells ----------------------------------------------------
 
-constexpr int item_count = 216;
 constexpr std::int64_t price_base_offset = 0x11B081;
 constexpr std::int64_t price_exponent_offset = 0x11B159;
 constexpr std::int64_t rise_offset = 0x11B4B9;
-constexpr int spell_count = 219;
 constexpr std::int64_t mp_cost_offset = 0x109BB4;
 constexpr int range_count = 64;
 constexpr std::int64_t range_offset = 0x138071;
@@ -177,7 +199,25 @@ void unpack_range(unsigned low_code, unsigned width, spell *out);
 int spell_range_pair(int s);
 item *read_items();
 spell *read_spells();
-int write_itemparam(const char *path, const item *table);
-int write_spellparam(const char *path, const spell *table);
+
+// ---- The run ---------------------------------------------------------------
+
+// Every table of a run, built before the first report is written.
+struct tables {
+    monster *monsters;
+    encounter_group *groups;
+    encounter_map *map;
+    item *items;
+    spell *spells;
+};
+
+// Builds the tables in the order the driver reads them, and frees them.
+tables read_tables();
+void free_tables(tables &t);
+
+// The reports in the order written: as text (the analyser), and as CSV
+// and JSON (vlexport).
+extern const framework::report_entry<names, tables> (&reports)[9];
+extern const framework::report_entry<names, tables> (&data_reports)[9];
 
 }  // namespace game5

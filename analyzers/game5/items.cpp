@@ -7,7 +7,6 @@
 #include "framework/report.h"
 #include "framework/rom_image.h"
 #include "framework/sjis.h"
-#include "framework/table_report.h"
 
 #include <array>
 
@@ -101,24 +100,6 @@ spell *read_spells() {
         table[s].mp_cost = mp_costs[s];
     }
     return table;
-}
-
-int write_itemparam(const char *path, const item *table) {
-    return framework::write_records(
-        path, u8"No.      名前                   価格 上昇値\n"_sj, table, item_count,
-        [](framework::report *out, int i, const item &it) {
-            framework::report_print<"%03d(%02X): %-18s : %6ld, %5d\n">(out, i, i, item_name(i),
-                                                                       static_cast<long>(it.price), it.rise);
-        });
-}
-
-int write_spellparam(const char *path, const spell *table) {
-    return framework::write_records(
-        path, u8"No.      名前               消費MP 最小値 最大値\n"_sj, table, spell_count,
-        [](framework::report *out, int s, const spell &sp) {
-            framework::report_print<"%03d(%02X): %-16s :  %5d, %5d, %5d\n">(out, s, s, spell_name(s), sp.mp_cost,
-                                                                           sp.range_min, sp.range_max);
-        });
 }
 
 }  // namespace game5

@@ -8,7 +8,6 @@
 #include "framework/report.h"
 #include "framework/rom_image.h"
 #include "framework/sjis.h"
-#include "framework/table_report.h"
 
 namespace game5 {
 
@@ -54,29 +53,6 @@ void unpack_monster(const unsigned char *b, monster *m) {
 
 monster *read_monsters() {
     return framework::read_records<monster, unpack_monster>(monster_offset, monster_count, monster_record_size);
-}
-
-int write_monparam(const char *path, const monster *table) {
-    return framework::write_records(
-        path, u8"No.      名前                     HP     MP     Ex      G 攻撃力 守備力 素早さ\n"_sj, table,
-        monster_count, [](framework::report *out, int k, const monster &m) {
-            framework::report_print<"%03d(%02X): %-18s :  %5d, %5d, %5d, %5d, %5d, %5d, %5d\n">(
-                out, k, k, monster_name(k), m.hp, m.mp, m.experience, m.gold, m.attack, m.defence, m.agility);
-        });
-}
-
-int write_monregist(const char *path, const monster *table) {
-    return framework::write_resistances<"%03d(%02X): %-18s :  %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, "
-                                        "%3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d\n",
-                                        monster_name>(
-        path,
-        u8"No.      名前                 火炎 閃光 爆発 冷気 真空 電撃 昇天 催眠 幻惑 退散 守減 MP吸 呪封 混乱 自爆 不明   毒 動封\n"_sj,
-        table, monster_count);
-}
-
-int write_monitem(const char *path, const monster *table) {
-    return framework::write_item_drops<"%03d(%02X): %-18s :  %3d,  %-18s\n", 18, monster_name, item_name>(
-        path, u8"No.      名前                 難度   道具\n"_sj, table, monster_count, no_drop);
 }
 
 }  // namespace game5

@@ -3,10 +3,10 @@
 // Each list is a run of entries of one length byte n and n game codes, with
 // no index and no terminator, so entry k is found by walking the list. A
 // list is decoded whole, on the first lookup of its kind, into 256-byte
-// slots.
+// slots of the run's names.
 #include "game5.h"
 
-#include "framework/name_table.h"
+#include "framework/cli.h"
 #include "framework/names.h"
 #include "framework/rom_image.h"
 #include "framework/voicing.h"
@@ -16,22 +16,6 @@ namespace game5 {
 namespace {
 
 constexpr std::size_t slot_size = framework::name_slot_size;
-
-struct name_list {
-    std::int64_t offset;
-    int stored;  // entries in the ROM list
-    int count;   // valid name numbers; those from `stored` on are empty
-    bool loaded;
-    char (*slots)[slot_size];
-};
-
-char monster_slots[monster_count][slot_size];
-char item_slots[item_count][slot_size];
-char spell_slots[spell_count][slot_size];
-
-name_list monster_names{monster_names_offset, monster_count, monster_count, false, monster_slots};
-name_list item_names{item_names_offset, item_count, item_count, false, item_slots};
-name_list spell_names{spell_names_offset, spell_names_stored, spell_count, false, spell_slots};
 
 constexpr framework::voicing_rule voicing{
     .voiced_mark = voiced_prefix,
@@ -71,10 +55,16 @@ char *decode_string(char *out, const unsigned char *codes, std::size_t capacity,
     return framework::decode_voiced_codes(out, capacity, codes, count, charset, voicing);
 }
 
-const char *monster_name(int number) { return lookup(monster_names, number); }
-const char *item_name(int number) { return lookup(item_names, number); }
-const char *spell_name(int number) { return lookup(spell_names, number); }
+names *new_names() {
+    auto *n = static_cast<names *>(framework::alloc_table(1, sizeof(names)));
+    n->monsters = {monster_names_offset, monster_count, monster_count, n->monster_slots, false};
+    n->items = {item_names_offset, item_count, item_count, n->item_slots, false};
+    n->spells = {spell_names_offset, spell_names_stored, spell_count, n->spell_slots, false};
+    return n;
+}
 
-void reset_names() { framework::forget_names(monster_names, item_names, spell_names); }
+const char *monster_name(names &n, int number) { return lookup(n.monsters, number); }
+const char *item_name(names &n, int number) { return lookup(n.items, number); }
+const char *spell_name(names &n, int number) { return lookup(n.spells, number); }
 
 }  // namespace game5

@@ -9,7 +9,6 @@
 #include "framework/report.h"
 #include "framework/rom_image.h"
 #include "framework/sjis.h"
-#include "framework/table_report.h"
 
 namespace game6 {
 
@@ -122,47 +121,6 @@ levelup_block *read_levelups() {
         }
     }
     return table;
-}
-
-int write_chrregist(const char *path, const party_character *table) {
-    return framework::write_resistances<"%03d(%02X): %-8s :  %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, "
-                                        "%3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d, %3d\n",
-                                        character_name>(
-        path,
-        u8"No.      名前       火炎 閃光 爆発 冷気 真空 電撃 幻惑 催眠 昇天 退散 MP吸 呪封 混乱 守減   毒 動封 踊封   炎 吹雪 岩石 麻痺 軍隊\n"_sj,
-        table, character_count);
-}
-
-int write_chrequip(const char *path, const party_character *table) {
-    return framework::write_records(
-        path,
-        u8"No.      名前       武器                鎧                  盾                  兜                  装飾品\n"_sj,
-        table, character_count, [](framework::report *out, int c, const party_character &ch) {
-            framework::report_print<"%03d(%02X): %-8s : ">(out, c, c, character_name(c));
-            for (int e = 0; e < equipment_slots; ++e) {
-                int number = ch.equipment[e];
-                const char *name = number == 0 ? framework::absent_name(18) : item_name(number);
-                framework::report_print<"%s%-18s">(out, e == 0 ? "" : ", ", name);
-            }
-            framework::report_print<"\n">(out);
-        });
-}
-
-int write_chrlvup(const char *path, const levelup_block *table) {
-    return framework::write_records(
-        path, "", table, levelup_count, [](framework::report *out, int n, const levelup_block &block) {
-            if (n > 0)
-                framework::report_print<"\n">(out);
-            framework::report_print<"[No.%03d(%02X): %s(%s)]\n">(out, n, n, character_name(levelup_characters[n]),
-                                                                 levelup_label(n));
-            framework::report_text(out, u8"LV  最大HP 最大MP   力   早   守   賢   格    経験値\n"_sj);
-            for (int r = 0; r < block.row_count && r < max_levels; ++r) {
-                const levelup_row &row = block.rows[r];
-                framework::report_print<"%2d:  %5d, %5d, %3d, %3d, %3d, %3d, %3d, %8ld\n">(
-                    out, r + 1, row.stats[0], row.stats[1], row.stats[2], row.stats[3], row.stats[4], row.stats[5],
-                    row.stats[6], static_cast<long>(row.experience));
-            }
-        });
 }
 
 }  // namespace game6

@@ -14,14 +14,14 @@ namespace {
 constexpr int first_slot_bit = 29;
 constexpr int slot_bits = 14;
 
+}  // namespace
+
 // Six whole 16 x 16 maps.
-constexpr framework::map_region maps[map_count] = {
+const framework::map_region maps[map_count] = {
     {u8"上の世界"_sj, map_side, map_side},       {u8"下の世界"_sj, map_side, map_side},
     {u8"下の世界(海底)"_sj, map_side, map_side}, {u8"はざまの世界"_sj, map_side, map_side},
     {u8"上の世界(海上)"_sj, map_side, map_side}, {u8"下の世界(海上)"_sj, map_side, map_side},
 };
-
-}  // namespace
 
 // The record is a little-endian bit string (bit b is bit b % 8 of byte
 // b / 8). Slot k is the 14 bits from bit 29 + 14k; only their low 8 bits,
@@ -40,11 +40,5 @@ encounter_map *read_encounter_map() {
     // Map by map, row by row, one byte per cell.
     return framework::read_map<encounter_map>(map_offset, map_count * map_side * map_side, maps);
 }
-
-int write_monenc(const char *path, const encounter_group *table) {
-    return framework::write_numbered_groups<"%02d: %-18s\n", 18, monster_name>(path, table, group_count);
-}
-
-int write_monmap(const char *path, const encounter_map *map) { return framework::write_map(path, map, maps, 0); }
 
 }  // namespace game6

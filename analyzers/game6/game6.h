@@ -1,26 +1,30 @@
 // Game 6: ROM tables, names and report files of vl6analyzer.
 //
-// The reports of vl6analyzer, in the order vl6analyzer.cpp writes them:
+// The reports of vl6analyzer, in the order written (`reports`, at the end
+// of this header); reports.cpp describes each of them:
 //
-//   report file        writer            source
-//   vl6monparam.txt    write_monparam    monsters.cpp
-//   vl6monregist.txt   write_monregist   monsters.cpp
-//   vl6monitem.txt     write_monitem     monsters.cpp
-//   vl6monact.txt      write_monact      behaviour.cpp
-//   vl6monmisc.txt     write_monmisc     behaviour.cpp
-//   vl6monenc.txt      write_monenc      encounters.cpp
-//   vl6monmap.txt      write_monmap      encounters.cpp
-//   vl6chrregist.txt   write_chrregist   characters.cpp
-//   vl6chrequip.txt    write_chrequip    characters.cpp
-//   vl6chrlvup.txt     write_chrlvup     characters.cpp
-//   vl6itemparam.txt   write_itemparam   items.cpp
-//   vl6spellparam.txt  write_spellparam  items.cpp
+//   report file        table
+//   vl6monparam.txt    monsters
+//   vl6monregist.txt   monsters
+//   vl6monitem.txt     monsters
+//   vl6monact.txt      monsters
+//   vl6monmisc.txt     monsters
+//   vl6monenc.txt      encounter groups
+//   vl6monmap.txt      encounter map
+//   vl6chrregist.txt   party characters
+//   vl6chrequip.txt    party characters
+//   vl6chrlvup.txt     level-ups
+//   vl6itemparam.txt   items
+//   vl6spellparam.txt  spells
 //
 // Every table is one heap block of plain records of 32-bit integers, built
-// by its read_ function from the ROM image and freed by the driver; every
-// report writer takes the output path and the table and returns 1 when the
-// whole file was written, 0 when it could not be created or written.
+// by its read_ function from the ROM image (monsters.cpp, encounters.cpp,
+// characters.cpp, items.cpp) and freed by the driver.
 #pragma once
+
+#include "framework/analyzer.h"
+#include "framework/encounter_map.h"
+#include "framework/names.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,21 +53,39 @@ constexpr int levelup_label_count = 27;
 // dropping trailing blanks and cutting the text to capacity - 1 bytes.
 char *decode_string(char *out, const unsigned char *codes, std::size_t capacity, std::size_t count);
 
-// Name lookups: the empty text for a number outside the table. The first
-// lookup of a kind reads its table from the open image.
-const char *system_string(int number);
-const char *monster_name(int number);
-const char *item_name(int number);
-const char *character_name(int number);
-const char *spell_name(int number);
-const char *levelup_label(int number);
+constexpr int monster_count = 256;
+constexpr int item_count = 256;
+constexpr int character_count = 82;
+constexpr int spell_count = 410;
 
-// Forgets every loaded name table, so that a test can open another image.
-void reset_names();
+// The names of a run: the system strings and the string number of each
+// named record, each read from the open image on the first lookup that
+// needs it. One heap block (new_names), freed by the driver.
+struct names {
+    framework::string_list list;
+    framework::name_index monsters;
+    framework::name_index items;
+    framework::name_index characters;
+    framework::name_index spells;
+    char strings[system_string_count][framework::name_slot_size];
+    int monster_numbers[monster_count];
+    int item_numbers[item_count];
+    int character_numbers[character_count];
+    int spell_numbers[spell_count];
+};
+
+names *new_names();
+
+// Name lookups: the empty text for a number outside the table.
+const char *system_string(names &n, int number);
+const char *monster_name(names &n, int number);
+const char *item_name(names &n, int number);
+const char *character_name(names &n, int number);
+const char *spell_name(names &n, int number);
+const char *levelup_label(names &n, int number);
 
 // ---- Monsters ------------------------------------------------------------
 
-constexpr int monster_count = 256;
 constexpr int monster_record_size = 42;
 constexpr std::int64_t monster_offset = 0x20154;
 constexpr int resist_count = 22;
@@ -99,9 +121,6 @@ struct monster {
 
 void unpack_monster(const unsigned char *record, monster *out);
 monster *read_monsters();
-int write_monparam(const char *path, const monster *table);
-int write_monregist(const char *path, const monster *table);
-int write_monitem(const char *path, const monster *table);
 
 // ---- Monster behaviour ---------------------------------------------------
 
@@ -109,8 +128,6 @@ constexpr int action_note_count = 410;
 
 // Note of an action code 0..409; the empty text otherwise.
 const char *action_note(int code);
-int write_monact(const char *path, const monster *table);
-int write_monmisc(const char *path, const monster *table);
 
 // ---- Encounters ----------------------------------------------------------
 
@@ -134,12 +151,12 @@ struct encounter_map {
 void unpack_group(const unsigned char *record, encounter_group *out);
 encounter_group *read_encounter_groups();
 encounter_map *read_encounter_map();
-int write_monenc(const char *path, const encounter_group *table);
-int write_monmap(const char *path, const encounter_map *map);
+
+// The label and shape of each map, in ROM order.
+extern const framework::map_region maps[map_count];
 
 // ---- Party characters and level-ups ---------------------------------------
 
-constexpr int character_count = 82;
 constexpr int character_record_size = 27;
 constexpr std::int64_t character_offset = 0x8BD12;
 constexpr int equipment_slots = 5;
@@ -178,16 +195,11 @@ void unpack_character(const unsigned char *record, party_character *out);
 int expand_levelup(const unsigned char *record, levelup_block *out);
 party_character *read_characters();
 levelup_block *read_levelups();
-int write_chrregist(const char *path, const party_character *table);
-int write_chrequip(const char *path, const party_character *table);
-int write_chrlvup(const char *path, const levelup_block *table);
 
 // ---- Items and spells ----------------------------------------------------
 
-constexpr int item_count = 256;
 constexpr int item_record_size = 26;
 constexpr std::int64_t item_offset = 0x4003D;
-constexpr int spell_count = 410;
 constexpr int spell_record_size = 25;
 constexpr std::int64_t spell_offset = 0x8C65D;
 constexpr int range_count = 64;
@@ -213,9 +225,34 @@ struct spell {
 void unpack_item(const unsigned char *record, item *out);
 // Splits a 5-byte range record into the four bounds of out.
 void unpack_range(const unsigned char *record, spell *out);
+// bonus_kind: which of 攻撃力 (1), 素早さ (2) and 守備力 (3) the bonus raises.
+constexpr int attack_bonus = 1;
+constexpr int agility_bonus = 2;
+constexpr int defence_bonus = 3;
+
 item *read_items();
 spell *read_spells();
-int write_itemparam(const char *path, const item *table);
-int write_spellparam(const char *path, const spell *table);
+
+// ---- The run ---------------------------------------------------------------
+
+// Every table of a run, built before the first report is written.
+struct tables {
+    monster *monsters;
+    encounter_group *groups;
+    encounter_map *map;
+    party_character *characters;
+    levelup_block *levelups;
+    item *items;
+    spell *spells;
+};
+
+// Builds the tables in the order the driver reads them, and frees them.
+tables read_tables();
+void free_tables(tables &t);
+
+// The reports in the order written: as text (the analyser), and as CSV
+// and JSON (vlexport).
+extern const framework::report_entry<names, tables> (&reports)[12];
+extern const framework::report_entry<names, tables> (&data_reports)[12];
 
 }  // namespace game6

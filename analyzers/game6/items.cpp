@@ -7,14 +7,10 @@
 #include "framework/report.h"
 #include "framework/sjis.h"
 #include "framework/spell_ranges.h"
-#include "framework/table_report.h"
 
 namespace game6 {
 
 namespace {
-
-// bonus_kind: which of 攻撃力 (1), 素早さ (2) and 守備力 (3) the bonus raises.
-std::int32_t bonus_for(const item &i, int kind) { return i.bonus_kind == kind ? i.bonus : 0; }
 
 // Bits 5-0 of byte 11 of a spell record name its range record.
 int spell_range(const unsigned char *b) { return b[11] & 0x3F; }
@@ -41,21 +37,6 @@ item *read_items() {
 spell *read_spells() {
     return framework::read_ranged_spells<spell, unpack_range, spell_range, unpack_spell>(
         range_offset, range_count, range_record_size, spell_offset, spell_count, spell_record_size);
-}
-
-int write_itemparam(const char *path, const item *table) {
-    return framework::write_records(
-        path, u8"No.      名前                   価格      値 攻撃力 守備力 素早さ かっこ\n"_sj, table, item_count,
-        [](framework::report *out, int i, const item &it) {
-            framework::report_print<"%03d(%02X): %-18s : %6ld, %6ld, %5d, %5d, %5d, %5d\n">(
-                out, i, i, item_name(i), static_cast<long>(it.price), static_cast<long>(it.value),
-                bonus_for(it, 1), bonus_for(it, 3), bonus_for(it, 2), it.style);
-        });
-}
-
-int write_spellparam(const char *path, const spell *table) {
-    return framework::write_ranged_spells<"%03d(%03X): %-20s :  %5d, %5d, %5d, %5d, %5d\n", spell_name>(
-        path, u8"No.       名前                   消費MP 敵最小 敵最大 味最小 味最大\n"_sj, table, spell_count);
 }
 
 }  // namespace game6

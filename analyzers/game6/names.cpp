@@ -1,32 +1,18 @@
-// Game-6 system strings and the name lookups of the report writers.
+// Game-6 system strings and the name lookups of the reports.
 //
 // All short texts of the game (monster, item, character and spell names,
 // labels) are one list of strings in the ROM, each a run of game codes ended
 // by 0xAC. Records that have a name hold the number of its string. The whole
-// list is decoded once, on the first lookup, into 256-byte slots.
+// list is decoded on the first lookup, into 256-byte slots.
 #include "game6.h"
 
+#include "framework/cli.h"
 #include "framework/name_table.h"
 #include "framework/names.h"
 
 namespace game6 {
 
 namespace {
-
-char strings[system_string_count][framework::name_slot_size];
-framework::string_list list{string_list_offset, rom_size, string_end, system_string_count, &charset, strings, false};
-
-// Name fields: the system-string number in bytes 40-41 of a monster record,
-// 0-1 of an item or party-character record, 23-24 of a spell record.
-int monster_numbers[monster_count];
-int item_numbers[item_count];
-int character_numbers[character_count];
-int spell_numbers[spell_count];
-framework::name_index monster_names{monster_count, monster_offset, monster_record_size, 40, monster_numbers, false};
-framework::name_index item_names{item_count, item_offset, item_record_size, 0, item_numbers, false};
-framework::name_index character_names{character_count, character_offset, character_record_size, 0,
-                                      character_numbers, false};
-framework::name_index spell_names{spell_count, spell_offset, spell_record_size, 23, spell_numbers, false};
 
 // System strings of the level-up labels, by level-up table number. 909 is
 // listed twice: tables 16 and 17 share their label.
@@ -41,21 +27,31 @@ char *decode_string(char *out, const unsigned char *codes, std::size_t capacity,
     return framework::decode_codes(out, capacity, codes, count, charset);
 }
 
-const char *system_string(int number) { return framework::list_string(list, number); }
-
-const char *monster_name(int number) { return framework::indexed_string(list, monster_names, number); }
-const char *item_name(int number) { return framework::indexed_string(list, item_names, number); }
-const char *character_name(int number) { return framework::indexed_string(list, character_names, number); }
-const char *spell_name(int number) { return framework::indexed_string(list, spell_names, number); }
-
-const char *levelup_label(int number) {
-    if (number < 0 || number >= levelup_label_count)
-        return "";
-    return system_string(levelup_labels[number]);
+// Name fields: the system-string number in bytes 40-41 of a monster record,
+// 0-1 of an item or party-character record, 23-24 of a spell record.
+names *new_names() {
+    auto *n = static_cast<names *>(framework::alloc_table(1, sizeof(names)));
+    n->list = {string_list_offset, rom_size, string_end, system_string_count, &charset, n->strings, false};
+    n->monsters = {monster_count, monster_offset, monster_record_size, 40, n->monster_numbers, false};
+    n->items = {item_count, item_offset, item_record_size, 0, n->item_numbers, false};
+    n->characters = {character_count, character_offset, character_record_size, 0, n->character_numbers, false};
+    n->spells = {spell_count, spell_offset, spell_record_size, 23, n->spell_numbers, false};
+    return n;
 }
 
-void reset_names() {
-    framework::forget_names(list, monster_names, item_names, character_names, spell_names);
+const char *system_string(names &n, int number) { return framework::list_string(n.list, number); }
+
+const char *monster_name(names &n, int number) { return framework::indexed_string(n.list, n.monsters, number); }
+const char *item_name(names &n, int number) { return framework::indexed_string(n.list, n.items, number); }
+const char *character_name(names &n, int number) {
+    return framework::indexed_string(n.list, n.characters, number);
+}
+const char *spell_name(names &n, int number) { return framework::indexed_string(n.list, n.spells, number); }
+
+const char *levelup_label(names &n, int number) {
+    if (number < 0 || number >= levelup_label_count)
+        return "";
+    return system_string(n, levelup_labels[number]);
 }
 
 }  // namespace game6

@@ -230,6 +230,7 @@ bytes demo_image(header_at where) {
         for (int row = 0; row < layout::regions[r].rows; ++row)
             for (int column = 0; column < layout::regions[r].columns; ++column)
                 put_map_cell(rom, r, row, column, rng.next(5) == 0 ? 255 : rng.next(68));
+    complete_header(rom, where);
     return rom;
 }
 

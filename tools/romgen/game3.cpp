@@ -184,6 +184,7 @@ bytes demo_image(header_at where) {
         unsigned mp_cost = rng.next(64);
         put_spell(rom, s, mp_cost, range);
     }
+    complete_header(rom, where);
     return rom;
 }
 

@@ -205,6 +205,7 @@ bytes demo_image(header_at where) {
         unsigned low_code = rng.next(8) == 0 ? 254 : rng.next(200);
         put_range(rom, p, low_code, width);
     }
+    complete_header(rom, where);
     return rom;
 }
 

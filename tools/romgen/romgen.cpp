@@ -39,6 +39,53 @@ void put_title(bytes &rom, const std::string &title, header_at where) {
     put8(rom, at + 21, where == header_at::ffc0 ? 0x31 : 0x20);
 }
 
+namespace {
+
+// The sum of n bytes from `from`, and the power-of-two size they count as.
+struct summed {
+    unsigned long long sum;
+    std::size_t size;
+};
+
+summed sum_part(const bytes &rom, std::size_t from, std::size_t n) {
+    if (n == 0)
+        return {0, 0};
+    std::size_t whole = 1;
+    while (whole * 2 <= n)
+        whole *= 2;
+    unsigned long long sum = 0;
+    for (std::size_t i = from; i < from + whole; ++i)
+        sum += rom[i];
+    if (whole == n)
+        return {sum, whole};
+    summed rest = sum_part(rom, from + whole, n - whole);
+    for (std::size_t counted = rest.size; counted < whole; counted *= 2)
+        rest.sum *= 2;
+    return {sum + rest.sum, 2 * whole};
+}
+
+}  // namespace
+
+unsigned cartridge_checksum(const bytes &rom) { return static_cast<unsigned>(sum_part(rom, 0, rom.size()).sum & 0xFFFF); }
+
+void complete_header(bytes &rom, header_at where) {
+    if (where == header_at::none)
+        return;
+    std::size_t at = where == header_at::ffc0 ? 0xFFC0 : 0x7FC0;
+    unsigned size_byte = 0;
+    while ((std::size_t{1024} << size_byte) < rom.size())
+        ++size_byte;
+    put8(rom, at + 23, size_byte);
+    // A checksum and its complement always add up to the same byte sum, so
+    // the sum taken with any such pair in place is the sum with the right
+    // one.
+    put16(rom, at + 28, 0xFFFF);
+    put16(rom, at + 30, 0x0000);
+    unsigned checksum = cartridge_checksum(rom);
+    put16(rom, at + 28, checksum ^ 0xFFFF);
+    put16(rom, at + 30, checksum);
+}
+
 bytes with_copier_header(const bytes &rom, std::size_t size) {
     bytes out(size, 0);
     out.insert(out.end(), rom.begin(), rom.end());

@@ -26,6 +26,15 @@ enum class header_at { ffc0, x7fc0, none };
 // internal header.
 void put_title(bytes &rom, const std::string &title, header_at where);
 
+// The checksum of cartridge contents: the 16-bit sum of their bytes, a
+// size that is not a power of two counting its largest power-of-two part
+// once and the rest (by the same rule) repeated to that part's size.
+unsigned cartridge_checksum(const bytes &rom);
+// Completes the internal header that put_title began: the ROM size byte
+// (the smallest n with 1 KiB << n at least the image's size), and the
+// checksum and its complement, so that the image reads as unmodified.
+void complete_header(bytes &rom, header_at where);
+
 // The image behind a copier header of the given size (zeros).
 bytes with_copier_header(const bytes &rom, std::size_t size = 512);
 

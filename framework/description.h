@@ -1,0 +1,475 @@
+// Reports as data. Every report of an analyser is described once, as the
+// columns of values that it shows of each record of a table; the text
+// report, its CSV and its JSON are three views written from that one
+// description, so a column is named, corrected or added in one place.
+//
+// A column has
+// - a key: the name of its value in CSV and JSON (lower-case ASCII);
+// - its header: its part of the text report's heading line, blanks
+//   included, in Shift-JIS (the heading of the value is that text without
+//   its blanks, unless the column is titled otherwise);
+// - its format: its part of a line of the text report, a printf format
+//   whose conversions all print the column's one value ("%03d(%02X): "
+//   prints the record number twice), "" for a value that the text does not
+//   show;
+// - its value, taken from the record: a number, a text, a number with the
+//   name it refers to (two values: KEY and KEY_name), or a number that the
+//   text shows as a mark.
+//
+// A table report is a heading line (every column's header) and a line per
+// record (every column's format, then the line end). A block report has a
+// block per record, each but the first after an empty line: the block's own
+// columns, whose formats hold their line ends; the heading line of its
+// slots, when they have headers; a line per slot (every slot column's
+// format, then the line end), or for a grid the slots side by side, a blank
+// between two, so many to a line; and the block's columns that come after
+// its slots. In CSV and JSON a table report is a row per record, a block
+// report a row per slot with its block's values repeated (a block without
+// slots: one row with the slot values empty).
+//
+// An absent value (an empty slot, no drop; the number `absent` or a null
+// text) shows as hyphens as wide as each conversion in the text, and is an
+// empty field in CSV and null in JSON; a column that is left out when its
+// text is empty or absent shows nothing at all.
+#pragma once
+
+#include "report.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <utility>
+
+namespace framework {
+
+// The number of a value that is not there.
+inline constexpr std::int64_t absent = std::numeric_limits<std::int64_t>::min();
+
+// The three views of a report.
+enum class view { text, csv, json };
+
+// What a column's value is: a number; a text; a number and the name it
+// refers to; a number that the text shows as a mark.
+enum class column_kind { number, text, reference, marked };
+
+template <typename Names, typename Record>
+struct column {
+    // The value of record number `record` (and of its slot `slot` in a
+    // block's slot columns; 0 elsewhere).
+    using number_fn = std::int64_t (*)(Names &, const Record &, int record, int slot);
+    using text_fn = const char *(*)(Names &, const Record &, int record, int slot);
+    // The name that a number refers to.
+    using name_fn = const char *(*)(Names &, std::int64_t number);
+    // What the text report shows for a number.
+    using mark_fn = const char *(*)(std::int64_t number);
+
+    const char *key;
+    const char *header;
+    const char *format;
+    column_kind kind = column_kind::number;
+    number_fn number = nullptr;
+    text_fn text = nullptr;
+    name_fn name = nullptr;
+    mark_fn mark = nullptr;
+    const char *title = "";  // the heading where the header shows none
+    bool omit_empty = false;
+    bool after_slots = false;
+
+    static constexpr column value(const char *key, const char *header, const char *format, number_fn number) {
+        return {key, header, format, column_kind::number, number};
+    }
+    static constexpr column label(const char *key, const char *header, const char *format, text_fn text) {
+        return {key, header, format, column_kind::text, nullptr, text};
+    }
+    static constexpr column reference(const char *key, const char *header, const char *format, number_fn number,
+                                      name_fn name) {
+        return {key, header, format, column_kind::reference, number, nullptr, name};
+    }
+    static constexpr column marked(const char *key, const char *header, const char *format, number_fn number,
+                                   mark_fn mark) {
+        return {key, header, format, column_kind::marked, number, nullptr, nullptr, mark};
+    }
+
+    // The heading of a column that has no header of its own.
+    constexpr column titled(const char *heading) const {
+        column c = *this;
+        c.title = heading;
+        return c;
+    }
+    // Left out of the text when its text is empty or absent.
+    constexpr column omitted_when_empty() const {
+        column c = *this;
+        c.omit_empty = true;
+        return c;
+    }
+    // A block's column that the text prints after the block's slots.
+    constexpr column after_the_slots() const {
+        column c = *this;
+        c.after_slots = true;
+        return c;
+    }
+};
+
+template <typename Names, typename Record>
+struct description {
+    using column_type = column<Names, Record>;
+    // A table report's columns, or a block report's own columns.
+    std::span<const column_type> fields;
+    // A block report's slot columns; empty for a table report.
+    std::span<const column_type> slots = {};
+    // The slots of block number `record`.
+    int (*slot_count)(Names &, const Record &, int record) = nullptr;
+    // A grid: the slots on each line of the text (grid_width); otherwise a
+    // line per slot.
+    bool grid = false;
+    int (*grid_width)(Names &, const Record &, int record) = nullptr;
+};
+
+// Whether a column's value has a name as well: two keys, KEY and KEY_name.
+template <typename Column>
+constexpr bool has_name(const Column &c) {
+    return c.kind == column_kind::reference;
+}
+
+// Whether every key is lower-case ASCII (a letter, then letters, digits and
+// '_'), no two keys are alike (a reference's KEY_name counted too), and
+// every column has a heading: a header that is not all blanks, or a title.
+template <typename Names, typename Record>
+consteval bool well_formed(const description<Names, Record> &d) {
+    auto same = [](const char *a, const char *a_suffix, const char *b, const char *b_suffix) {
+        std::size_t i = 0;
+        std::size_t j = 0;
+        for (;;) {
+            char x = a[i] != '\0' ? a[i] : *a_suffix;
+            char y = b[j] != '\0' ? b[j] : *b_suffix;
+            if (x != y)
+                return false;
+            if (x == '\0')
+                return true;
+            if (a[i] != '\0')
+                ++i;
+            else
+                ++a_suffix;
+            if (b[j] != '\0')
+                ++j;
+            else
+                ++b_suffix;
+        }
+    };
+    const column<Names, Record> *all[64] = {};
+    std::size_t n = 0;
+    for (auto columns : {d.fields, d.slots})
+        for (const auto &c : columns) {
+            if (n == 64)
+                return false;
+            all[n++] = &c;
+        }
+    for (std::size_t i = 0; i < n; ++i) {
+        const column<Names, Record> &c = *all[i];
+        if (!(c.key[0] >= 'a' && c.key[0] <= 'z'))
+            return false;
+        for (const char *p = c.key; *p != '\0'; ++p)
+            if (!((*p >= 'a' && *p <= 'z') || (*p >= '0' && *p <= '9') || *p == '_'))
+                return false;
+        bool heading = c.title[0] != '\0';
+        for (const char *p = c.header; *p != '\0'; ++p)
+            heading = heading || *p != ' ';
+        if (!heading)
+            return false;
+        for (std::size_t j = 0; j < n; ++j) {
+            const column<Names, Record> &o = *all[j];
+            const char *const suffixes[2] = {"", "_name"};
+            for (int cs = 0; cs < (has_name(c) ? 2 : 1); ++cs)
+                for (int os = 0; os < (has_name(o) ? 2 : 1); ++os)
+                    if ((i != j || cs != os) && same(c.key, suffixes[cs], o.key, suffixes[os]))
+                        return false;
+        }
+    }
+    return true;
+}
+
+// ---- Values taken from records ---------------------------------------------
+
+// The record's number; the slot's number, counted from 0 or from 1.
+template <typename Names, typename Record>
+std::int64_t record_number(Names &, const Record &, int record, int) {
+    return record;
+}
+template <typename Names, typename Record>
+std::int64_t slot_number(Names &, const Record &, int, int slot) {
+    return slot;
+}
+template <typename Names, typename Record>
+std::int64_t slot_number_from_1(Names &, const Record &, int, int slot) {
+    return slot + 1;
+}
+
+// A member of the record, and element I of a member array.
+template <auto Member, typename Names, typename Record>
+std::int64_t field(Names &, const Record &r, int, int) {
+    return r.*Member;
+}
+template <auto Member, std::size_t I, typename Names, typename Record>
+std::int64_t element(Names &, const Record &r, int, int) {
+    return (r.*Member)[I];
+}
+// Element `slot` of a member array: the value of a block's slot.
+template <auto Member, typename Names, typename Record>
+std::int64_t slot_element(Names &, const Record &r, int, int slot) {
+    return (r.*Member)[slot];
+}
+
+// The name that Lookup gives the record's number.
+template <auto Lookup, typename Names, typename Record>
+const char *record_name(Names &names, const Record &, int record, int) {
+    return Lookup(names, record);
+}
+
+// The name that Lookup gives a number that a column refers to.
+template <auto Lookup, typename Names>
+const char *name_of(Names &names, std::int64_t number) {
+    return Lookup(names, static_cast<int>(number));
+}
+
+// ---- Columns made in runs ----------------------------------------------------
+
+// The key and the header of one of the values that a record keeps in an
+// array member (resistances, for one).
+struct value_heading {
+    const char *key;
+    const char *header;
+};
+
+// A column for each element of the array member Member, in order: the
+// first formatted with `first`, the others with `then`.
+template <typename Names, typename Record, auto Member, std::size_t N>
+consteval std::array<column<Names, Record>, N> element_columns(const value_heading (&values)[N], const char *first,
+                                                               const char *then) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return std::array<column<Names, Record>, N>{column<Names, Record>::value(
+            values[I].key, values[I].header, I == 0 ? first : then, element<Member, I, Names, Record>)...};
+    }(std::make_index_sequence<N>{});
+}
+
+// Runs of columns, one after the other.
+template <typename T, std::size_t... N>
+consteval std::array<T, (N + ...)> join(const std::array<T, N> &...parts) {
+    std::array<T, (N + ...)> out{};
+    std::size_t i = 0;
+    (
+        [&] {
+            for (const T &x : parts)
+                out[i++] = x;
+        }(),
+        ...);
+    return out;
+}
+
+// ---- The text view -----------------------------------------------------------
+
+namespace text_detail {
+
+// The longest format of one column.
+constexpr std::size_t part_capacity = 96;
+// The longest heading line.
+constexpr std::size_t line_capacity = 1024;
+
+template <const auto &D, bool Slot>
+consteval auto columns_of() {
+    if constexpr (Slot)
+        return D.slots;
+    else
+        return D.fields;
+}
+
+template <const auto &D, bool Slot, std::size_t I>
+inline constexpr auto column_at = columns_of<D, Slot>()[I];
+
+template <const auto &D, bool Slot, std::size_t I>
+inline constexpr auto part_format = format_detail::compile<part_capacity>(column_at<D, Slot, I>.format);
+
+// A heading line: the headers of the columns, then the line end; nothing
+// when no column has a header.
+struct line {
+    char text[line_capacity];
+    std::size_t size;
+};
+
+// Not defined: a heading line longer than line_capacity stops the build.
+[[noreturn]] void heading_line_too_long();
+
+template <const auto &D, bool Slot>
+consteval line heading_line() {
+    line l{};
+    for (const auto &c : columns_of<D, Slot>())
+        for (const char *h = c.header; *h != '\0'; ++h) {
+            if (l.size + 3 > line_capacity)
+                heading_line_too_long();
+            l.text[l.size++] = *h;
+        }
+    if (l.size > 0) {
+        l.text[l.size++] = '\r';
+        l.text[l.size++] = '\n';
+    }
+    return l;
+}
+
+template <const auto &D, bool Slot>
+inline constexpr line heading_of = heading_line<D, Slot>();
+
+inline char *copy(char *p, const char *from, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k)
+        p[k] = from[k];
+    return p + n;
+}
+
+// The literal text of the format before conversion J.
+template <const auto &F, std::size_t J>
+inline char *literal_before(char *p) {
+    return copy(p, F.text + F.begin[J], F.end[J] - F.begin[J]);
+}
+
+// The format with every conversion replaced by a run of hyphens as wide as
+// its field: an absent value.
+template <const auto &F, std::size_t... J>
+inline char *put_absent(char *p, std::index_sequence<J...>) {
+    ((p = literal_before<F, J>(p), p = format_detail::pad(p, '-', F.conv[J].width)), ...);
+    return literal_before<F, F.count>(p);
+}
+
+template <const auto &F, std::size_t... J>
+inline char *put_numbers(char *p, std::index_sequence<J...>, std::int64_t value) {
+    static_assert(((F.conv[J].type != 's' && F.conv[J].type != 'c') && ...), "a number column takes %d, %u, %X or %x");
+    auto magnitude = [value](char type) -> unsigned long long {
+        if (type == 'd')
+            return value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+        // As printf prints an int with %u or %X: its 32-bit pattern.
+        return static_cast<std::uint32_t>(value);
+    };
+    ((p = literal_before<F, J>(p),
+      p = format_detail::put_number<F.conv[J]>(p, magnitude(F.conv[J].type), F.conv[J].type == 'd' && value < 0)),
+     ...);
+    return literal_before<F, F.count>(p);
+}
+
+template <const auto &F, std::size_t... J>
+inline char *put_texts(char *p, std::index_sequence<J...>, const char *text, std::size_t length) {
+    static_assert(((F.conv[J].type == 's') && ...), "a text column takes %s");
+    ((p = literal_before<F, J>(p), p = format_detail::put_text<F.conv[J]>(p, text, length)), ...);
+    return literal_before<F, F.count>(p);
+}
+
+template <const auto &F>
+inline void write_absent(report *out) {
+    char *p = report_room(out, F.bound);
+    out->used = static_cast<std::size_t>(put_absent<F>(p, std::make_index_sequence<F.count>{}) - out->data);
+}
+
+// Column I of the fields (Slot false) or slots of description D, for the
+// record (and slot) given.
+template <const auto &D, bool Slot, std::size_t I, typename Names, typename Record>
+inline void write_part(report *out, Names &names, const Record &r, int k, int s) {
+    constexpr auto c = column_at<D, Slot, I>;
+    constexpr const auto &F = part_format<D, Slot, I>;
+    constexpr auto conversions = std::make_index_sequence<F.count>{};
+    if constexpr (F.count == 0 && F.end[0] == 0) {
+        return;  // a value that the text does not show
+    } else if constexpr (c.kind != column_kind::number) {
+        const char *text = nullptr;
+        if constexpr (c.kind == column_kind::text) {
+            text = c.text(names, r, k, s);
+        } else {
+            std::int64_t number = c.number(names, r, k, s);
+            if (number != absent) {
+                if constexpr (c.kind == column_kind::reference)
+                    text = c.name(names, number);
+                else
+                    text = c.mark(number);
+            }
+        }
+        if constexpr (c.omit_empty) {
+            if (text == nullptr || text[0] == '\0')
+                return;
+        }
+        if (text == nullptr)
+            return write_absent<F>(out);
+        std::size_t length = std::strlen(text);
+        char *p = report_room(out, F.bound + 2 * length * F.count);
+        out->used = static_cast<std::size_t>(put_texts<F>(p, conversions, text, length) - out->data);
+    } else {
+        std::int64_t number = c.number(names, r, k, s);
+        if (number == absent) {
+            if constexpr (!c.omit_empty)
+                write_absent<F>(out);
+            return;
+        }
+        char *p = report_room(out, F.bound);
+        out->used = static_cast<std::size_t>(put_numbers<F>(p, conversions, number) - out->data);
+    }
+}
+
+enum class part_place { all, before_slots, after_slots };
+
+template <const auto &D, bool Slot, part_place Place, typename Names, typename Record>
+inline void write_parts(report *out, Names &names, const Record &r, int k, int s) {
+    constexpr std::size_t n = columns_of<D, Slot>().size();
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (
+            [&] {
+                if constexpr (Place == part_place::all ||
+                              column_at<D, Slot, I>.after_slots == (Place == part_place::after_slots))
+                    write_part<D, Slot, I>(out, names, r, k, s);
+            }(),
+            ...);
+    }(std::make_index_sequence<n>{});
+}
+
+template <const line &L>
+inline void write_line(report *out) {
+    if constexpr (L.size > 0)
+        report_write(out, L.text, L.size);
+}
+
+}  // namespace text_detail
+
+// The text report of description D over count records.
+template <const auto &D, typename Names, typename Record>
+void write_text(report *out, Names &names, const Record *records, int count) {
+    using namespace text_detail;
+    if constexpr (D.slots.empty()) {
+        write_line<heading_of<D, false>>(out);
+        for (int k = 0; k < count; ++k) {
+            write_parts<D, false, part_place::all>(out, names, records[k], k, 0);
+            report_write(out, "\r\n", 2);
+        }
+    } else {
+        for (int k = 0; k < count; ++k) {
+            const Record &r = records[k];
+            if (k > 0)
+                report_write(out, "\r\n", 2);
+            write_parts<D, false, part_place::before_slots>(out, names, r, k, 0);
+            write_line<heading_of<D, true>>(out);
+            int slots = D.slot_count(names, r, k);
+            if constexpr (D.grid) {
+                int width = D.grid_width(names, r, k);
+                for (int s = 0; s < slots; ++s) {
+                    if (s % width != 0)
+                        report_write(out, " ", 1);
+                    write_parts<D, true, part_place::all>(out, names, r, k, s);
+                    if (s % width == width - 1 || s == slots - 1)
+                        report_write(out, "\r\n", 2);
+                }
+            } else {
+                for (int s = 0; s < slots; ++s) {
+                    write_parts<D, true, part_place::all>(out, names, r, k, s);
+                    report_write(out, "\r\n", 2);
+                }
+            }
+            write_parts<D, false, part_place::after_slots>(out, names, r, k, 0);
+        }
+    }
+}
+
+}  // namespace framework

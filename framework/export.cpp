@@ -1,0 +1,232 @@
+#include "export.h"
+
+#include "cli.h"
+#include "utf8.h"
+
+#include <cstring>
+
+namespace framework {
+
+namespace export_detail {
+
+namespace {
+
+// Hands the UTF-8 form of a Shift-JIS text to put, in pieces that end on
+// whole characters (names and labels are at most a few hundred bytes).
+constexpr std::size_t piece_size = 4096;
+
+template <typename Put>
+void convert_in_pieces(const char *sjis, Put put) {
+    std::size_t length = std::strlen(sjis);
+    while (length > 0) {
+        std::size_t n = length;
+        if (n > piece_size) {
+            n = piece_size;
+            // Never cut between the two bytes of a character.
+            std::size_t whole = 0;
+            while (whole < n) {
+                auto b = static_cast<unsigned char>(sjis[whole]);
+                std::size_t w = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) ? 2 : 1;
+                if (whole + w > n)
+                    break;
+                whole += w;
+            }
+            n = whole;
+        }
+        char utf8[utf8_bound(piece_size)];
+        std::size_t m = sjis_to_utf8(sjis, n, utf8);
+        put(utf8, m);
+        sjis += n;
+        length -= n;
+    }
+}
+
+bool needs_quotes(const char *sjis, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        char c = sjis[i];
+        if (c == ',' || c == '"' || c == '\r' || c == '\n')
+            return true;
+    }
+    return false;
+}
+
+// The digits of a number, two at a time, straight into the report; the
+// numbers of the reports fit 32 bits, which divide faster.
+template <typename Unsigned>
+char *put_digits(char *p, Unsigned m) {
+    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                    "8081828384858687888990919293949596979899";
+    int length = 1;
+    for (Unsigned rest = m; rest >= 10; rest /= 10)
+        ++length;
+    char *d = p + length;
+    while (m >= 100) {
+        auto pair = static_cast<unsigned>(m % 100);
+        m /= 100;
+        d -= 2;
+        d[0] = pairs[2 * pair];
+        d[1] = pairs[2 * pair + 1];
+    }
+    if (m >= 10) {
+        d[-2] = pairs[2 * m];
+        d[-1] = pairs[2 * m + 1];
+    } else {
+        d[-1] = static_cast<char>('0' + m);
+    }
+    return p + length;
+}
+
+void put_decimal(report *out, std::int64_t number) {
+    char *p = report_room(out, 21);
+    auto m = static_cast<unsigned long long>(number);
+    if (number < 0) {
+        *p++ = '-';
+        m = 0ULL - m;
+    }
+    p = m <= 0xFFFFFFFFu ? put_digits(p, static_cast<std::uint32_t>(m)) : put_digits(p, m);
+    out->used = static_cast<std::size_t>(p - out->data);
+}
+
+// Names and labels are short: they are converted straight into the
+// report; a longer text goes in pieces.
+constexpr std::size_t direct_size = 1024;
+
+}  // namespace
+
+void csv_text(report *out, const char *sjis) {
+    if (sjis == nullptr || sjis[0] == '\0')
+        return;
+    std::size_t length = std::strlen(sjis);
+    // The bytes that need quoting are ASCII, the same in both encodings,
+    // and never the second byte of a double-byte character: the text is
+    // converted where it goes, and only one that holds them is written
+    // again, quoted.
+    if (length <= direct_size) {
+        char *p = report_room(out, utf8_bound(length));
+        std::size_t n = sjis_to_utf8(sjis, length, p);
+        if (!needs_quotes(p, n)) {
+            out->used += n;
+            return;
+        }
+    }
+    report_write(out, "\"", 1);
+    convert_in_pieces(sjis, [out](const char *utf8, std::size_t n) {
+        for (std::size_t i = 0; i < n;) {
+            const char *q = static_cast<const char *>(std::memchr(utf8 + i, '"', n - i));
+            std::size_t k = q == nullptr ? n - i : static_cast<std::size_t>(q - (utf8 + i));
+            report_write(out, utf8 + i, k);
+            i += k;
+            if (q != nullptr) {
+                report_write(out, "\"\"", 2);
+                ++i;
+            }
+        }
+    });
+    report_write(out, "\"", 1);
+}
+
+void csv_number(report *out, std::int64_t number) {
+    if (number != absent)
+        put_decimal(out, number);
+}
+
+void json_text(report *out, const char *sjis) {
+    if (sjis == nullptr) {
+        report_write(out, "null", 4);
+        return;
+    }
+    std::size_t length = std::strlen(sjis);
+    // Only a one-byte character needs escaping: the second byte of a
+    // double-byte one (0x40 and up, 0x5C among them) is part of its
+    // character.
+    bool plain = length <= direct_size;
+    for (std::size_t i = 0; plain && i < length; ++i) {
+        auto c = static_cast<unsigned char>(sjis[i]);
+        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC))
+            ++i;
+        else
+            plain = c >= 0x20 && c != '"' && c != '\\';
+    }
+    if (plain) {
+        char *p = report_room(out, utf8_bound(length) + 2);
+        *p++ = '"';
+        std::size_t n = sjis_to_utf8(sjis, length, p);
+        p[n] = '"';
+        out->used += n + 2;
+        return;
+    }
+    report_write(out, "\"", 1);
+    convert_in_pieces(sjis, [out](const char *utf8, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            auto c = static_cast<unsigned char>(utf8[i]);
+            if (c == '"' || c == '\\') {
+                char escaped[2] = {'\\', static_cast<char>(c)};
+                report_write(out, escaped, 2);
+            } else if (c < 0x20) {
+                static const char hex[] = "0123456789abcdef";
+                char escaped[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+                report_write(out, escaped, 6);
+            } else {
+                report_write(out, utf8 + i, 1);
+            }
+        }
+    });
+    report_write(out, "\"", 1);
+}
+
+void json_number(report *out, std::int64_t number) {
+    if (number == absent)
+        report_write(out, "null", 4);
+    else
+        put_decimal(out, number);
+}
+
+void json_key(report *out, const char *key, bool name, bool first) {
+    if (!first)
+        report_write(out, ", ", 2);
+    report_write(out, "\"", 1);
+    report_text(out, key);
+    if (name)
+        report_write(out, "_name", 5);
+    report_write(out, "\": ", 3);
+}
+
+void json_column(report *out, const char *key, bool name, const char *heading, bool number, bool first) {
+    report_text(out, first ? "\n{" : ",\n{");
+    json_key(out, "key", false, true);
+    report_write(out, "\"", 1);
+    report_text(out, key);
+    if (name)
+        report_write(out, "_name", 5);
+    report_write(out, "\"", 1);
+    json_key(out, "heading", false, false);
+    json_text(out, heading);
+    json_key(out, "type", false, false);
+    report_text(out, number ? "\"number\"}" : "\"text\"}");
+}
+
+const char *heading_of(const char *header, const char *title, char (&space)[256]) {
+    if (title[0] != '\0')
+        return title;
+    while (*header == ' ')
+        ++header;
+    std::size_t n = std::strlen(header);
+    while (n > 0 && header[n - 1] == ' ')
+        --n;
+    if (n >= sizeof space)
+        n = sizeof space - 1;
+    std::memcpy(space, header, n);
+    space[n] = '\0';
+    return space;
+}
+
+report *scratch_report() {
+    auto *r = static_cast<report *>(alloc_table(1, sizeof(report)));
+    r->fp = nullptr;
+    return r;
+}
+
+}  // namespace export_detail
+
+}  // namespace framework
