@@ -218,18 +218,27 @@ void write_seed(const char *name, const std::string &bytes) {
         write_whole(std::string(dir) + "/" + name, bytes.data(), bytes.size());
 }
 
-void remove_work_dir() {
-    DIR *d = opendir(work_dir.c_str());
-    if (d == nullptr)
-        return;
-    while (dirent *e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..")
-            unlink((work_dir + "/" + name).c_str());
+// Removes everything in a directory, and with `itself` the directory too.
+void clear_dir(const std::string &dir, bool itself) {
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name == "." || name == "..")
+                continue;
+            std::string path = dir + "/" + name;
+            struct stat st;
+            if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                clear_dir(path, true);
+            else
+                unlink(path.c_str());
+        }
+        closedir(d);
     }
-    closedir(d);
-    rmdir(work_dir.c_str());
+    if (itself)
+        rmdir(dir.c_str());
 }
+
+void remove_work_dir() { clear_dir(work_dir, true); }
 
 // ---- Images --------------------------------------------------------------------
 
@@ -327,15 +336,7 @@ const std::vector<unsigned char> short_image = [] {
 const std::string dump_bytes("\x8C\x8D\x00\x10\x11\x12\x00\xFF\xD0\x01", 10);
 
 void reset_command_line_dir() {
-    DIR *d = opendir(work_dir.c_str());
-    if (d != nullptr) {
-        while (dirent *e = readdir(d)) {
-            std::string name = e->d_name;
-            if (name != "." && name != "..")
-                unlink((work_dir + "/" + name).c_str());
-        }
-        closedir(d);
-    }
+    clear_dir(work_dir, false);
     write_whole(work_dir + "/rom.smc", short_image.data(), short_image.size());
     write_whole(work_dir + "/dump.bin", dump_bytes.data(), dump_bytes.size());
 }
