@@ -221,6 +221,28 @@ std::int64_t slot_element(Names &, const Record &r, int, int slot) {
     return (r.*Member)[slot];
 }
 
+// A member, and element I or element `slot` of a member array, that refer
+// to something by number: None there is an absent value.
+template <auto Member, auto None, typename Names, typename Record>
+std::int64_t field_or_absent(Names &, const Record &r, int, int) {
+    return r.*Member == None ? absent : r.*Member;
+}
+template <auto Member, std::size_t I, auto None, typename Names, typename Record>
+std::int64_t element_or_absent(Names &, const Record &r, int, int) {
+    return (r.*Member)[I] == None ? absent : (r.*Member)[I];
+}
+template <auto Member, auto None, typename Names, typename Record>
+std::int64_t slot_element_or_absent(Names &, const Record &r, int, int slot) {
+    return (r.*Member)[slot] == None ? absent : (r.*Member)[slot];
+}
+
+// Member Value where member Kind says Wanted; 0 otherwise (an item's bonus
+// to the statistic its kind names).
+template <auto Value, auto Kind, auto Wanted, typename Names, typename Record>
+std::int64_t field_where(Names &, const Record &r, int, int) {
+    return r.*Kind == Wanted ? r.*Value : 0;
+}
+
 // The name that Lookup gives the record's number.
 template <auto Lookup, typename Names, typename Record>
 const char *record_name(Names &names, const Record &, int record, int) {

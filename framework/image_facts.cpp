@@ -60,8 +60,6 @@ std::uint64_t byte_sum(const unsigned char *b, std::size_t n) {
 // sums of its parts that the checksum asks for, in order, one after the
 // other, are taken from the pieces as they come.
 struct contents_sum {
-    std::int64_t begin;  // file offset of the contents
-    std::int64_t size;
     std::uint64_t *part_sums;  // the sum of each power-of-two part, in order
     std::int64_t *part_ends;   // where each part ends
     int parts;
@@ -160,7 +158,7 @@ image_facts read_image_facts() {
     std::int64_t size = f.image_size > begin ? f.image_size - begin : 0;
     std::uint64_t part_sums[64] = {};
     std::int64_t part_ends[64] = {};
-    contents_sum c{begin, size, part_sums, part_ends, 0, 0, 0};
+    contents_sum c{part_sums, part_ends, 0, 0, 0};
     for (int bit = 62; bit >= 0; --bit)
         if ((size >> bit) & 1) {
             part_ends[c.parts] = (c.parts > 0 ? part_ends[c.parts - 1] : 0) + (std::int64_t{1} << bit);

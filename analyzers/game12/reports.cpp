@@ -21,9 +21,6 @@ using framework::name_of;
 using framework::record_name;
 using framework::record_number;
 
-// A monster number of encounter data, or none.
-std::int64_t monster_or_absent(std::int32_t index) { return index == no_monster ? framework::absent : index; }
-
 // ---- Monsters ----------------------------------------------------------------
 
 using monster_column = framework::column<names, monster_entry>;
@@ -87,10 +84,9 @@ constexpr framework::description<names, monster_entry> monmisc{monmisc_columns};
 
 using group_column = framework::column<names, encounter_group>;
 
-template <int slot>
-std::int64_t sub_party_member(names &, const encounter_group &g, int, int) {
-    return monster_or_absent(g.sub_party[slot]);
-}
+template <std::size_t slot>
+constexpr auto sub_party_member =
+    framework::element_or_absent<&encounter_group::sub_party, slot, no_monster, names, encounter_group>;
 
 using group_block = framework::group_block<names, encounter_group>;
 
@@ -113,10 +109,9 @@ constexpr group_column sub_party_fields[] = {
 };
 constexpr group_column monenc_slots[] = {
     group_block::slot,
-    group_column::reference(
-        "monster", u8" モンスター"_sj, " %-14s",
-        [](names &, const encounter_group &g, int, int slot) { return monster_or_absent(g.monsters[slot]); },
-        name_of<monster_name>),
+    group_column::reference("monster", u8" モンスター"_sj, " %-14s",
+                            framework::slot_element_or_absent<&encounter_group::monsters, no_monster>,
+                            name_of<monster_name>),
 };
 // A game's groups have five or six slots.
 int group_slots(names &n, const encounter_group &, int) { return n.game->group_slots; }

@@ -63,12 +63,8 @@ constexpr monster_column monitem_columns[] = {
     monster_no,
     monster_named,
     monster_column::value("drop_difficulty", u8" 難度"_sj, "  %3d", field<&monster::drop_difficulty>),
-    monster_column::reference(
-        "drop_item", u8"   道具"_sj, ",  %-18s",
-        [](names &, const monster &m, int, int) -> std::int64_t {
-            return m.drop_item == 0 ? framework::absent : m.drop_item;
-        },
-        name_of<item_name>),
+    monster_column::reference("drop_item", u8"   道具"_sj, ",  %-18s", framework::field_or_absent<&monster::drop_item, 0>,
+                              name_of<item_name>),
 };
 constexpr framework::description<names, monster> monitem{monitem_columns};
 
@@ -106,12 +102,8 @@ using group_block = framework::group_block<names, encounter_group>;
 
 constexpr group_column monenc_slots[] = {
     group_block::slot,
-    group_column::reference(
-        "monster", u8" モンスター"_sj, " %-16s",
-        [](names &, const encounter_group &g, int, int slot) -> std::int64_t {
-            return g.monsters[slot] == 0 ? framework::absent : g.monsters[slot];
-        },
-        name_of<monster_name>),
+    group_column::reference("monster", u8" モンスター"_sj, " %-16s",
+                            framework::slot_element_or_absent<&encounter_group::monsters, 0>, name_of<monster_name>),
 };
 constexpr framework::description<names, encounter_group> monenc{
     group_block::fields, monenc_slots, [](names &, const encounter_group &, int) { return group_slots; }};
@@ -123,9 +115,7 @@ using map_report = framework::map_report<names, map_side, maps, 0>;
 using item_column = framework::column<names, item>;
 
 template <int kind>
-std::int64_t bonus(names &, const item &i, int, int) {
-    return i.bonus_kind == kind ? i.bonus : 0;
-}
+constexpr auto bonus = framework::field_where<&item::bonus, &item::bonus_kind, kind, names, item>;
 
 constexpr item_column itemparam_columns[] = {
     item_column::value("no", "No.      ", "%03d(%02X): ", record_number),

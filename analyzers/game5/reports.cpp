@@ -63,12 +63,8 @@ constexpr monster_column monitem_columns[] = {
     monster_no,
     monster_named,
     monster_column::value("drop_difficulty", u8" 難度"_sj, "  %3d", field<&monster::drop_difficulty>),
-    monster_column::reference(
-        "drop_item", u8"   道具"_sj, ",  %-18s",
-        [](names &, const monster &m, int, int) -> std::int64_t {
-            return m.drop_item == no_drop ? framework::absent : m.drop_item;
-        },
-        name_of<item_name>),
+    monster_column::reference("drop_item", u8"   道具"_sj, ",  %-18s",
+                              framework::field_or_absent<&monster::drop_item, no_drop>, name_of<item_name>),
 };
 constexpr framework::description<names, monster> monitem{monitem_columns};
 

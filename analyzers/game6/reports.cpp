@@ -17,13 +17,10 @@ namespace {
 
 using framework::element;
 using framework::field;
+using framework::field_or_absent;
 using framework::name_of;
 using framework::record_name;
 using framework::record_number;
-
-std::int64_t reference_or_absent(std::int64_t number, std::int64_t none) {
-    return number == none ? framework::absent : number;
-}
 
 // ---- Monsters ----------------------------------------------------------------
 
@@ -71,10 +68,8 @@ constexpr monster_column monitem_columns[] = {
     monster_no,
     monster_named,
     monster_column::value("drop_difficulty", u8" 難度"_sj, "  %3d", field<&monster::drop_difficulty>),
-    monster_column::reference(
-        "drop_item", u8"   道具"_sj, ",  %-18s",
-        [](names &, const monster &m, int, int) { return reference_or_absent(m.drop_item, 0); },
-        name_of<item_name>),
+    monster_column::reference("drop_item", u8"   道具"_sj, ",  %-18s", field_or_absent<&monster::drop_item, 0>,
+                              name_of<item_name>),
 };
 constexpr framework::description<names, monster> monitem{monitem_columns};
 
@@ -119,10 +114,8 @@ using group_block = framework::group_block<names, encounter_group>;
 
 constexpr group_column monenc_slots[] = {
     group_block::slot,
-    group_column::reference(
-        "monster", u8" モンスター"_sj, " %-18s",
-        [](names &, const encounter_group &g, int, int slot) { return reference_or_absent(g.monsters[slot], 0); },
-        name_of<monster_name>),
+    group_column::reference("monster", u8" モンスター"_sj, " %-18s",
+                            framework::slot_element_or_absent<&encounter_group::monsters, 0>, name_of<monster_name>),
 };
 constexpr framework::description<names, encounter_group> monenc{
     group_block::fields, monenc_slots, [](names &, const encounter_group &, int) { return group_slots; }};
@@ -142,10 +135,9 @@ constexpr auto chrregist_columns = framework::join(
     framework::element_columns<names, party_character, &party_character::resist>(resistances, "  %3d", ", %3d"));
 constexpr framework::description<names, party_character> chrregist{chrregist_columns};
 
-template <int slot>
-std::int64_t equipment(names &, const party_character &c, int, int) {
-    return reference_or_absent(c.equipment[slot], 0);
-}
+// An empty equipment slot holds 0.
+template <std::size_t slot>
+constexpr auto equipment = framework::element_or_absent<&party_character::equipment, slot, 0, names, party_character>;
 
 constexpr character_column chrequip_columns[] = {
     character_no,
@@ -200,9 +192,7 @@ constexpr framework::description<names, levelup_block> chrlvup{
 using item_column = framework::column<names, item>;
 
 template <int kind>
-std::int64_t bonus(names &, const item &i, int, int) {
-    return i.bonus_kind == kind ? i.bonus : 0;
-}
+constexpr auto bonus = framework::field_where<&item::bonus, &item::bonus_kind, kind, names, item>;
 
 constexpr item_column itemparam_columns[] = {
     item_column::value("no", "No.      ", "%03d(%02X): ", record_number),
