@@ -1,161 +1,69 @@
 // The page: takes an image or a dump from the user, runs the programs on it
-// (runner.js), and shows what they wrote.
+// (runner.js), and shows what they wrote: an image's reports as tables
+// (vlexport's data) and as text (the analysers' own files), its facts, its
+// maps (maps.js) and, against a second image, what differs; a dump's
+// decoded text. What the page knows of the suite comes from manifest.js.
 "use strict";
 
-// ---- Texts of the interface ----------------------------------------------
-
-const vlTexts = {
-  en: {
-    title: "VELMORANTIS tools",
-    language: "Language",
-    privacy: "The suite's programs run inside this page, on your machine. No file you give them leaves it: once its own files have loaded, the page makes no network request at all.",
-    ready: "Ready.",
-    cancel: "Stop",
-    analysersHeading: "Cartridge images: the reports",
-    imageLabel: "Drop a cartridge image here or choose one:",
-    gameLabel: "Game",
-    gameAuto: "found by the image's title",
-    game6: "6", game5: "5", game3: "3", game12: "1 and 2",
-    downloadAll: "All reports (.zip)",
-    downloadReport: "Download (Shift-JIS, as written)",
-    downloadUtf8: "UTF-8 copy",
-    filterLabel: "Show only the lines that contain",
-    mapsHeading: "Encounter maps",
-    mapsNote: "Each cell is coloured by its encounter group; a blank cell has none. Point at a cell, or move to it with the arrow keys, to see its group and monsters.",
-    decodersHeading: "Text dumps: the decoders",
-    dumpLabel: "Drop a dump of encoded text here or choose one:",
-    decoderLabel: "Game",
-    modeLabel: "Strings",
-    modeSystem: "system strings",
-    modeMessage: "message strings",
-    aboutHeading: "What this page does not do",
-    about: "It keeps nothing: reload it and the reports are gone, so download what you want to keep. It runs one image or dump at a time. It does not cut dumps out of an image; use another tool for that.",
-    running: (programs) => `Running ${programs}…`,
-    done: (status, ms) => `Done: exit status ${status} (${ms} ms).`,
-    failed: (error) => `The program could not be run: ${error}`,
-    stopped: "Stopped.",
-    unreadable: (name, error) => `${name} could not be read: ${error}`,
-    found: (name, game) => `${name}: the title of game ${game} was found.`,
-    chosen: (name, game) => `${name}: read as game ${game}, as chosen.`,
-    noTitle: (name) => `${name}: no title of the suite's games was found. Choose the game above.`,
-    reportsOf: (name) => `Reports of ${name}`,
-    decodedOf: (name, program, mode) => `${name}, ${program} ${mode}`,
-    lines: (shown, all) => `${shown} of ${all} lines`,
-    partly: (shown, all) => `The first ${shown} of ${all} lines are shown here; the downloads hold them all.`,
-    bytes: (n) => `${n.toLocaleString("en")} bytes`,
-    view: "Show",
-    mapCell: (row, column, group) => `Row ${row}, column ${column}: group ${group}`,
-    mapEmpty: (row, column) => `Row ${row}, column ${column}: no encounter`,
-    level: (level) => `level ${level}`,
-    subParty: "sub-party",
-    noMonsters: "no monsters",
-  },
-  ja: {
-    title: "VELMORANTIS ツール",
-    language: "言語",
-    privacy: "このページのプログラムはすべてお使いの機械の中、このページの中で動きます。渡したファイルはどこにも送られません。ページ自身のファイルを読み込んだあとは、ネットワークへの要求を一切しません。",
-    ready: "準備ができました。",
-    cancel: "中止",
-    analysersHeading: "カートリッジイメージ: レポート",
-    imageLabel: "カートリッジイメージをここにドロップするか、選んでください:",
-    gameLabel: "ゲーム",
-    gameAuto: "イメージのタイトルで判定",
-    game6: "6", game5: "5", game3: "3", game12: "1と2",
-    downloadAll: "全レポート (.zip)",
-    downloadReport: "ダウンロード (Shift-JIS、書かれたまま)",
-    downloadUtf8: "UTF-8 版",
-    filterLabel: "次の文字列を含む行だけを表示",
-    mapsHeading: "エンカウントマップ",
-    mapsNote: "各マスはエンカウントグループごとに色分けされています。空白のマスにはグループがありません。マスを指すか矢印キーで移動すると、グループとモンスターが表示されます。",
-    decodersHeading: "テキストダンプ: デコーダー",
-    dumpLabel: "エンコードされたテキストのダンプをここにドロップするか、選んでください:",
-    decoderLabel: "ゲーム",
-    modeLabel: "文字列",
-    modeSystem: "システム文字列",
-    modeMessage: "メッセージ文字列",
-    aboutHeading: "このページがしないこと",
-    about: "何も保存しません。再読み込みするとレポートは消えるので、残したいものはダウンロードしてください。一度に扱うイメージまたはダンプは一つです。イメージからダンプを切り出すことはしません。それには別のツールを使ってください。",
-    running: (programs) => `${programs} を実行中…`,
-    done: (status, ms) => `完了: 終了ステータス ${status} (${ms} ms)。`,
-    failed: (error) => `プログラムを実行できませんでした: ${error}`,
-    stopped: "中止しました。",
-    unreadable: (name, error) => `${name} を読めませんでした: ${error}`,
-    found: (name, game) => `${name}: ゲーム${game}のタイトルが見つかりました。`,
-    chosen: (name, game) => `${name}: 選んだとおりゲーム${game}として読みます。`,
-    noTitle: (name) => `${name}: シリーズのゲームのタイトルが見つかりません。上でゲームを選んでください。`,
-    reportsOf: (name) => `${name} のレポート`,
-    decodedOf: (name, program, mode) => `${name}、${program} ${mode}`,
-    lines: (shown, all) => `${all} 行中 ${shown} 行`,
-    partly: (shown, all) => `${all} 行のうち最初の ${shown} 行を表示しています。ダウンロードにはすべての行があります。`,
-    bytes: (n) => `${n.toLocaleString("ja")} バイト`,
-    view: "表示",
-    mapCell: (row, column, group) => `${row} 行 ${column} 列: グループ ${group}`,
-    mapEmpty: (row, column) => `${row} 行 ${column} 列: エンカウントなし`,
-    level: (level) => `レベル ${level}`,
-    subParty: "サブパーティ",
-    noMonsters: "モンスターなし",
-  },
-};
-
 const $ = (id) => document.getElementById(id);
-let vlLanguage = "en";
-const text = (key, ...args) => {
-  const t = vlTexts[vlLanguage][key];
-  return typeof t === "function" ? t(...args) : t;
+
+// ---- State -----------------------------------------------------------------
+
+// Everything the page shows is drawn from this by the render functions
+// below, so that switching the language redraws it all.
+const vl = {
+  image: null,       // {name, bytes}: the image given
+  analysis: null,    // the image's run: see analyse()
+  comparison: null,  // the second image's: see compare()
+  report: {name: null, view: "table", filter: "", sortKey: null, descending: false, gameOrder: false, diffOnly: true},
+  dump: null,        // {name, bytes}
+  decoding: null,    // the dump's run: see decode()
+  status: {state: "idle", describe: () => text("ready")},
+  notes: {image: null, dump: null},  // () => text of a run stopped by another
 };
 
-// Every element with data-text="key" shows that text; what the page has
-// written itself since (results, notes) is redrawn by its own function.
-const vlRedraw = [];
-function setLanguage(language) {
-  vlLanguage = language in vlTexts ? language : "en";
-  document.documentElement.lang = vlLanguage;
-  $("language").value = vlLanguage;
-  for (const element of document.querySelectorAll("[data-text]")) element.textContent = text(element.dataset.text);
-  document.title = text("title");
-  for (const redraw of vlRedraw) redraw();
-}
-
-// ---- Bytes and text --------------------------------------------------------
+// ---- Bytes, names and downloads ---------------------------------------------
 
 // Code page 932 as browsers decode it (the WHATWG Shift_JIS decoder); it
 // gives the same characters for every byte the programs write.
 const vlShiftJis = new TextDecoder("shift_jis");
+const vlUtf8Decoder = new TextDecoder("utf-8");
 const vlUtf8 = new TextEncoder();
+const asUtf8 = (bytes) => vlUtf8.encode(vlShiftJis.decode(bytes));
 
-// Object URLs of the downloads shown now, one set for the reports and one for
-// the decoded text, each freed when its results are replaced.
+// "report.txt" -> "report"; a name of only an extension is kept.
+const fileStem = (name) => name.replace(/\.[^.]*$/, "") || name;
+const utf8Name = (name) => `${fileStem(name)}.utf8${name.slice(fileStem(name).length)}`;
+
+const shiftJisType = "text/plain;charset=shift_jis";
+const utf8Type = "text/plain;charset=utf-8";
+const csvType = "text/csv;charset=utf-8";
+const jsonType = "application/json";
+
+// Object URLs of the downloads shown now, one set per part of the page,
+// each freed when that part's results are replaced.
 const vlUrls = {reports: new Set(), decoded: new Set()};
-function downloadLink(group, link, name, bytes, type) {
-  if (vlUrls[group].delete(link.href)) URL.revokeObjectURL(link.href);
-  link.vlMake = null;
-  const url = URL.createObjectURL(new Blob([bytes], {type}));
-  vlUrls[group].add(url);
-  link.href = url;
-  link.download = name;
-}
 function freeUrls(group) {
   for (const url of vlUrls[group]) URL.revokeObjectURL(url);
   vlUrls[group].clear();
 }
 // A link whose file is made when it is first followed: the click's own
 // download takes it (the listener runs before the link is followed).
-function downloadLinkOnClick(group, link, name, makeBytes, type) {
+function downloadLink(group, link, name, makeBytes, type) {
   if (vlUrls[group].delete(link.href)) URL.revokeObjectURL(link.href);
   link.href = "#";
   link.download = name;
-  link.vlMake = () => downloadLink(group, link, name, makeBytes(), type);
+  link.vlMake = () => {
+    const url = URL.createObjectURL(new Blob([makeBytes()], {type}));
+    vlUrls[group].add(url);
+    link.href = url;
+    link.vlMake = null;
+  };
   if (!link.vlListens) {
     link.vlListens = true;
-    link.addEventListener("click", () => {
-      if (link.vlMake) link.vlMake();
-    });
+    link.addEventListener("click", () => { if (link.vlMake) link.vlMake(); });
   }
 }
-const shiftJisType = "text/plain;charset=shift_jis";
-const utf8Type = "text/plain;charset=utf-8";
-const asUtf8 = (bytes) => vlUtf8.encode(vlShiftJis.decode(bytes));
-const utf8Name = (name) => name.replace(/(\.[^.]*)?$/, ".utf8$1");
 
 // The byte sequence needle in haystack, from the start; -1 if absent.
 function findBytes(haystack, needle) {
@@ -169,303 +77,658 @@ function findBytes(haystack, needle) {
   return -1;
 }
 
-// The lines of Shift-JIS text with CR LF line ends.
-function linesOf(bytes) {
-  const lines = vlShiftJis.decode(bytes).split("\r\n");
-  if (lines.length > 0 && lines[lines.length - 1] === "") lines.pop();
-  return lines;
-}
-
 // Long texts are shown in part: a page holding tens of megabytes of text
 // slows down everything drawn after it. The files themselves are whole.
 const vlShownLines = 5000;
-function showLines(pre, note, lines, total = lines.length) {
-  const shown = lines.length > vlShownLines ? lines.slice(0, vlShownLines) : lines;
-  pre.textContent = shown.join("\n");
-  note.textContent = shown.length < total ? text("partly", shown.length, total) : "";
-}
-
-// The lines of a text that are shown, decoding no more of it than those
-// (a decoder can write tens of megabytes), and the number of all its lines.
-function firstLines(bytes) {
+// The first lines of Shift-JIS text with CR LF line ends, decoding no more
+// of it than those, and the number of all its lines.
+function firstLines(bytes, limit = Infinity) {
   let total = 0;
   let end = bytes.length;
   for (let at = bytes.indexOf(0x0A); at >= 0; at = bytes.indexOf(0x0A, at + 1)) {
-    if (++total === vlShownLines) end = at + 1;
+    if (++total === limit) end = at + 1;
   }
   if (bytes.length > 0 && bytes[bytes.length - 1] !== 0x0A) ++total;
-  return {lines: linesOf(bytes.subarray(0, end)), total};
+  const lines = vlShiftJis.decode(bytes.subarray(0, end)).split("\r\n");
+  if (lines.length > 0 && lines[lines.length - 1] === "") lines.pop();
+  return {lines, total};
 }
 
-// ---- Status ----------------------------------------------------------------
-
-// #status carries data-state="running" while a program runs, and
-// data-state="done" with data-exit (the exit status; the highest, when two
-// programs ran) once it has finished and its results are shown.
-let vlStatusText = () => text("ready");
-function showStatus(state, describe, exit) {
-  const status = $("status");
-  vlStatusText = describe;
-  $("status-text").textContent = describe();
-  $("working").hidden = state !== "running";
-  $("cancel").hidden = state !== "running";
-  if (exit === undefined) delete status.dataset.exit;
-  else status.dataset.exit = String(exit);
-  status.dataset.state = state;
+// The document vlexport writes, cut down to one report: its first lines
+// (game, image) and that report's lines, as the program wrote them.
+function reportJson(documentText, name) {
+  const start = documentText.indexOf(`\r\n"${name}": {"columns"`);
+  if (start < 0) return null;
+  const head = documentText.slice(0, documentText.indexOf(`\r\n"reports": {`));
+  let end = documentText.indexOf(`\r\n"vl`, start + 2);
+  if (end < 0) end = documentText.lastIndexOf("}\r\n}");
+  let body = documentText.slice(start + 2, end);
+  if (body.endsWith(",")) body = body.slice(0, -1);
+  else if (body.endsWith("}")) body = body.slice(0, -1);
+  return vlUtf8.encode(`${head}\r\n"reports": {\r\n${body}}\r\n}\r\n`);
 }
-vlRedraw.push(() => { $("status-text").textContent = vlStatusText(); });
 
-// ---- Running ---------------------------------------------------------------
+// ---- Programs ------------------------------------------------------------------
+
+// The programs' scripts, loaded in the manifest's order; each program waits
+// for its own.
+const vlScripts = new Map(vlManifest.programs.map((name) => [name, new Promise((resolve, reject) => {
+  const script = document.createElement("script");
+  script.src = `programs/${name}.js`;
+  script.async = false;
+  script.onload = resolve;
+  script.onerror = () => reject(new Error(`programs/${name}.js could not be loaded`));
+  document.head.append(script);
+})]));
 
 const vlRunning = new Map();  // name -> VlProgram
-function program(name) {
+async function program(name) {
+  await vlScripts.get(name);
   if (!vlRunning.has(name)) vlRunning.set(name, new VlProgram(name));
   return vlRunning.get(name);
 }
 
-// Each new job (an image or a dump) stops the one under way; its results,
-// should they still arrive, are dropped.
-let vlJob = 0;
-function stopRuns() {
-  ++vlJob;
-  for (const p of vlRunning.values()) p.cancel();
+// The runs under way, by part of the page: each new image stops the image's
+// runs (and a decode), each new dump the dump's (and an image's runs).
+const vlJobs = {image: 0, dump: 0};
+const vlJobPrograms = {image: new Set(), dump: new Set()};
+function stopJob(kind) {
+  ++vlJobs[kind];
+  for (const name of vlJobPrograms[kind]) if (vlRunning.has(name)) vlRunning.get(name).cancel();
+  vlJobPrograms[kind].clear();
 }
+const running = (kind) => vlJobPrograms[kind].size > 0;
 
-// Runs the programs one after another, each in a new instance, and hands
-// their results to show(results) unless a newer job began.
-async function runJobs(jobs, started, show) {
-  stopRuns();
-  const job = vlJob;
-  const names = jobs.map((j) => j.program).join(", ");
-  showStatus("running", () => text("running", names));
-  const results = [];
+// Runs the jobs of one part at once (each program in its worker; runs of
+// the same program one after another) and resolves to their results, or to
+// null when a newer job of the part began.
+async function runJobs(kind, jobs) {
+  const job = vlJobs[kind];
+  for (const j of jobs) vlJobPrograms[kind].add(j.program);
   try {
-    for (const j of jobs) {
-      results.push(await program(j.program).run(j));
-      if (job !== vlJob) return;
-    }
-  } catch (error) {
-    if (job !== vlJob) return;
-    showStatus("done", () => text("failed", error.message), -1);
-    return;
+    const results = await Promise.all(jobs.map(async (j) => (await program(j.program)).run(j)));
+    return job === vlJobs[kind] ? results : null;
+  } finally {
+    if (job === vlJobs[kind]) vlJobPrograms[kind].clear();
   }
-  const exit = Math.max(...results.map((r) => r.status));
-  show(results);
-  const elapsed = performance.now() - started;
-  $("status").dataset.elapsed = String(elapsed);
-  showStatus("done", () => text("done", exit, Math.round(elapsed)), exit);
 }
 
-$("cancel").addEventListener("click", () => {
-  stopRuns();
-  showStatus("idle", () => text("stopped"));
-});
-
-// ---- The analysers ---------------------------------------------------------
-
-let vlImage = null;  // {name, bytes}
-
-// The analysers to run on the image: those of the game chosen, else those of
-// the cartridge whose title the image holds; null when there is neither.
-function cartridgeOf(image) {
-  const chosen = $("game").value;
-  if (chosen !== "auto") return {cartridge: vlCartridges.find((c) => c.game === chosen), found: false};
-  const found = vlCartridges.find((c) => findBytes(image.bytes, c.title) >= 0);
-  return found ? {cartridge: found, found: true} : null;
+// #status carries data-state="running" while a program runs, and
+// data-state="done" with data-exit (the highest exit status of the programs
+// that ran) and data-elapsed (milliseconds from the file given to its
+// results shown) once it has finished.
+function setStatus(state, describe, exit, elapsed) {
+  vl.status = {state, describe};
+  const status = $("status");
+  if (exit === undefined) delete status.dataset.exit;
+  else status.dataset.exit = String(exit);
+  if (elapsed !== undefined) status.dataset.elapsed = String(elapsed);
+  status.dataset.state = state;
+  renderStatus();
+}
+function renderStatus() {
+  $("status-text").textContent = vl.status.describe();
 }
 
-const gameName = (game) => text(`game${game}`);
+// ---- The analysers and the exporter ---------------------------------------------
 
-function analyse(started) {
-  if (vlImage === null) return;
-  const image = vlImage;
-  const choice = cartridgeOf(image);
-  const note = () => {
-    if (choice === null) return text("noTitle", image.name);
-    return text(choice.found ? "found" : "chosen", image.name, gameName(choice.cartridge.game));
-  };
-  vlNote = note;
-  $("image-note").textContent = note();
-  if (choice === null) {
-    stopRuns();
+const cartridgeOf = (choice) => vlManifest.cartridges.find((c) => c.choice === choice);
+const titleFound = (bytes) => vlManifest.cartridges.find((c) => findBytes(bytes, c.title) >= 0) || null;
+
+// The failure of a run in plain words; the program's own message is shown
+// below it.
+function plainFailure(result, cartridge) {
+  if (result.status === -1) return () => text("failedTrap");
+  if (result.output.includes("Unexpected end of file")) return () => text("failedCut", gameWords(cartridge.choice));
+  if (result.output.includes("Invalid ROM-Image file")) return () => text("failedOpen");
+  if (result.output.includes("Cannot create file")) return () => text("failedWrite");
+  return () => text("failedOther");
+}
+
+// The jobs that read an image as a cartridge: its analysers (the text
+// reports) and the exporter once per game (the data), all at once.
+// "./" keeps a file name that begins with "-" from being read as an option.
+function imageJobs(image, cartridge, withText) {
+  const input = {inputs: [image], outputs: "/vl/out"};
+  const text = withText ? cartridge.analyzers.map((name) => ({program: name, args: [`./${image.name}`, "/vl/out"], ...input})) : [];
+  const data = cartridge.games.map((g) => ({
+    program: vlManifest.exporter, args: [`-${g.game}`, "-j", `./${image.name}`, "/vl/out"], ...input,
+  }));
+  return {text, data};
+}
+
+// The files of several runs as one directory: a file that a later run
+// writes again (vl12monmap.txt) is where it was last written.
+function mergeFiles(results) {
+  const files = [];
+  for (const result of results) {
+    for (const file of result.files) {
+      const before = files.findIndex((f) => f.name === file.name);
+      if (before >= 0) files.splice(before, 1);
+      files.push(file);
+    }
+  }
+  return files;
+}
+
+// The data of the exporter's runs: name -> {columns, rows}, the image's
+// facts, and each game's document as text.
+function readData(results) {
+  const reports = new Map();
+  const documents = new Map();
+  let facts = null;
+  for (const result of results) {
+    for (const file of result.files) {
+      if (!file.name.endsWith(".json")) continue;
+      const documentText = vlUtf8Decoder.decode(file.bytes);
+      const parsed = JSON.parse(documentText);
+      facts = parsed.image;
+      for (const [name, report] of Object.entries(parsed.reports)) {
+        reports.set(name, report);
+        documents.set(name, documentText);
+      }
+    }
+  }
+  return {reports, documents, facts};
+}
+
+async function analyse() {
+  const image = vl.image;
+  if (image === null) return;
+  const started = performance.now();
+  const choice = $("game").value;
+  const found = titleFound(image.bytes);
+  const cartridge = choice === "auto" ? found : cartridgeOf(choice);
+  stopJob("image");
+  vl.comparison = null;
+  vl.analysis = {image, choice, found, cartridge, state: cartridge ? "running" : "no-title", reports: [], failures: []};
+  renderImage();
+  if (!cartridge) {
     for (const id of ["analysis", "report", "maps"]) $(id).hidden = true;
-    showStatus("idle", () => text("noTitle", image.name));
+    setStatus("idle", () => text("noTitle", image.name));
     $("game").focus();
     return;
   }
-  // "./" keeps a file name that begins with "-" from being read as an option.
-  const jobs = choice.cartridge.analyzers.map((name) => ({
-    program: name, args: [`./${image.name}`, "/vl/out"], inputs: [image], outputs: "/vl/out",
-  }));
-  runJobs(jobs, started, (results) => showReports(image, results));
-}
-let vlNote = () => "";
-vlRedraw.push(() => { $("image-note").textContent = vlNote(); });
-
-// The reports of one image: every program's files in the order written;
-// a file that a later program writes again (vl12monmap.txt) is listed
-// where it was last written, as in a directory both programs wrote into.
-let vlReports = [];
-function showReports(image, results) {
-  freeUrls("reports");
-  const reports = [];
-  for (const result of results) {
-    for (const file of result.files) {
-      const before = reports.findIndex((r) => r.name === file.name);
-      if (before >= 0) reports.splice(before, 1);
-      reports.push(file);
-    }
+  if (running("dump")) {
+    const dump = vl.decoding && vl.decoding.dump;
+    stopJob("dump");
+    vl.notes.dump = () => text("stoppedDecode", dump ? dump.name : "");
+    renderDecoder();
   }
-  vlReports = reports;
-  const output = results.map((r) => r.output).join("");
-  $("messages").textContent = output;
-  $("messages").hidden = output === "";
-  $("analysis-heading").textContent = text("reportsOf", image.name);
-  vlRedrawAnalysis = () => {
-    $("analysis-heading").textContent = text("reportsOf", image.name);
-    for (const size of $("reports").querySelectorAll("[data-bytes]")) size.textContent = text("bytes", Number(size.dataset.bytes));
-  };
-
-  const stem = image.name.replace(/\.[^.]*$/, "") || image.name;
-  downloadLink("reports", $("download-all"), `${stem}-reports.zip`, vlMakeZip(reports), "application/zip");
-  $("download-all").hidden = reports.length === 0;
-  listReports();
-  $("analysis").hidden = false;
-  $("report").hidden = true;
-  if (reports.length > 0) showReport(reports[0]);
-  vlShowMaps(reports);
+  setStatus("running", () => text("running", image.name));
+  const jobs = imageJobs(image, cartridge, true);
+  let results;
+  try {
+    results = await runJobs("image", [...jobs.text, ...jobs.data]);
+  } catch (error) {
+    if (vl.analysis.image !== image) return;
+    vl.analysis.state = "failed";
+    vl.analysis.failures = [{program: "", describe: () => text("failedStart", error.message)}];
+    renderImage();
+    setStatus("done", () => text("failedStart", error.message), -1);
+    return;
+  }
+  if (results === null) return;
+  const textResults = results.slice(0, jobs.text.length);
+  const dataResults = results.slice(jobs.text.length);
+  const data = readData(dataResults);
+  const textFiles = mergeFiles(textResults);
+  // A run that ended in the middle of a report leaves that file, its last,
+  // incomplete.
+  const incomplete = new Set();
+  for (const result of textResults) {
+    if (result.status !== 0 && result.output.includes("Fatal error") && result.files.length > 0)
+      incomplete.add(result.files[result.files.length - 1].name);
+  }
+  const exportFiles = mergeFiles(dataResults);
+  const reports = textFiles.map((file) => {
+    const name = fileStem(file.name);
+    return {
+      name,
+      text: file,
+      incomplete: incomplete.has(file.name),
+      csv: exportFiles.find((f) => f.name === `${name}.csv`) || null,
+      data: data.reports.get(name) || null,
+      json: () => reportJson(data.documents.get(name), name),
+    };
+  });
+  const failures = results.filter((r) => r.status !== 0).map((r) => ({output: r.output, describe: plainFailure(r, cartridge)}));
+  Object.assign(vl.analysis, {
+    state: failures.length > 0 ? "failed" : "done",
+    reports,
+    reportMap: new Map(reports.map((r) => [r.name, r])),
+    files: [...textFiles, ...exportFiles],
+    textOutput: textResults.map((r) => r.output).join(""),
+    dataOutput: dataResults.map((r) => r.output).join(""),
+    facts: data.facts,
+    failures,
+  });
+  vl.report.name = reports.length > 0 ? reports[0].name : null;
+  vl.report.sortKey = null;
+  renderAnalysis();
+  vlShowMaps(vl.analysis.reportMap, cartridge);
+  const exit = Math.max(...results.map((r) => r.status));
+  const elapsed = performance.now() - started;
+  setStatus("done", () => (exit === 0 ? text("done", image.name, Math.round(elapsed)) : text("failedRun", image.name)), exit, elapsed);
 }
-let vlRedrawAnalysis = () => {};
-vlRedraw.push(() => vlRedrawAnalysis());
 
-function listReports() {
+// The part above the results: the file, the game, the notes, the progress,
+// the outcome and the facts.
+function renderImage() {
+  const a = vl.analysis;
+  $("image-file").textContent = vl.image ? text("fileShown", vl.image.name, text("bytes", vl.image.bytes.length)) : text("noFile");
+  let note = "";
+  let warning = "";
+  if (a) {
+    if (!a.cartridge) note = text("noTitle", a.image.name);
+    else if (a.choice === "auto") note = text("found", a.image.name, gameWords(a.cartridge.choice));
+    else note = text("chosen", a.image.name, gameWords(a.cartridge.choice));
+    if (a.cartridge && a.found && a.found !== a.cartridge) warning = text("otherTitle", gameWords(a.found.choice), gameWords(a.cartridge.choice));
+  }
+  $("image-note").textContent = note;
+  $("image-warning").textContent = warning;
+  $("image-warning").hidden = warning === "";
+  const stopped = vl.notes.image ? vl.notes.image() : "";
+  $("image-stopped").textContent = stopped;
+  $("image-stopped").hidden = stopped === "";
+  $("image-progress").hidden = !(a && a.state === "running");
+  $("image-progress-text").textContent = a && a.state === "running" ? text("running", a.image.name) : "";
+
+  const failed = a && a.state === "failed";
+  $("image-outcome").hidden = !failed;
+  if (failed) {
+    $("image-failure").textContent = a.failures.map((f) => f.describe()).filter((t, k, all) => all.indexOf(t) === k).join(" ");
+    $("messages").textContent = a.textOutput || "";
+    $("messages").hidden = !a.textOutput;
+    // The exporter's messages where they tell more than the analysers'.
+    const withoutProgram = (output) => output.replace(/^[^:\n]*: /gm, "");
+    $("export-messages").textContent = withoutProgram(a.dataOutput) !== withoutProgram(a.textOutput) ? a.dataOutput : "";
+    $("export-messages").hidden = $("export-messages").textContent === "";
+  } else {
+    $("messages").textContent = "";
+    $("messages").hidden = true;
+    $("export-messages").hidden = true;
+  }
+  renderFacts();
+}
+
+// The image's facts in words.
+function renderFacts() {
+  const a = vl.analysis;
+  const facts = a && a.facts;
+  const box = $("image-facts");
+  $("image-facts-section").hidden = !facts;
+  if (!facts) {
+    delete box.dataset.checksum;
+    return;
+  }
+  const hex = (n, digits) => `0x${n.toString(16).toUpperCase().padStart(digits, "0")}`;
+  const size = (n) => text("bytes", n);
+  const checksum = facts.title === null ? "none" : facts.checksum_ok ? "ok" : "bad";
+  box.dataset.checksum = checksum;
+  const items = [
+    ["factGame", gameWords(a.cartridge.choice)],
+    ["factTitle", facts.title === null ? text("factNoTitle") : facts.title.trimEnd()],
+    ["factCopier", facts.copier_header === 0 ? text("factNoCopier") : size(facts.copier_header)],
+    ["factMapMode", facts.map_mode === null ? "" : hex(facts.map_mode, 2)],
+    ["factSize", text("factSizeValue", size(facts.image_size), facts.rom_size_declared === null ? null : size(facts.rom_size_declared))],
+    ["factChecksum", checksum === "none" ? text("checksumNone")
+      : `${text(checksum === "ok" ? "checksumOk" : "checksumBad")} (${hex(facts.checksum, 4)}; ${hex(facts.checksum_computed, 4)})`],
+  ];
+  box.replaceChildren(...items.flatMap(([term, value]) => {
+    const dt = document.createElement("dt");
+    dt.textContent = text(term);
+    const dd = document.createElement("dd");
+    dd.textContent = value;
+    if (term === "factChecksum") dd.className = `checksum ${checksum}`;
+    return [dt, dd];
+  }));
+}
+
+// The results of a run: the heading, the zip, the list of reports and the
+// report shown.
+function renderAnalysis() {
+  const a = vl.analysis;
+  renderImage();
+  freeUrls("reports");
+  const show = a && (a.state === "done" || a.state === "failed") && a.reports !== undefined;
+  $("analysis").hidden = !show;
+  if (!show) {
+    $("report").hidden = true;
+    return;
+  }
+  $("analysis-heading").textContent = text("reportsOf", a.image.name);
+  downloadLink("reports", $("download-all"), `${fileStem(a.image.name)}-reports.zip`, () => vlMakeZip(a.files), "application/zip");
+  $("download-all").hidden = a.files.length === 0;
+  $("compare").disabled = a.reports.every((r) => !r.data);
+  renderComparisonNote();
+  renderReportList();
+  renderReport();
+}
+
+function reportLink(className, label, name, file, make, type) {
+  const link = document.createElement("a");
+  link.className = className;
+  const hidden = document.createElement("span");
+  hidden.className = "visually-hidden";
+  hidden.textContent = text("ofReport", name);
+  link.append(text(label), hidden);
+  downloadLink("reports", link, file, make, type);
+  return link;
+}
+
+function renderReportList() {
+  const a = vl.analysis;
   const list = $("reports");
   list.replaceChildren();
-  for (const report of vlReports) {
+  for (const report of a.reports) {
     const item = document.createElement("li");
+    item.dataset.report = report.text.name;
+    if (report.name === vl.report.name) item.classList.add("current");
     const view = document.createElement("button");
     view.type = "button";
     view.className = "report-name";
     view.textContent = report.name;
-    view.addEventListener("click", () => showReport(report));
+    if (report.name === vl.report.name) view.setAttribute("aria-current", "true");
+    view.addEventListener("click", () => {
+      vl.report = {...vl.report, name: report.name, filter: "", sortKey: null, descending: false};
+      $("filter").value = "";
+      renderReportList();
+      renderReport();
+      $("report-heading").focus();
+    });
     const size = document.createElement("span");
     size.className = "note";
-    size.dataset.bytes = report.bytes.length;
-    size.textContent = text("bytes", report.bytes.length);
-    // Links with data-text are relabelled by setLanguage.
-    const download = document.createElement("a");
-    download.className = "download";
-    download.dataset.text = "downloadReport";
-    download.textContent = text("downloadReport");
-    downloadLinkOnClick("reports", download, report.name, () => report.bytes, shiftJisType);
-    const utf8 = document.createElement("a");
-    utf8.className = "download-utf8";
-    utf8.dataset.text = "downloadUtf8";
-    utf8.textContent = text("downloadUtf8");
-    downloadLinkOnClick("reports", utf8, utf8Name(report.name), () => asUtf8(report.bytes), utf8Type);
-    item.append(view, " ", size, " ", download, " ", utf8);
-    item.dataset.report = report.name;
+    size.textContent = text("bytes", report.text.bytes.length);
+    item.append(view, " ", size);
+    if (report.incomplete) {
+      item.dataset.incomplete = "";
+      const mark = document.createElement("strong");
+      mark.className = "incomplete";
+      mark.textContent = text("incomplete");
+      item.append(" ", mark);
+    }
+    const entries = vl.comparison && vl.comparison.entries.get(report.name);
+    if (entries) {
+      const count = vlDifferingRecords(entries);
+      const differ = document.createElement("span");
+      differ.className = count > 0 ? "differ some" : "differ";
+      differ.dataset.differ = count;
+      differ.textContent = text("differ", count);
+      item.append(" ", differ);
+    }
+    const links = document.createElement("span");
+    links.className = "links";
+    links.append(reportLink("download", "asText", report.name, report.text.name, () => report.text.bytes, shiftJisType));
+    links.append(reportLink("download-utf8", "asUtf8", report.name, utf8Name(report.text.name), () => asUtf8(report.text.bytes), utf8Type));
+    if (report.csv) links.append(reportLink("download-csv", "asCsv", report.name, report.csv.name, () => report.csv.bytes, csvType));
+    if (report.data) links.append(reportLink("download-json", "asJson", report.name, `${report.name}.json`, report.json, jsonType));
+    item.append(" ", links);
     list.append(item);
   }
 }
 
-// One report as text, with the line filter.
-let vlShown = null;  // {lines}
-function showReport(report) {
-  vlShown = {lines: linesOf(report.bytes)};
+// The report shown: as a table (its data) or as its text.
+function renderReport() {
+  const a = vl.analysis;
+  const report = a && a.reportMap && a.reportMap.get(vl.report.name);
+  $("report").hidden = !report;
+  if (!report) return;
+  const state = vl.report;
   $("report-heading").textContent = report.name;
-  downloadLink("reports", $("download-report"), report.name, report.bytes, shiftJisType);
-  downloadLink("reports", $("download-report-utf8"), utf8Name(report.name), asUtf8(report.bytes), utf8Type);
-  for (const item of $("reports").children) item.classList.toggle("current", item.dataset.report === report.name);
-  $("report").hidden = false;
-  filterReport();
+  const view = report.data ? state.view : "text";
+  $("view-table").checked = view === "table";
+  $("view-text").checked = view === "text";
+  $("view-table").disabled = !report.data;
+  $("report-no-data").hidden = !!report.data;
+  const entries = vl.comparison && vl.comparison.entries.get(report.name);
+  $("diff-options").hidden = !entries || view !== "table";
+  $("diff-only").checked = state.diffOnly;
+  if (entries) {
+    downloadLink("reports", $("download-diff"), `${report.name}-differences.csv`,
+      () => vlDiffCsv(report.name, report.data.columns, entries), csvType);
+  }
+  $("game-order-option").hidden = view !== "table";
+  $("game-order").checked = state.gameOrder;
+  $("report-table").hidden = view !== "table";
+  $("report-text").hidden = view !== "text";
+  if (view === "table") {
+    const tableState = {
+      report: report.name, columns: report.data.columns, rows: report.data.rows, entries: entries || null,
+      filter: state.filter, sortKey: state.sortKey, descending: state.descending,
+      gameOrder: state.gameOrder, diffOnly: state.diffOnly,
+    };
+    const shown = vlTableRows(tableState);
+    const all = entries ? (state.diffOnly ? entries.filter((e) => e.diff !== null).length : entries.length) : report.data.rows.length;
+    $("filter-count").textContent = text("rows", shown.length, all);
+    $("report-table").scrollTop = 0;
+    vlDrawTable($("report-table"), tableState, shown, {
+      showKeys: vlLanguage === "en",
+      onSort: (key) => {
+        state.descending = state.sortKey === key ? !state.descending : false;
+        state.sortKey = key;
+        renderReport();
+        const heading = $("report-table").querySelector(`th[data-key="${key}"] button`);
+        if (heading) heading.focus();
+      },
+    });
+    $("report-partly").textContent = "";
+  } else {
+    $("report-table").replaceChildren();
+    if (!report.lines) report.lines = firstLines(report.text.bytes).lines;
+    const wanted = state.filter;
+    const lines = wanted === "" ? report.lines : report.lines.filter((line) => line.includes(wanted));
+    $("filter-count").textContent = text("lines", lines.length, report.lines.length);
+    const shown = lines.length > vlShownLines ? lines.slice(0, vlShownLines) : lines;
+    $("report-text").textContent = shown.join("\n");
+    $("report-partly").textContent = shown.length < lines.length ? text("partly", shown.length, lines.length) : "";
+  }
 }
 
-function filterReport() {
-  if (vlShown === null) return;
-  const wanted = $("filter").value;
-  const lines = wanted === "" ? vlShown.lines : vlShown.lines.filter((line) => line.includes(wanted));
-  vlRedrawFilter = () => {
-    $("filter-count").textContent = text("lines", lines.length, vlShown.lines.length);
-    showLines($("report-text"), $("report-partly"), lines);
-  };
-  vlRedrawFilter();
+$("report-table").addEventListener("scroll", () => { if ($("report-table").vlScroll) $("report-table").vlScroll(); });
+$("filter").addEventListener("input", () => { vl.report.filter = $("filter").value; renderReport(); });
+for (const id of ["view-table", "view-text"]) {
+  $(id).addEventListener("change", () => { vl.report.view = $(id).value; renderReport(); });
 }
-let vlRedrawFilter = () => {};
-vlRedraw.push(() => vlRedrawFilter());
-$("filter").addEventListener("input", filterReport);
+$("diff-only").addEventListener("change", () => { vl.report.diffOnly = $("diff-only").checked; renderReport(); });
+$("game-order").addEventListener("change", () => { vl.report.gameOrder = $("game-order").checked; renderReport(); });
 
-// ---- The decoders ----------------------------------------------------------
+// ---- A second image to compare ---------------------------------------------------
 
-let vlDump = null;  // {name, bytes}
+async function compare(image) {
+  const a = vl.analysis;
+  if (!a || !a.cartridge || !a.reports) {
+    vl.comparison = {image, state: "none"};
+    renderComparisonNote();
+    return;
+  }
+  const found = titleFound(image.bytes);
+  if (found && found !== a.cartridge) {
+    vl.comparison = {image, state: "other-game", found};
+    renderAnalysis();
+    return;
+  }
+  vl.comparison = {image, state: "running", untitled: !found};
+  renderComparisonNote();
+  const started = performance.now();
+  setStatus("running", () => text("compareRunning", image.name));
+  let results;
+  try {
+    results = await runJobs("image", imageJobs(image, a.cartridge, false).data);
+  } catch (error) {
+    results = [{status: -1, output: String(error), files: []}];
+  }
+  if (results === null || vl.analysis !== a) return;
+  const data = readData(results);
+  const exit = Math.max(...results.map((r) => r.status));
+  if (exit !== 0) {
+    vl.comparison = {image, state: "failed", output: results.map((r) => r.output).join("")};
+    renderAnalysis();
+    setStatus("done", () => text("compareFailed", image.name), exit);
+    return;
+  }
+  const entries = new Map();
+  for (const report of a.reports) {
+    const other = data.reports.get(report.name);
+    if (report.data && other) entries.set(report.name, vlCompareRows(report.data.columns, report.data.rows, other.rows));
+  }
+  vl.comparison = {image, state: "done", untitled: !found, entries, facts: data.facts};
+  vl.report.diffOnly = true;
+  renderAnalysis();
+  const elapsed = performance.now() - started;
+  setStatus("done", () => renderedComparisonNote(), 0, elapsed);
+}
 
-function decode(started) {
-  if (vlDump === null) return;
-  const dump = vlDump;
+function renderedComparisonNote() {
+  const c = vl.comparison;
+  const a = vl.analysis;
+  if (!c) return "";
+  const game = a && a.cartridge ? gameWords(a.cartridge.choice) : "";
+  switch (c.state) {
+    case "none": return text("compareNone");
+    case "other-game": return text("compareOtherGame", c.image.name, gameWords(c.found.choice), game);
+    case "running": return text("compareRunning", c.image.name);
+    case "failed": return text("compareFailed", c.image.name);
+    default: {
+      const count = [...c.entries.values()].filter((e) => vlDifferingRecords(e) > 0).length;
+      const untitled = c.untitled ? text("compareNoTitle", c.image.name, game) + " " : "";
+      const checksum = c.facts && c.facts.title !== null ? " " + text(c.facts.checksum_ok ? "checksumOk" : "checksumBad") : "";
+      return untitled + text("compareWith", c.image.name, count) + checksum;
+    }
+  }
+}
+function renderComparisonNote() {
+  const c = vl.comparison;
+  $("compare-file").textContent = c ? text("fileShown", c.image.name, text("bytes", c.image.bytes.length)) : "";
+  $("compare-note").textContent = renderedComparisonNote();
+  $("compare-note").dataset.state = c ? c.state : "";
+  $("compare-messages").textContent = c && c.state === "failed" ? c.output : "";
+  $("compare-messages").hidden = !(c && c.state === "failed" && c.output);
+}
+
+// ---- The decoders ----------------------------------------------------------------
+
+async function decode() {
+  const dump = vl.dump;
+  if (dump === null) return;
+  const started = performance.now();
   const name = $("decoder").value;
   const mode = $("mode").value;
-  const stem = dump.name.replace(/\.[^.]*$/, "") || dump.name;
+  const stem = fileStem(dump.name);
   const output = `${stem}.txt` === dump.name ? `${stem}.decoded.txt` : `${stem}.txt`;
-  runJobs([{program: name, args: [mode, `./${dump.name}`, `/vl/out/${output}`], inputs: [dump], outputs: "/vl/out"}],
-    started, ([result]) => {
-      freeUrls("decoded");
-      $("decoder-messages").textContent = result.output;
-      $("decoder-messages").hidden = result.output === "";
-      const file = result.files.find((f) => f.name === output);
-      const {lines, total} = file ? firstLines(file.bytes) : {lines: [], total: 0};
-      vlRedrawDecoded = () => {
-        const modeText = $("mode").querySelector(`option[value="${mode}"]`).textContent;
-        $("decoding-heading").textContent = text("decodedOf", dump.name, name, modeText);
-        showLines($("decoded-text"), $("decoded-partly"), lines, total);
-      };
-      vlRedrawDecoded();
-      for (const id of ["download-decoded", "download-decoded-utf8"]) $(id).hidden = !file;
-      if (file) {
-        downloadLink("decoded", $("download-decoded"), output, file.bytes, shiftJisType);
-        downloadLinkOnClick("decoded", $("download-decoded-utf8"), utf8Name(output), () => asUtf8(file.bytes), utf8Type);
-      }
-      $("decoding").hidden = false;
-    });
+  stopJob("dump");
+  vl.notes.dump = null;
+  if (running("image")) {
+    const image = vl.analysis && vl.analysis.image;
+    stopJob("image");
+    if (vl.analysis) vl.analysis.state = "stopped";
+    vl.notes.image = () => text("stoppedImage", image ? image.name : "");
+    renderImage();
+  }
+  vl.decoding = {dump, program: name, mode, state: "running"};
+  renderDecoder();
+  setStatus("running", () => text("decodeRunning", dump.name));
+  let results;
+  try {
+    results = await runJobs("dump", [{program: name, args: [mode, `./${dump.name}`, `/vl/out/${output}`], inputs: [dump], outputs: "/vl/out"}]);
+  } catch (error) {
+    if (vl.decoding.dump !== dump) return;
+    vl.decoding.state = "failed";
+    renderDecoder();
+    setStatus("done", () => text("failedStart", error.message), -1);
+    return;
+  }
+  if (results === null) return;
+  const [result] = results;
+  const file = result.files.find((f) => f.name === output) || null;
+  const {lines, total} = file ? firstLines(file.bytes, vlShownLines) : {lines: [], total: 0};
+  Object.assign(vl.decoding, {state: result.status === 0 ? "done" : "failed", output: result.output, file, lines, total});
+  freeUrls("decoded");
+  if (file) {
+    downloadLink("decoded", $("download-decoded"), output, () => file.bytes, shiftJisType);
+    downloadLink("decoded", $("download-decoded-utf8"), utf8Name(output), () => asUtf8(file.bytes), utf8Type);
+  }
+  renderDecoder();
+  const elapsed = performance.now() - started;
+  setStatus("done", () => (result.status === 0 ? text("done", dump.name, Math.round(elapsed)) : text("failedRun", dump.name)),
+    result.status, elapsed);
 }
 
-let vlRedrawDecoded = () => {};
-vlRedraw.push(() => vlRedrawDecoded());
+function renderDecoder() {
+  const d = vl.decoding;
+  $("dump-file").textContent = vl.dump ? text("fileShown", vl.dump.name, text("bytes", vl.dump.bytes.length)) : text("noDump");
+  const stopped = vl.notes.dump ? vl.notes.dump() : "";
+  $("dump-stopped").textContent = stopped;
+  $("dump-stopped").hidden = stopped === "";
+  $("dump-progress").hidden = !(d && d.state === "running");
+  $("dump-progress-text").textContent = d && d.state === "running" ? text("decodeRunning", d.dump.name) : "";
+  const shown = d && (d.state === "done" || d.state === "failed") && d.output !== undefined;
+  $("decoding").hidden = !shown;
+  if (!shown) return;
+  const modeText = $("mode").querySelector(`option[value="${d.mode}"]`).textContent;
+  $("decoding-heading").textContent = text("decodedOf", d.dump.name, d.program, modeText);
+  $("decoder-messages").textContent = d.output;
+  $("decoder-messages").hidden = d.output === "";
+  for (const id of ["download-decoded", "download-decoded-utf8"]) $(id).hidden = !d.file;
+  $("decoded-text").textContent = d.lines.join("\n");
+  $("decoded-partly").textContent = d.lines.length < d.total ? text("partly", d.lines.length, d.total) : "";
+}
 
-// ---- Files from the user ---------------------------------------------------
+// ---- Stopping ----------------------------------------------------------------------
+
+$("image-cancel").addEventListener("click", () => {
+  stopJob("image");
+  if (vl.analysis) vl.analysis.state = "stopped";
+  if (vl.comparison && vl.comparison.state === "running") vl.comparison = null;
+  renderAnalysis();
+  setStatus("idle", () => text("stopped"));
+  $("image").focus();
+});
+$("dump-cancel").addEventListener("click", () => {
+  stopJob("dump");
+  if (vl.decoding) vl.decoding.state = "stopped";
+  renderDecoder();
+  setStatus("idle", () => text("stopped"));
+  $("dump").focus();
+});
+
+// ---- Files and choices from the user ----------------------------------------------
 
 // A file chosen or dropped: read, then handed on. The input is cleared, so
-// that choosing the same file again runs it again.
-async function take(file, started, use) {
+// that choosing the same file again runs it again; the page shows its name.
+async function take(file, use) {
   let bytes;
   try {
     bytes = new Uint8Array(await file.arrayBuffer());
   } catch (error) {
-    stopRuns();
-    showStatus("done", () => text("unreadable", file.name, error.message), -1);
+    setStatus("done", () => text("unreadable", file.name, error.message), -1);
     return;
   }
-  use({name: file.name, bytes}, started);
+  use({name: file.name, bytes});
+}
+function takeImage(image) {
+  vl.image = image;
+  vl.notes.image = null;
+  // A new image is read by its own title again.
+  $("game").value = "auto";
+  analyse();
+}
+function takeDump(dump) {
+  vl.dump = dump;
+  decode();
+}
+const takers = {image: takeImage, dump: takeDump, compare: (image) => compare(image)};
+for (const [id, use] of Object.entries(takers)) {
+  $(id).addEventListener("change", (event) => {
+    const file = event.target.files[0];
+    event.target.value = "";
+    if (file) take(file, use);
+  });
 }
 
-$("image").addEventListener("change", (event) => {
-  const started = performance.now();
-  const file = event.target.files[0];
-  event.target.value = "";
-  if (file) take(file, started, (image) => { vlImage = image; analyse(started); });
-});
-$("dump").addEventListener("change", (event) => {
-  const started = performance.now();
-  const file = event.target.files[0];
-  event.target.value = "";
-  if (file) take(file, started, (dump) => { vlDump = dump; decode(started); });
-});
-$("game").addEventListener("change", () => analyse(performance.now()));
-$("decoder").addEventListener("change", () => decode(performance.now()));
-$("mode").addEventListener("change", () => decode(performance.now()));
-
-// A file dropped on a drop zone goes to that zone's input; dropped anywhere
+// A file dropped on a drop zone goes to that zone's use; dropped anywhere
 // else, the browser would open it in place of the page, so that is refused.
-for (const [zone, use] of [["image-drop", (image) => { vlImage = image; }], ["dump-drop", (dump) => { vlDump = dump; }]]) {
+for (const [zone, use] of [["image-drop", takeImage], ["dump-drop", takeDump], ["compare-drop", takers.compare]]) {
   const element = $(zone);
   element.addEventListener("dragover", (event) => {
     event.preventDefault();
@@ -477,19 +740,74 @@ for (const [zone, use] of [["image-drop", (image) => { vlImage = image; }], ["du
     event.preventDefault();
     event.stopPropagation();
     element.classList.remove("over");
-    const started = performance.now();
     const file = event.dataTransfer.files[0];
-    if (file) take(file, started, (taken) => {
-      use(taken);
-      if (zone === "image-drop") analyse(started);
-      else decode(started);
-    });
+    if (file) take(file, use);
   });
 }
 for (const type of ["dragover", "drop"]) window.addEventListener(type, (event) => event.preventDefault());
 
-// ---- Start -----------------------------------------------------------------
+// A list whose choice starts a run: a choice made with the pointer is
+// committed at once; one made with the arrow keys waits for Enter or for the
+// focus to leave the list, so that stepping through it starts no run.
+function onCommittedChoice(select, hint, commit) {
+  let keyed = false;
+  let pending = false;
+  const settle = () => {
+    pending = false;
+    $(hint).textContent = "";
+    commit();
+  };
+  select.addEventListener("keydown", (event) => {
+    if (event.key === "Enter") {
+      keyed = false;
+      if (pending) {
+        event.preventDefault();
+        settle();
+      }
+    } else if (event.key !== "Tab") {
+      keyed = true;
+    }
+  });
+  select.addEventListener("pointerdown", () => { keyed = false; });
+  select.addEventListener("change", () => {
+    if (keyed && document.activeElement === select) {
+      pending = true;
+      $(hint).textContent = text("gamePending");
+    } else {
+      settle();
+    }
+    keyed = false;
+  });
+  select.addEventListener("blur", () => { if (pending) settle(); });
+}
 
+// ---- The lists, from the manifest --------------------------------------------------
+
+function option(value, key) {
+  const element = document.createElement("option");
+  element.value = value;
+  element.dataset.text = key;
+  return element;
+}
+$("game").append(...vlManifest.cartridges.map((c) => option(c.choice, `game${c.choice}`)));
+$("decoder").append(...vlManifest.decoders.map((d) => option(d.program, `game${d.choice}`)));
+onCommittedChoice($("game"), "game-hint", analyse);
+onCommittedChoice($("decoder"), "decoder-hint", decode);
+onCommittedChoice($("mode"), "decoder-hint", decode);
+
+// ---- Language ----------------------------------------------------------------------
+
+function setLanguage(language) {
+  vlLanguage = language in vlTexts ? language : "en";
+  document.documentElement.lang = vlLanguage;
+  $("language").value = vlLanguage;
+  for (const element of document.querySelectorAll("[data-text]")) element.textContent = text(element.dataset.text);
+  document.title = text("title");
+  renderStatus();
+  renderAnalysis();
+  renderDecoder();
+  vlRedrawMaps();
+}
 $("language").addEventListener("change", () => {
   setLanguage($("language").value);
   try { localStorage.setItem("vl-language", vlLanguage); } catch (error) { /* not kept */ }
@@ -499,4 +817,4 @@ try { vlStoredLanguage = localStorage.getItem("vl-language"); } catch (error) { 
 setLanguage(vlStoredLanguage || (navigator.language.toLowerCase().startsWith("ja") ? "ja" : "en"));
 
 // The workers start and compile their modules while the user picks a file.
-setTimeout(() => { for (const name of vlPrograms.keys()) program(name).warm(); }, 0);
+for (const name of vlManifest.programs) program(name).then((p) => p.warm(), () => {});

@@ -1,119 +1,101 @@
-// The encounter maps of a run as pictures: every map block of the monmap
-// report as a grid of cells coloured by encounter group, with the group's
-// level and monsters from the monenc report shown for the cell pointed at,
-// focused or tapped.
-//
-// The reports' shapes, as the analysers write them (Shift-JIS, CR LF):
-// monmap: blocks "[No.n: label]" and rows of cells "%03d" or "---" (no
-// encounter), one blank between cells, an empty line between blocks;
-// monenc: blocks "[ggg(hh)]", a level line "...: %3d", a heading line, slot
-// lines "nn: name" (a name of hyphens only is an empty slot) and, in game 2,
-// a sub-party line "...: a, b, c, d".
+// The encounter maps of a run as pictures, drawn from vlexport's data: the
+// rows of the monmap report ({no, name, row, column, group}, one per cell,
+// group null where there is no encounter) make one grid per map block, and
+// the rows of the group report that the block's cells name ({no, level,
+// slot, monster_name, sub_party_N_name}, one per slot) tell each group's
+// level and monsters. The group report of each block comes from the
+// manifest (the map of games 1 and 2 holds regions of both games).
 "use strict";
 
-const vlDecode932 = new TextDecoder("shift_jis");
-
-// A block report as blocks of lines.
-function vlBlocks(bytes) {
-  const blocks = [];
-  let block = null;
-  for (const line of vlDecode932.decode(bytes).split("\r\n")) {
-    if (line === "") {
-      block = null;
-    } else {
-      if (block === null) blocks.push(block = []);
-      block.push(line);
-    }
+// [{no, name, rows: [[group or null]]}], in the report's order.
+function vlMapBlocks(rows) {
+  const blocks = new Map();
+  for (const cell of rows) {
+    if (!blocks.has(cell.no)) blocks.set(cell.no, {no: cell.no, name: cell.name, rows: []});
+    const grid = blocks.get(cell.no).rows;
+    while (grid.length <= cell.row) grid.push([]);
+    grid[cell.row][cell.column] = cell.group;
   }
-  return blocks;
+  return [...blocks.values()];
 }
 
-// [{number, label, rows: [[group or null]]}]
-function vlParseMap(bytes) {
-  return vlBlocks(bytes).map((lines) => {
-    const heading = /^\[No\.(\d+): (.*)\]$/.exec(lines[0]) || [null, "", lines[0]];
-    return {
-      number: heading[1],
-      label: heading[2],
-      rows: lines.slice(1).map((row) => row.split(" ").map((cell) => (cell === "---" ? null : Number(cell)))),
-    };
-  });
-}
-
-// Map of group number -> {level, monsters: [names], subParty: [names]}
-function vlParseGroups(bytes) {
+// Map of group number -> {level, monsters: [names], subParty: [names]}.
+function vlGroups(rows) {
   const groups = new Map();
-  const name = (field) => field.trim().replace(/^-+$/, "");
-  for (const lines of vlBlocks(bytes)) {
-    const heading = /^\[(\d+)\(/.exec(lines[0]);
-    if (!heading) continue;
-    const level = /(\d+)\s*$/.exec(lines[1] || "");
-    const group = {level: level ? Number(level[1]) : null, monsters: [], subParty: []};
-    for (const line of lines.slice(3)) {
-      const slot = /^\d\d: (.*)$/.exec(line);
-      if (slot) {
-        const monster = name(slot[1]);
-        if (monster !== "") group.monsters.push(monster);
-      } else if (line.includes(": ")) {
-        group.subParty = line.slice(line.indexOf(": ") + 2).split(", ").map(name).filter((n) => n !== "");
+  for (const row of rows) {
+    if (!groups.has(row.no)) {
+      const subParty = [];
+      for (let k = 1; `sub_party_${k}` in row; ++k) {
+        if (row[`sub_party_${k}_name`] !== null) subParty.push(row[`sub_party_${k}_name`]);
       }
+      groups.set(row.no, {level: row.level, monsters: [], subParty});
     }
-    groups.set(Number(heading[1]), group);
+    if (row.monster_name !== null && row.monster_name !== undefined) groups.get(row.no).monsters.push(row.monster_name);
   }
   return groups;
 }
 
-// The groups a map block's cells name: the game's own monenc report; for the
-// map that games 1 and 2 share, a block labelled "(I)" is game 1's and one
-// labelled "(II)" game 2's.
-function vlGroupsFor(mapName, label, reports) {
-  const prefix = /^(vl\d+)monmap\.txt$/.exec(mapName)[1];
-  let game = prefix;
-  if (prefix === "vl12") game = label.endsWith("(I)") ? "vl1" : label.endsWith("(II)") ? "vl2" : null;
-  const report = reports.find((r) => r.name === `${game}monenc.txt`);
-  return report ? vlParseGroups(report.bytes) : new Map();
-}
-
 // A colour per group number, apart from its neighbours' (the golden angle
-// steps the hue); the lightness follows the colour scheme in style.css.
+// steps the hue); the lightness follows the colour scheme in style.css, and
+// the number is written in black or white, whichever stands out more from
+// that colour in each scheme.
 const vlGroupHue = (group) => Math.round((group * 137.508) % 360);
+function vlInk(hue, saturation, lightness) {
+  const a = saturation * Math.min(lightness, 1 - lightness);
+  const channel = (n) => {
+    const k = (n + hue / 30) % 12;
+    const c = lightness - a * Math.max(-1, Math.min(k - 3, 9 - k, 1));
+    return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  };
+  const luminance = 0.2126 * channel(0) + 0.7152 * channel(8) + 0.0722 * channel(4);
+  return (luminance + 0.05) / 0.05 >= 1.05 / (luminance + 0.05) ? "#000" : "#fff";
+}
+// As style.css colours the cells: hsl(hue 55% 72%) in light, 38% in dark.
+const vlCellLightness = {light: 0.72, dark: 0.38};
 
-function vlDescribeCell(cell) {
-  const row = Number(cell.dataset.row) + 1;
-  const column = Number(cell.dataset.column) + 1;
-  if (cell.dataset.group === undefined) return text("mapEmpty", row, column);
-  const group = Number(cell.dataset.group);
-  let description = text("mapCell", row, column, String(group).padStart(3, "0"));
-  const info = cell.closest(".map").vlGroups.get(group);
-  if (info) {
-    if (info.level !== null) description += ", " + text("level", info.level);
-    description += ": " + (info.monsters.length > 0 ? info.monsters.join(", ") : text("noMonsters"));
-    if (info.subParty.length > 0) description += "; " + text("subParty") + ": " + info.subParty.join(", ");
-  }
+// The description of one cell, in full.
+function vlDescribeCell(map, r, c) {
+  const group = map.block.rows[r][c];
+  if (group === null || group === undefined) return text("mapEmpty", r + 1, c + 1);
+  let description = text("mapCell", r + 1, c + 1, String(group).padStart(3, "0"));
+  const info = map.groups.get(group);
+  if (!info) return description + text("mapUnknown", gameWords(map.game));
+  if (info.level !== null) description += ", " + text("level", info.level);
+  description += ": " + (info.monsters.length > 0 ? info.monsters.join(", ") : text("noMonsters"));
+  if (info.subParty.length > 0) description += "; " + text("subParty") + ": " + info.subParty.join(", ");
   return description;
 }
 
-let vlMapCell = null;
+// The maps drawn now, and the cell described in the panel.
+const vlMaps = {drawn: [], current: null};
+
 function vlShowCell(cell) {
-  vlMapCell = cell;
-  $("map-info").textContent = cell ? vlDescribeCell(cell) : "";
+  if (vlMaps.current) vlMaps.current.classList.remove("current");
+  vlMaps.current = cell;
+  if (cell) cell.classList.add("current");
+  $("map-info").textContent = cell
+    ? vlDescribeCell(cell.closest(".map").vlMap, Number(cell.dataset.row), Number(cell.dataset.column))
+    : text("mapInfoEmpty");
 }
-vlRedraw.push(() => vlShowCell(vlMapCell));
 
 // One grid: a single tab stop, the arrow keys (and Home, End) move the focus
-// between cells; pointing, focusing or tapping a cell describes it.
-function vlDrawMap(map, groups) {
+// between cells; pointing, focusing or tapping a cell describes it in the
+// panel; each cell's label is its full description.
+function vlDrawMap(map) {
   const figure = document.createElement("figure");
+  figure.dataset.map = map.block.no;
   const caption = document.createElement("figcaption");
-  caption.textContent = `[No.${map.number}: ${map.label}]`;
+  caption.textContent = `[No.${String(map.block.no).padStart(2, "0")}: ${map.block.name}]`;
+  const box = document.createElement("div");
+  box.className = "map-box";
   const grid = document.createElement("div");
   grid.className = "map";
   grid.setAttribute("role", "grid");
   grid.setAttribute("aria-label", caption.textContent);
-  grid.vlGroups = groups;
-  const columns = Math.max(...map.rows.map((r) => r.length));
+  grid.vlMap = map;
+  const columns = Math.max(...map.block.rows.map((r) => r.length));
   grid.style.setProperty("--columns", columns);
-  map.rows.forEach((cells, r) => {
+  map.block.rows.forEach((cells, r) => {
     const row = document.createElement("div");
     row.setAttribute("role", "row");
     row.className = "map-row";
@@ -124,20 +106,22 @@ function vlDrawMap(map, groups) {
       cell.tabIndex = r === 0 && c === 0 ? 0 : -1;
       cell.dataset.row = r;
       cell.dataset.column = c;
-      if (group !== null) {
+      if (group !== null && group !== undefined) {
+        const hue = vlGroupHue(group);
         cell.dataset.group = group;
-        cell.style.setProperty("--hue", vlGroupHue(group));
+        cell.style.setProperty("--hue", hue);
+        cell.style.setProperty("--ink-light", vlInk(hue, 0.55, vlCellLightness.light));
+        cell.style.setProperty("--ink-dark", vlInk(hue, 0.55, vlCellLightness.dark));
         cell.textContent = String(group);
+        if (!map.groups.has(group)) cell.dataset.unknown = "";
       }
+      cell.setAttribute("aria-label", vlDescribeCell(map, r, c));
       row.append(cell);
     });
     grid.append(row);
   });
   const describe = (event) => {
-    if (event.target.classList.contains("cell")) {
-      event.target.title = vlDescribeCell(event.target);
-      vlShowCell(event.target);
-    }
+    if (event.target.classList.contains("cell")) vlShowCell(event.target);
   };
   grid.addEventListener("mouseover", describe);
   grid.addEventListener("focusin", describe);
@@ -166,21 +150,87 @@ function vlDrawMap(map, groups) {
     next.tabIndex = 0;
     next.focus();
   });
-  figure.append(caption, grid);
+  box.append(grid);
+
+  // The same map as a table, made when first opened.
+  const details = document.createElement("details");
+  const summary = document.createElement("summary");
+  summary.textContent = text("mapTable");
+  details.append(summary);
+  details.addEventListener("toggle", () => {
+    if (!details.open || details.querySelector("table")) return;
+    const table = document.createElement("table");
+    table.className = "map-table";
+    const caption = document.createElement("caption");
+    caption.textContent = grid.getAttribute("aria-label");
+    table.append(caption);
+    const head = table.createTHead().insertRow();
+    const corner = document.createElement("th");
+    corner.textContent = text("mapRow");
+    head.append(corner);
+    for (let c = 0; c < columns; ++c) {
+      const th = document.createElement("th");
+      th.scope = "col";
+      th.textContent = String(c + 1);
+      head.append(th);
+    }
+    const body = table.createTBody();
+    map.block.rows.forEach((cells, r) => {
+      const tr = body.insertRow();
+      const th = document.createElement("th");
+      th.scope = "row";
+      th.textContent = String(r + 1);
+      tr.append(th);
+      cells.forEach((group, c) => {
+        const td = tr.insertCell();
+        td.textContent = group === null || group === undefined ? "" : String(group).padStart(3, "0");
+        td.title = vlDescribeCell(map, r, c);
+      });
+    });
+    const scroll = document.createElement("div");
+    scroll.className = "table-box";
+    scroll.tabIndex = 0;
+    scroll.setAttribute("role", "region");
+    scroll.setAttribute("aria-label", caption.textContent);
+    scroll.append(table);
+    details.append(scroll);
+  });
+  figure.append(caption, box, details);
   return figure;
 }
 
-// Draws the maps of the run's monmap report, if it has one.
-function vlShowMaps(reports) {
+// Draws the maps of a run: reports is the run's data (name -> {rows}), maps
+// the manifest's {report, groupReports} of the cartridge and games the game
+// of each group report.
+function vlShowMaps(reports, cartridge) {
   const list = $("map-list");
   list.replaceChildren();
+  vlMaps.drawn = [];
+  vlMaps.current = null;
+  const mapName = cartridge ? cartridge.games.flatMap((g) => g.reports).find((r) => r.endsWith("monmap")) : null;
+  const mapReport = mapName ? reports.get(mapName) : null;
+  $("maps").hidden = !mapReport || !mapReport.data;
   vlShowCell(null);
-  const mapReport = reports.find((r) => /^vl\d+monmap\.txt$/.test(r.name));
-  $("maps").hidden = !mapReport;
-  if (!mapReport) return;
-  for (const map of vlParseMap(mapReport.bytes)) {
-    const figure = vlDrawMap(map, vlGroupsFor(mapReport.name, map.label, reports));
-    figure.dataset.map = map.number;
-    list.append(figure);
+  if ($("maps").hidden) return;
+  vlMapBlocks(mapReport.data.rows).forEach((block, k) => {
+    const groupName = cartridge.groupReports[cartridge.groupReports.length === 1 ? 0 : k];
+    const groupReport = reports.get(groupName);
+    const game = cartridge.games.find((g) => g.reports.includes(groupName)).game;
+    const map = {block, game, groups: groupReport && groupReport.data ? vlGroups(groupReport.data.rows) : new Map()};
+    vlMaps.drawn.push(map);
+    list.append(vlDrawMap(map));
+  });
+}
+
+// Relabels the drawn maps in the language chosen.
+function vlRedrawMaps() {
+  for (const grid of document.querySelectorAll("#map-list .map")) {
+    const map = grid.vlMap;
+    for (const cell of grid.querySelectorAll(".cell")) {
+      cell.setAttribute("aria-label", vlDescribeCell(map, Number(cell.dataset.row), Number(cell.dataset.column)));
+    }
   }
+  for (const summary of document.querySelectorAll("#map-list summary")) summary.textContent = text("mapTable");
+  for (const corner of document.querySelectorAll("#map-list .map-table thead th:first-child")) corner.textContent = text("mapRow");
+  vlShowCell(vlMaps.current);
 }

@@ -1,6 +1,6 @@
 // The site's WebAssembly modules under node, against the native programs:
 //   node test_node.js SITE-DIR NATIVE-BIN-DIR DEMO-DIR WORK-DIR
-// Loads the site's own runner.js, titles.js and programs/*.js as the page
+// Loads the site's own runner.js, manifest.js and programs/*.js as the page
 // does, runs every analyser and vlexport on the demo image of its cartridge
 // and every decoder in both modes on the demo dumps, and a few images that
 // fail, and
@@ -25,11 +25,11 @@ if (!workDir) {
 const context = vm.createContext({console, TextEncoder, TextDecoder, WebAssembly, atob, URL, setTimeout, clearTimeout});
 const load = (file) => vm.runInContext(fs.readFileSync(path.join(siteDir, file), "utf8"), context, {filename: file});
 load("runner.js");
-load("titles.js");
+load("manifest.js");
 load("zip.js");
 const programNames = fs.readdirSync(path.join(siteDir, "programs")).map((f) => path.basename(f, ".js")).sort();
 for (const name of programNames) load(`programs/${name}.js`);
-const page = vm.runInContext("({vlPrograms, vlRunProgram, vlDecodeBase64, vlCartridges, vlMakeZip, vlCrc32})", context);
+const page = vm.runInContext("({vlPrograms, vlRunProgram, vlDecodeBase64, vlManifest, vlMakeZip, vlCrc32})", context);
 
 // A program of the site, compiled once, as a worker holds it.
 const compiled = new Map();
@@ -94,8 +94,21 @@ async function main() {
   assert.deepStrictEqual(programNames, ["vl12decoder", "vl1analyzer", "vl2analyzer", "vl3analyzer", "vl3decoder",
     "vl5analyzer", "vl5decoder", "vl6analyzer", "vl6decoder", "vlexport"]);
 
-  for (const cartridge of page.vlCartridges) {
-    const image = `vl${cartridge.game}demo.smc`;
+  // The manifest lists every program of the site and each cartridge's
+  // reports in the order its analysers write them.
+  assert.deepStrictEqual([...page.vlManifest.programs].sort(), programNames);
+  assert.deepStrictEqual(page.vlManifest.decoders.map((d) => [d.program, d.choice]),
+    [["vl6decoder", "6"], ["vl5decoder", "5"], ["vl3decoder", "3"], ["vl12decoder", "12"]]);
+  assert.deepStrictEqual(page.vlManifest.cartridges.map((c) => c.choice), ["6", "5", "3", "12"]);
+  for (const cartridge of page.vlManifest.cartridges) {
+    assert.deepStrictEqual(cartridge.analyzers.map((name) => reportOrder[name]),
+      cartridge.games.map((g) => g.reports.map((r) => `${r}.txt`)), `the reports of ${cartridge.choice} in the manifest`);
+  }
+  assert.deepStrictEqual(page.vlManifest.cartridges.map((c) => c.groupReports),
+    [["vl6monenc"], ["vl5monenc"], ["vl3monenc"], ["vl2monenc", "vl1monenc", "vl2monenc", "vl2monenc"]]);
+
+  for (const cartridge of page.vlManifest.cartridges) {
+    const image = `vl${cartridge.choice}demo.smc`;
     const bytes = fs.readFileSync(path.join(demoDir, image));
     for (const name of cartridge.analyzers) {
       const args = (out) => [image, out];
@@ -110,6 +123,12 @@ async function main() {
     const exported = await compare(`vlexport -j on ${image}`, "vlexport", (out) => ["-j", image, out],
       [{name: image, bytes}]);
     assert.strictEqual(exported.status, 0, `vlexport on ${image}`);
+    // As the page runs it: once per game of the cartridge.
+    for (const g of cartridge.games) {
+      const run = await compare(`vlexport -${g.game} -j on ${image}`, "vlexport", (out) => [`-${g.game}`, "-j", image, out],
+        [{name: image, bytes}]);
+      assert.strictEqual(run.status, 0);
+    }
     // Images that fail: empty, cut inside the tables, and a text file.
     const name = cartridge.analyzers[0];
     for (const [what, bad] of [["empty", new Uint8Array(0)], ["truncated", bytes.subarray(0, 0x10000)],

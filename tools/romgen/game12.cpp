@@ -226,10 +226,14 @@ bytes demo_image(header_at where) {
         unsigned level = 1 + rng.next(99);
         put_group2(rom, g, level, m, sub_party);
     }
-    for (int r = 0; r < 4; ++r)
+    // Region 1 is game 1's map and names its 19 groups; the other three are
+    // game 2's and name its 68.
+    for (int r = 0; r < 4; ++r) {
+        unsigned groups = static_cast<unsigned>(r == 1 ? layout::game1_groups.count : layout::game2_groups.count);
         for (int row = 0; row < layout::regions[r].rows; ++row)
             for (int column = 0; column < layout::regions[r].columns; ++column)
-                put_map_cell(rom, r, row, column, rng.next(5) == 0 ? 255 : rng.next(68));
+                put_map_cell(rom, r, row, column, rng.next(5) == 0 ? 255 : rng.next(groups));
+    }
     complete_header(rom, where);
     return rom;
 }
