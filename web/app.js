@@ -95,17 +95,18 @@ function firstLines(bytes, limit = Infinity) {
 }
 
 // The document vlexport writes, cut down to one report: its first lines
-// (game, image) and that report's lines, as the program wrote them.
+// (game, image) and that report's lines, as the program wrote them. Each
+// report begins a line of the document; a report's object ends in "]}",
+// followed by "," and a line end, or by the ends of "reports" and of the
+// document after the last.
 function reportJson(documentText, name) {
   const start = documentText.indexOf(`\r\n"${name}": {"columns"`);
   if (start < 0) return null;
   const head = documentText.slice(0, documentText.indexOf(`\r\n"reports": {`));
-  let end = documentText.indexOf(`\r\n"vl`, start + 2);
-  if (end < 0) end = documentText.lastIndexOf("}\r\n}");
-  let body = documentText.slice(start + 2, end);
-  if (body.endsWith(",")) body = body.slice(0, -1);
-  else if (body.endsWith("}")) body = body.slice(0, -1);
-  return vlUtf8.encode(`${head}\r\n"reports": {\r\n${body}}\r\n}\r\n`);
+  const next = documentText.indexOf(`\r\n"vl`, start + 2);
+  const body = next >= 0 ? documentText.slice(start + 2, next).replace(/,$/, "")
+    : documentText.slice(start + 2, documentText.lastIndexOf("}}"));
+  return vlUtf8.encode(`${head}\r\n"reports": {\r\n${body}}}\r\n`);
 }
 
 // ---- Programs ------------------------------------------------------------------
@@ -148,6 +149,10 @@ async function runJobs(kind, jobs) {
   try {
     const results = await Promise.all(jobs.map(async (j) => (await program(j.program)).run(j)));
     return job === vlJobs[kind] ? results : null;
+  } catch (error) {
+    // A run stopped fails in its worker; that is no failure of the job.
+    if (job !== vlJobs[kind]) return null;
+    throw error;
   } finally {
     if (job === vlJobs[kind]) vlJobPrograms[kind].clear();
   }
@@ -252,6 +257,7 @@ async function analyse() {
   if (running("dump")) {
     const dump = vl.decoding && vl.decoding.dump;
     stopJob("dump");
+    if (vl.decoding) vl.decoding.state = "stopped";
     vl.notes.dump = () => text("stoppedDecode", dump ? dump.name : "");
     renderDecoder();
   }
@@ -448,7 +454,7 @@ function renderReportList() {
       mark.textContent = text("incomplete");
       item.append(" ", mark);
     }
-    const entries = vl.comparison && vl.comparison.entries.get(report.name);
+    const entries = comparisonOf(report.name);
     if (entries) {
       const count = vlDifferingRecords(entries);
       const differ = document.createElement("span");
@@ -481,7 +487,7 @@ function renderReport() {
   $("view-text").checked = view === "text";
   $("view-table").disabled = !report.data;
   $("report-no-data").hidden = !!report.data;
-  const entries = vl.comparison && vl.comparison.entries.get(report.name);
+  const entries = comparisonOf(report.name);
   $("diff-options").hidden = !entries || view !== "table";
   $("diff-only").checked = state.diffOnly;
   if (entries) {
@@ -491,6 +497,7 @@ function renderReport() {
   $("game-order-option").hidden = view !== "table";
   $("game-order").checked = state.gameOrder;
   $("report-table").hidden = view !== "table";
+  $("report-table").setAttribute("aria-label", `${report.name}: ${text("viewTable")}`);
   $("report-text").hidden = view !== "text";
   if (view === "table") {
     const tableState = {
@@ -540,12 +547,14 @@ async function compare(image) {
   if (!a || !a.cartridge || !a.reports) {
     vl.comparison = {image, state: "none"};
     renderComparisonNote();
+    setStatus("idle", () => text("compareNone"));
     return;
   }
   const found = titleFound(image.bytes);
   if (found && found !== a.cartridge) {
     vl.comparison = {image, state: "other-game", found};
     renderAnalysis();
+    setStatus("idle", () => renderedComparisonNote());
     return;
   }
   vl.comparison = {image, state: "running", untitled: !found};
@@ -578,6 +587,9 @@ async function compare(image) {
   const elapsed = performance.now() - started;
   setStatus("done", () => renderedComparisonNote(), 0, elapsed);
 }
+
+// The rows of a report matched with the second image's, if it was compared.
+const comparisonOf = (name) => (vl.comparison && vl.comparison.entries ? vl.comparison.entries.get(name) : undefined);
 
 function renderedComparisonNote() {
   const c = vl.comparison;

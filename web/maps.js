@@ -112,7 +112,7 @@ function vlDrawMap(map) {
         cell.style.setProperty("--hue", hue);
         cell.style.setProperty("--ink-light", vlInk(hue, 0.55, vlCellLightness.light));
         cell.style.setProperty("--ink-dark", vlInk(hue, 0.55, vlCellLightness.dark));
-        cell.textContent = String(group);
+        cell.textContent = String(group).padStart(3, "0");
         if (!map.groups.has(group)) cell.dataset.unknown = "";
       }
       cell.setAttribute("aria-label", vlDescribeCell(map, r, c));

@@ -146,7 +146,6 @@ function vlDrawTable(box, state, shown, {showKeys, onSort}) {
       key.textContent = column.key;
       button.append(" ", key);
     }
-    button.setAttribute("aria-label", text("sortBy", showKeys ? `${column.heading} (${column.key})` : column.heading));
     button.addEventListener("click", () => onSort(column.key));
     th.append(button);
     head.append(th);

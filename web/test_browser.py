@@ -1,28 +1,37 @@
 #!/usr/bin/env python3
 """The site in headless Chromium, driven through WebDriver, against the native programs.
 
-    test_browser.py --site SITE --bin NATIVE-BIN --demo DEMO --work WORK
+    test_browser.py --site SITE --bin NATIVE-BIN --demo DEMO --work WORK [--axe AXE.JS]
 
-DEMO is the native build's demo directory (its images, reports/, dumps/ and
-decoded/). For every demo image the page's reports are downloaded and compared
-byte for byte with the native reports, and so is the zip of all of them; both
-modes of every decoder likewise; an empty file, a cut image and a text file
-show the native program's own messages and status; every map cell of the
-monmap report is one cell of the picture; a long run leaves the page free;
-the page is measured from a 4 MiB image to its reports listed; the browser saw
-no request other than for the page's own files, from disk and from a web
-server; and the policy, the keyboard, dark mode, the reports' font, the
-Japanese interface and the runs without a worker are tried. Bytes are
-compared, never rendered text.
+DEMO is the native build's demo directory (its images, reports/, export/,
+dumps/ and decoded/). For every demo image the page's reports are downloaded
+as text, UTF-8 text, CSV and JSON and compared byte for byte with the native
+programs' files, and so is the zip of all of them; each report's table holds
+the native CSV's rows; the image's facts say the checksum matches. Sorting a
+numeric column gives the numeric order; a copy of the game-6 image changed in
+one byte is compared with the image and exactly the row and cell that byte
+changes are marked; its facts say the checksum does not match. Both modes of
+every decoder give the native text; an empty file, a cut image and a text
+file show the native program's own messages and status under a failure said
+in plain words; every map cell of the monmap report is one cell of the
+picture; the game list starts no run while the arrow keys step through it; a
+long run leaves the page free; the page is measured from a 4 MiB image to
+its tables shown; the browser asked for nothing but the page's own files,
+from disk and from a web server; the policy, the keyboard, dark mode, the
+reports' font, the Japanese interface, a phone's width and the runs without
+a worker are tried; and axe-core finds no violation. Bytes are compared,
+never rendered text.
 """
 
 import argparse
 import codecs
+import csv
 import http.server
 import io
 import json
 import os
 import random
+import re
 import shutil
 import statistics
 import subprocess
@@ -51,7 +60,19 @@ REPORTS = {
     + [f"vl2{s}.txt" for s in ["monparam", "monregist", "monitem", "monact", "monmisc", "monenc"]]
     + ["vl12monmap.txt"],
 }
+# The files vlexport writes for each cartridge (the game's JSON documents
+# after its CSV files).
+EXPORTS = {
+    "6": ["vl6image.csv"] + [r.replace(".txt", ".csv") for r in REPORTS["6"]] + ["vl6.json"],
+    "5": ["vl5image.csv"] + [r.replace(".txt", ".csv") for r in REPORTS["5"]] + ["vl5.json"],
+    "3": ["vl3image.csv"] + [r.replace(".txt", ".csv") for r in REPORTS["3"]] + ["vl3.json"],
+    "12": ["vl12image.csv"] + [r.replace(".txt", ".csv") for r in REPORTS["12"]] + ["vl1.json", "vl2.json"],
+}
+JSON_OF = {"vl1": "vl1.json", "vl2": "vl2.json", "vl12": "vl2.json", "vl3": "vl3.json", "vl5": "vl5.json", "vl6": "vl6.json"}
 FOUR_MIB_IMAGE = "vl6demo.smc"
+# Game 6's monster table: record k at 0x20154 + 42 k, its hit points a 16-bit
+# value at byte 36; the demo gives monster 5 8 + 5 * 37 = 193 (0xC1) of them.
+MONSTER_5_HP = 0x20154 + 42 * 5 + 36
 SITE_LIMIT = 2 * 1024 * 1024
 TIME_LIMIT_MS = 300
 
@@ -151,23 +172,69 @@ def map_cells(report):
     return blocks
 
 
+def wait_state(page, state, timeout=10):
+    deadline = time.monotonic() + timeout
+    while page.element("status").get_attribute("data-state") != state:
+        assert time.monotonic() < deadline, f"status not {state}: {page.content('status')!r}"
+        time.sleep(0.01)
+
+
+def choose(page, select_id, value):
+    """Chooses an item of a list with the pointer; its run, if any, starts at once."""
+    page.driver.execute_script("document.getElementById('status').dataset.state = 'test'")
+    Select(page.element(select_id)).select_by_value(value)
+
+
+def table_rows(page, report):
+    """The rows of the table shown, as the page holds them: [{key: cell text}]."""
+    return page.driver.execute_script("""
+        const table = document.querySelector(`table[data-report="${arguments[0]}"]`);
+        const keys = [...table.querySelectorAll('thead th')].map((th) => th.dataset.key);
+        return [...table.querySelectorAll('tbody tr[data-no]')].map((tr) =>
+          Object.fromEntries([...tr.cells].map((td, k) => [keys[k], td.textContent])));""", report)
+
+
+def csv_rows(data):
+    rows = list(csv.reader(io.StringIO(data.decode("utf-8-sig"), newline="")))
+    return [dict(zip(rows[0], row)) for row in rows[1:]]
+
+
 def check_reports(page, demo, game, image):
     exit, _ = page.run("image", image)
     assert exit == 0, f"{image.name}: exit status {exit}"
-    assert page.element("messages").get_attribute("hidden") is not None, f"{image.name}: messages shown"
+    assert page.element("image-outcome").get_attribute("hidden") is not None, f"{image.name}: a failure shown"
+    assert page.element("image-facts").get_attribute("data-checksum") == "ok", f"{image.name}: the checksum"
+    assert "The checksum matches" in page.content("image-facts")
     names = [li.get_attribute("data-report") for li in page.driver.find_elements(By.CSS_SELECTOR, "#reports li")]
     assert names == REPORTS[game], f"{image.name}: reports listed {names}"
+    export = demo / "export"
     for li in page.driver.find_elements(By.CSS_SELECTOR, "#reports li"):
         name = li.get_attribute("data-report")
+        stem = name[:-len(".txt")]
         expected = (demo / "reports" / name).read_bytes()
         assert page.download(li.find_element(By.CSS_SELECTOR, "a.download")) == expected, f"{name} differs"
         utf8 = page.download(li.find_element(By.CSS_SELECTOR, "a.download-utf8"))
         assert utf8 == codecs.decode(expected, "cp932").encode(), f"{name}: the UTF-8 copy differs"
+        csv_bytes = page.download(li.find_element(By.CSS_SELECTOR, "a.download-csv"))
+        assert csv_bytes == (export / f"{stem}.csv").read_bytes(), f"{stem}.csv differs"
+        document = json.loads(page.download(li.find_element(By.CSS_SELECTOR, "a.download-json")))
+        whole = json.loads((export / JSON_OF[re.match(r"vl\d+", stem).group()]).read_bytes())
+        assert document == {"game": whole["game"], "image": whole["image"], "reports": {stem: whole["reports"][stem]}}, \
+            f"{stem}.json differs"
+        # Every link says which report it is for.
+        for link in li.find_elements(By.CSS_SELECTOR, "a"):
+            assert stem in link.get_attribute("textContent"), f"{stem}: a link named {link.get_attribute('textContent')!r}"
     archive = zipfile.ZipFile(io.BytesIO(page.download(page.element("download-all"))))
     assert archive.testzip() is None
-    assert archive.namelist() == REPORTS[game], f"{image.name}: zip holds {archive.namelist()}"
+    assert sorted(archive.namelist()) == sorted(REPORTS[game] + EXPORTS[game]), f"{image.name}: zip holds {archive.namelist()}"
     for name in archive.namelist():
-        assert archive.read(name) == (demo / "reports" / name).read_bytes(), f"{name} in the zip differs"
+        folder = "reports" if name.endswith(".txt") else "export"
+        assert archive.read(name) == (demo / folder / name).read_bytes(), f"{name} in the zip differs"
+
+    # The first report's table holds the native CSV's rows, cell for cell.
+    first = REPORTS[game][0][:-len(".txt")]
+    expected = csv_rows((export / f"{first}.csv").read_bytes())
+    assert table_rows(page, first) == expected, f"{first}: the table differs from the CSV"
 
     # The maps: one cell per cell of the report, a group where the report has one.
     monmap = next(n for n in REPORTS[game] if n.endswith("monmap.txt"))
@@ -178,33 +245,169 @@ def check_reports(page, demo, game, image):
             [...row.querySelectorAll('.cell')].map((cell) =>
               cell.dataset.group === undefined ? null : Number(cell.dataset.group))));""")
     assert shown == expected, f"{monmap}: the map picture differs from the report"
-    # A cell with a group tells it, with the group's level, when focused.
+    # Every cell names a group of its game, and tells its level when focused.
+    assert not page.driver.find_elements(By.CSS_SELECTOR, "#map-list .cell[data-unknown]"), f"{monmap}: unknown groups"
     cell = page.driver.find_element(By.CSS_SELECTOR, "#map-list .cell[data-group]")
     page.driver.execute_script("arguments[0].focus()", cell)
     info = page.content("map-info")
     assert f"group {int(cell.get_attribute('data-group')):03d}, level" in info, f"{monmap}: map info {info!r}"
+    assert cell.get_attribute("aria-label") == info
+
+
+def check_tables(page, demo):
+    """Sorting, filtering and the headings of game 6's monster table."""
+    driver = page.driver
+    exit, _ = page.run("image", demo / "vl6demo.smc")
+    assert exit == 0
+    rows = csv_rows((demo / "export" / "vl6monparam.csv").read_bytes())
+    heading = driver.find_element(By.CSS_SELECTOR, 'table[data-report="vl6monparam"] th[data-key="hp"]')
+    assert heading.get_attribute("aria-sort") == "none"
+    assert heading.text.split() == ["HP", "hp"], f"heading {heading.text!r}"
+    heading.find_element(By.TAG_NAME, "button").click()
+    shown = [int(r["hp"]) for r in table_rows(page, "vl6monparam")]
+    assert shown == sorted(int(r["hp"]) for r in rows), "not in the numeric order of hp"
+    heading = driver.find_element(By.CSS_SELECTOR, 'table[data-report="vl6monparam"] th[data-key="hp"]')
+    assert heading.get_attribute("aria-sort") == "ascending"
+    # Enter on the focused heading sorts the other way.
+    driver.switch_to.active_element.send_keys(Keys.ENTER)
+    heading = driver.find_element(By.CSS_SELECTOR, 'table[data-report="vl6monparam"] th[data-key="hp"]')
+    assert heading.get_attribute("aria-sort") == "descending"
+    shown = [int(r["hp"]) for r in table_rows(page, "vl6monparam")]
+    assert shown == sorted((int(r["hp"]) for r in rows), reverse=True), "not in descending order"
+    # A filter keeps the rows with the text in any cell.
+    name = rows[7]["name"]
+    page.element("filter").send_keys(name)
+    assert [r["name"] for r in table_rows(page, "vl6monparam")] == [r["name"] for r in rows if name in "".join(r.values())]
+    page.element("filter").clear()
+    page.element("filter").send_keys(" ")
+    page.element("filter").send_keys(Keys.BACKSPACE)
+    # A long table draws the rows in view only, and the next ones as it scrolls.
+    driver.find_element(By.CSS_SELECTOR, '#reports li[data-report="vl6monact.txt"] .report-name').click()
+    drawn = len(table_rows(page, "vl6monact"))
+    assert 0 < drawn < 200, f"{drawn} rows drawn of vl6monact"
+    driver.execute_script("const box = document.getElementById('report-table'); box.scrollTop = box.scrollHeight;")
+    time.sleep(0.2)
+    last = table_rows(page, "vl6monact")[-1]
+    expected = csv_rows((demo / "export" / "vl6monact.csv").read_bytes())[-1]
+    assert last == expected, f"the last row drawn {last} against {expected}"
+    # The text view is the report as written.
+    driver.find_element(By.CSS_SELECTOR, 'label[for="view-text"]').click()
+    assert page.content("report-text") == codecs.decode((demo / "reports" / "vl6monact.txt").read_bytes(), "cp932") \
+        .replace("\r\n", "\n").rstrip("\n")
+    driver.find_element(By.CSS_SELECTOR, 'label[for="view-table"]').click()
+
+
+def check_comparison(page, demo, work):
+    """A copy of the game-6 image with monster 5's hit points one more: exactly
+    that row and cell differ, and its checksum no longer matches."""
+    driver = page.driver
+    original = (demo / "vl6demo.smc").read_bytes()
+    assert original[MONSTER_5_HP:MONSTER_5_HP + 2] == bytes([0xC1, 0x00])
+    changed = bytearray(original)
+    changed[MONSTER_5_HP] = 0xC2
+    copy = work / "cases" / "vl6changed.smc"
+    copy.write_bytes(changed)
+    exit, _ = page.run("image", demo / "vl6demo.smc")
+    assert exit == 0
+    exit, _ = page.run("compare", copy)
+    assert exit == 0
+    differ = driver.execute_script("""return Object.fromEntries([...document.querySelectorAll('#reports li')]
+        .map((li) => [li.dataset.report, Number(li.querySelector('[data-differ]').dataset.differ)]))""")
+    assert differ == {name: (1 if name == "vl6monparam.txt" else 0) for name in REPORTS["6"]}, differ
+    marked = driver.execute_script("""
+        return [...document.querySelectorAll('table[data-report="vl6monparam"] tbody tr')].map((tr) =>
+          [tr.dataset.no, tr.dataset.diff, [...tr.querySelectorAll('td[data-changed]')].map((td) => td.textContent)]);""")
+    assert marked == [["5", "changed", ["193 → 194"]]], marked
+    changed_key = driver.execute_script("""
+        const table = document.querySelector('table[data-report="vl6monparam"]');
+        const td = table.querySelector('td[data-changed]');
+        return table.querySelectorAll('thead th')[td.cellIndex].dataset.key;""")
+    assert changed_key == "hp"
+    assert "1 report differs" in page.content("compare-note")
+    assert "does not match" in page.content("compare-note")
+    differences = page.download(page.element("download-diff"))
+    assert differences == "\ufeffreport,no,change,key,heading,before,after\r\nvl6monparam,5,changed,hp,HP,193,194\r\n".encode()
+    # Another game's image is not compared.
+    driver.execute_script("document.getElementById('status').dataset.state = 'test'")
+    page.element("compare").send_keys(str(demo / "vl5demo.smc"))
+    wait_state(page, "idle")
+    note = page.content("compare-note")
+    assert "vl5demo.smc is an image of game 5, not of game 6" in note, note
+    # The changed copy on its own: its checksum does not match.
+    exit, _ = page.run("image", copy)
+    assert exit == 0
+    assert page.element("image-facts").get_attribute("data-checksum") == "bad"
+    assert "The checksum does not match" in page.content("image-facts")
 
 
 def check_failures(page, args, demo, work):
-    """Images that fail show the program's own message and status."""
+    """Images that fail show the program's own message and status under a
+    failure said in plain words; a new file is read by its title again."""
     cases = work / "cases"
-    cases.mkdir(exist_ok=True)
     (cases / "empty.smc").write_bytes(b"")
     (cases / "cut.smc").write_bytes((demo / FOUR_MIB_IMAGE).read_bytes()[:0x10000])
     (cases / "notes.txt").write_bytes(b"This is not a cartridge image.\r\n")
-    Select(page.element("game")).select_by_value("6")
-    for case in ["empty.smc", "cut.smc", "notes.txt"]:
+    # The cut image keeps the header with game 6's title.
+    for case, titled in [("empty.smc", False), ("cut.smc", True), ("notes.txt", False)]:
         status, messages = native(Path(args.bin).resolve() / "vl6analyzer", "vl6analyzer", [case, "out"], cases)
-        exit, _ = page.run("image", cases / case)
+        page.driver.execute_script("document.getElementById('status').dataset.state = 'test'")
+        page.element("image").send_keys(str(cases / case))
+        if not titled:
+            # Without a title the page asks for the game, and runs when it is chosen.
+            wait_state(page, "idle")
+            assert page.element("game").get_attribute("value") == "auto"
+            assert "no title of the series' games" in page.content("image-note")
+            choose(page, "game", "6")
+        wait_state(page, "done")
+        exit = int(page.element("status").get_attribute("data-exit"))
         assert exit == status == 1, f"{case}: exit status {exit}, natively {status}"
         assert page.content("messages") == messages, f"{case}: {page.content('messages')!r} against {messages!r}"
-    Select(page.element("game")).select_by_value("auto")
-    # Without a title and without a choice, the page asks for the game.
-    page.element("image").send_keys(str(cases / "notes.txt"))
-    deadline = time.monotonic() + 3
-    while page.element("status").get_attribute("data-state") != "idle":
-        assert time.monotonic() < deadline, "no question for the game"
-        time.sleep(0.01)
+        failure = page.content("image-failure")
+        assert failure == "This image ends before game 6's data: it may be cut short, or not an image of game 6.", failure
+        assert page.element("image-outcome").get_attribute("hidden") is None
+        assert "Done" not in page.content("status")
+    # A cut image of game 3 (its name lists follow its tables) fails in its
+    # first report, which is marked incomplete; the others were never written.
+    cut3 = cases / "vl3cut.smc"
+    cut3.write_bytes((demo / "vl3demo.smc").read_bytes()[:0x100000])
+    exit, _ = page.run("image", cut3)
+    assert exit == 1
+    items = page.driver.find_elements(By.CSS_SELECTOR, "#reports li")
+    assert [li.get_attribute("data-report") for li in items] == ["vl3monparam.txt"]
+    assert items[0].get_attribute("data-incomplete") is not None
+    # A chosen game other than the title found is warned about.
+    exit, _ = page.run("image", demo / "vl5demo.smc")
+    choose(page, "game", "6")
+    wait_state(page, "done")
+    warning = page.content("image-warning")
+    assert warning.startswith("This image holds the title of game 5, but it is read as game 6"), warning
+    exit, _ = page.run("image", demo / "vl5demo.smc")
+    assert exit == 0 and page.element("game").get_attribute("value") == "auto"
+    assert page.element("image-warning").get_attribute("hidden") is not None
+
+
+def check_committed_choice(page, demo):
+    """Stepping through the game list with the arrow keys starts no run; Enter does."""
+    exit, _ = page.run("image", demo / "vl5demo.smc")
+    driver = page.driver
+    runs = driver.execute_script("""
+        window.vlTestRuns = 0;
+        const run = VlProgram.prototype.run;
+        VlProgram.prototype.run = function (job) { if (job.program.endsWith('analyzer')) ++window.vlTestRuns; return run.call(this, job); };
+        document.getElementById('game').focus();
+        return window.vlTestRuns;""")
+    assert runs == 0
+    game = page.element("game")
+    for _ in range(3):
+        game.send_keys(Keys.ARROW_DOWN)
+    time.sleep(0.3)
+    assert driver.execute_script("return window.vlTestRuns") == 0, "the arrow keys started a run"
+    assert "Enter" in page.content("game-hint")
+    driver.execute_script("document.getElementById('status').dataset.state = 'test'")
+    game.send_keys(Keys.ENTER)
+    wait_state(page, "done")
+    assert driver.execute_script("return window.vlTestRuns") == 1
+    assert page.content("game-hint") == ""
 
 
 def check_decoders(page, demo):
@@ -287,18 +490,18 @@ def check_page_rules(page, demo):
     driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
     assert light != dark, f"the same background in light and dark mode: {light}"
 
-    # A file dropped on the zone runs as one chosen: a text file as game 6.
-    Select(page.element("game")).select_by_value("6")
+    # A file dropped on the zone is taken as one chosen: a text file has no
+    # title, so the page asks for the game.
     driver.execute_script("""
         document.getElementById('status').dataset.state = 'test';
         const files = new DataTransfer();
         files.items.add(new File(['This is not a cartridge image.\\r\\n'], 'dropped.txt'));
         const drop = new DragEvent('drop', {dataTransfer: files, bubbles: true, cancelable: true});
         document.getElementById('image-drop').dispatchEvent(drop);""")
-    deadline = time.monotonic() + 10
-    while page.element("status").get_attribute("data-state") != "done":
-        assert time.monotonic() < deadline, "the dropped file was not run"
-        time.sleep(0.01)
+    wait_state(page, "idle")
+    assert page.content("image-file").startswith("dropped.txt")
+    choose(page, "game", "6")
+    wait_state(page, "done")
     assert page.element("status").get_attribute("data-exit") == "1"
     assert page.content("messages") == "vl6analyzer: Fatal error in fread(): Unexpected end of file\n"
     # Back to the title: the same file runs again, and asks for the game.
@@ -319,6 +522,92 @@ def check_page_rules(page, demo):
     exit, _ = page.run("dump", demo / "dumps" / "vl6system.bin")
     assert exit == 0
     assert page.download(report) == (demo / "reports" / "vl5monparam.txt").read_bytes()
+
+
+def check_stops(page, demo, work):
+    """Stop, by the decoder that runs, ends its run and puts the focus on its
+    file chooser; a new image stops a decode under way, and says so."""
+    driver = page.driver
+    dump = work / "cases" / "noise.bin"
+    for stop in ["button", "image"]:
+        driver.execute_script("document.getElementById('status').dataset.state = 'test'")
+        page.element("dump").send_keys(str(dump))
+        deadline = time.monotonic() + 10
+        while page.element("dump-progress").get_attribute("hidden") is not None:
+            assert time.monotonic() < deadline, "no progress shown by the decoder"
+            time.sleep(0.01)
+        assert page.element("status").get_attribute("data-state") == "running"
+        if stop == "button":
+            page.element("dump-cancel").click()
+            assert page.element("status").get_attribute("data-state") == "idle"
+            assert page.content("status") == "Stopped."
+            assert driver.execute_script("return document.activeElement.id") == "dump"
+        else:
+            exit, _ = page.run("image", demo / "vl5demo.smc")
+            assert exit == 0
+            assert page.content("dump-stopped") == "The decoding of noise.bin was stopped, because a new image was given."
+        assert page.element("dump-progress").get_attribute("hidden") is not None
+
+
+def check_widths(page, demo):
+    """At a phone's width (and down to 320 px) the page never scrolls sideways;
+    a wide table or map scrolls inside its own box."""
+    driver = page.driver
+    exit, _ = page.run("image", demo / "vl6demo.smc")
+    for width in [390, 320]:
+        driver.set_window_size(width, 800)
+        time.sleep(0.2)
+        scroll, inner = driver.execute_script("return [document.documentElement.scrollWidth, window.innerWidth]")
+        assert scroll <= inner, f"at {width} px the page is {scroll} px wide"
+    driver.set_window_size(1280, 900)
+
+
+def check_accessibility(page, axe, where):
+    """axe-core on the page as it is now: no violation of any rule."""
+    driver = page.driver
+    if not driver.execute_script("return typeof axe !== 'undefined'"):
+        driver.execute_script(axe)
+    violations = driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        axe.run(document, {resultTypes: ['violations']}).then((r) => done(r.violations.map((v) =>
+          ({id: v.id, impact: v.impact, nodes: v.nodes.length, first: v.nodes.slice(0, 3).map((n) => n.target.join(' '))}))),
+          (error) => done([{id: String(error)}]));""")
+    assert not violations, f"axe-core, {where}: {violations}"
+
+
+def accessibility(page, axe, demo):
+    """With results shown (reports, facts, a comparison, maps), in light and
+    dark mode, in English and Japanese, and at 390 px."""
+    driver = page.driver
+    exit, _ = page.run("image", demo / "vl6demo.smc")
+    exit, _ = page.run("compare", demo / "vl6demo.smc")
+    exit, _ = page.run("dump", demo / "dumps" / "vl6system.bin")
+    checked = 0
+    for language in ["en", "ja"]:
+        Select(page.element("language")).select_by_value(language)
+        for scheme in ["light", "dark"]:
+            driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                                   {"features": [{"name": "prefers-color-scheme", "value": scheme}]})
+            for width in [1280, 390]:
+                driver.set_window_size(width, 900)
+                check_accessibility(page, axe, f"{language}, {scheme}, {width} px")
+                checked += 1
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+    driver.set_window_size(1280, 900)
+    Select(page.element("language")).select_by_value("en")
+    print(f"axe-core: no violation in {checked} states of the page")
+
+
+def measure_fresh(page, site, demo, runs):
+    """Game 6's image given to a freshly opened page, to its tables shown."""
+    times = []
+    for _ in range(runs):
+        page.driver.get((site / "index.html").as_uri())
+        exit, ms = page.run("image", demo / FOUR_MIB_IMAGE)
+        assert exit == 0
+        assert page.driver.find_elements(By.CSS_SELECTOR, 'table[data-report="vl6monparam"] tbody tr')
+        times.append(ms)
+    return statistics.median(times), min(times), max(times)
 
 
 def measure(page, demo, runs):
@@ -343,8 +632,10 @@ def requests(driver, page):
     return urls
 
 
-def check_requests(urls, allowed):
-    others = [u for u in urls if not u.startswith(allowed) and not u.startswith(("blob:", "data:"))]
+def check_requests(urls, allowed, site):
+    """Every request was for a file of the site (no /favicon.ico, say)."""
+    others = [u for u in urls if not u.startswith(("blob:", "data:")) and
+              not (u.startswith(allowed) and (site / u[len(allowed):].split("?")[0]).is_file())]
     assert any(u.endswith("/programs/vl6analyzer.js") for u in urls), f"the page's own requests not seen: {urls}"
     assert not others, f"requests beyond the page's own files: {others}"
 
@@ -363,6 +654,7 @@ def main():
     parser.add_argument("--chromium")
     parser.add_argument("--chromedriver")
     parser.add_argument("--runs", type=int, default=15)
+    parser.add_argument("--axe", help="axe-core's axe.min.js (the npm package)")
     args = parser.parse_args()
     site, demo, work = Path(args.site).resolve(), Path(args.demo).resolve(), Path(args.work).resolve()
     shutil.rmtree(work, ignore_errors=True)
@@ -380,21 +672,35 @@ def main():
         assert driver.execute_script("return document.documentElement.lang") == "en"
         for game in ["6", "5", "3", "12"]:
             check_reports(page, demo, game, demo / f"vl{game}demo.smc")
+        (work / "cases").mkdir(exist_ok=True)
+        check_tables(page, demo)
+        check_comparison(page, demo, work)
         check_failures(page, args, demo, work)
+        check_committed_choice(page, demo)
         check_decoders(page, demo)
         check_long_run(page, args, work)
+        check_stops(page, demo, work)
+        check_widths(page, demo)
         median, low, high = measure(page, demo, args.runs)
-        print(f"{FOUR_MIB_IMAGE} (4 MiB), from the file given to all reports listed: "
+        print(f"{FOUR_MIB_IMAGE} (4 MiB), from the file given to its tables shown: "
               f"median {median:.1f} ms of {args.runs} (from {low:.1f} to {high:.1f} ms)")
         assert median < TIME_LIMIT_MS, f"median {median:.1f} ms"
         # The interface in Japanese, at the switch.
         Select(page.element("language")).select_by_value("ja")
         assert driver.execute_script("return document.documentElement.lang") == "ja"
         assert page.content("analysers-heading") == "カートリッジイメージ: レポート"
-        check_requests(requests(driver, site.as_uri()), site.as_uri() + "/")
+        assert page.content("image-note") == "vl6demo.smc: ゲーム6のタイトルが見つかりました。"
+        check_requests(requests(driver, site.as_uri()), site.as_uri() + "/", site)
         errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
         assert not errors, f"errors in the page: {errors}"
+        Select(page.element("language")).select_by_value("en")
         check_page_rules(page, demo)
+        if args.axe:
+            accessibility(page, Path(args.axe).read_text(), demo)
+        median, low, high = measure_fresh(page, site, demo, 5)
+        print(f"{FOUR_MIB_IMAGE} given to a freshly opened page, to its tables shown: "
+              f"median {median:.1f} ms of 5 (from {low:.1f} to {high:.1f} ms)")
+        assert median < TIME_LIMIT_MS, f"fresh page: median {median:.1f} ms"
 
         # The same page from a web server.
         server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
@@ -407,7 +713,7 @@ def main():
             assert exit == 0, f"served: exit status {exit}"
             names = [li.get_attribute("data-report") for li in driver.find_elements(By.CSS_SELECTOR, "#reports li")]
             assert names == REPORTS["12"], f"served: {names}"
-            check_requests(requests(driver, origin), origin)
+            check_requests(requests(driver, origin), origin, site)
         finally:
             server.shutdown()
     finally:
