@@ -95,19 +95,21 @@ async function main() {
     "vl5analyzer", "vl5decoder", "vl6analyzer", "vl6decoder", "vlexport"]);
 
   // The manifest lists every program of the site and each cartridge's
-  // reports in the order its analysers write them.
-  assert.deepStrictEqual([...page.vlManifest.programs].sort(), programNames);
-  assert.deepStrictEqual(page.vlManifest.decoders.map((d) => [d.program, d.choice]),
+  // reports in the order its analysers write them (as plain data: the
+  // page's arrays are of another realm).
+  const manifest = JSON.parse(JSON.stringify(page.vlManifest));
+  assert.deepStrictEqual([...manifest.programs].sort(), programNames);
+  assert.deepStrictEqual(manifest.decoders.map((d) => [d.program, d.choice]),
     [["vl6decoder", "6"], ["vl5decoder", "5"], ["vl3decoder", "3"], ["vl12decoder", "12"]]);
-  assert.deepStrictEqual(page.vlManifest.cartridges.map((c) => c.choice), ["6", "5", "3", "12"]);
-  for (const cartridge of page.vlManifest.cartridges) {
+  assert.deepStrictEqual(manifest.cartridges.map((c) => c.choice), ["6", "5", "3", "12"]);
+  for (const cartridge of manifest.cartridges) {
     assert.deepStrictEqual(cartridge.analyzers.map((name) => reportOrder[name]),
       cartridge.games.map((g) => g.reports.map((r) => `${r}.txt`)), `the reports of ${cartridge.choice} in the manifest`);
   }
-  assert.deepStrictEqual(page.vlManifest.cartridges.map((c) => c.groupReports),
+  assert.deepStrictEqual(manifest.cartridges.map((c) => c.groupReports),
     [["vl6monenc"], ["vl5monenc"], ["vl3monenc"], ["vl2monenc", "vl1monenc", "vl2monenc", "vl2monenc"]]);
 
-  for (const cartridge of page.vlManifest.cartridges) {
+  for (const cartridge of manifest.cartridges) {
     const image = `vl${cartridge.choice}demo.smc`;
     const bytes = fs.readFileSync(path.join(demoDir, image));
     for (const name of cartridge.analyzers) {
