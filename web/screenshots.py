@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Screenshots of the page in headless Chromium, as a first-time user sees it.
+
+    screenshots.py --site SITE --demo DEMO --out DIR [--all]
+
+Writes DIR/table.png (game 6's monster table) and DIR/compare.png (the demo
+image compared with a copy whose monster 5 has one more hit point), the
+pictures of the README; with --all also the whole page with results at
+desktop and phone width, light and dark, English and Japanese, a failure and
+the maps, to be looked at.
+"""
+
+import argparse
+import shutil
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import test_browser as tb  # noqa: E402
+from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.support.ui import Select  # noqa: E402
+
+
+def shoot(driver, path, element=None, width=1280, full=False):
+    driver.set_window_size(width, 900)
+    time.sleep(0.2)
+    if full:
+        height = driver.execute_script("return document.documentElement.scrollHeight")
+        driver.set_window_size(width, min(height + 100, 12000))
+        time.sleep(0.2)
+    if element is not None:
+        element.screenshot(str(path))
+    else:
+        driver.save_screenshot(str(path))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--demo", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--all", action="store_true")
+    parser.add_argument("--chromium")
+    parser.add_argument("--chromedriver")
+    args = parser.parse_args()
+    site, demo, out = Path(args.site).resolve(), Path(args.demo).resolve(), Path(args.out).resolve()
+    out.mkdir(parents=True, exist_ok=True)
+    work = Path(tempfile.mkdtemp(prefix="screenshots-"))
+    args.work = str(work)
+    driver = tb.start_browser(args, work)
+    try:
+        page = tb.Page(driver, work)
+        driver.get((site / "index.html").as_uri())
+        Select(page.element("language")).select_by_value("en")
+        page.run("image", demo / "vl6demo.smc")
+        report = page.element("report")
+        driver.execute_script("arguments[0].scrollIntoView()", report)
+        driver.find_element(By.CSS_SELECTOR, 'th[data-key="hp"] button').click()
+        shoot(driver, out / "table.png", report)
+
+        changed = bytearray((demo / "vl6demo.smc").read_bytes())
+        changed[tb.MONSTER_5_HP] += 1
+        copy = work / "vl6changed.smc"
+        copy.write_bytes(changed)
+        page.run("compare", copy)
+        analysis = page.element("analysers")
+        shoot(driver, out / "compare-list.png", analysis)
+        shoot(driver, out / "compare.png", page.element("report"))
+
+        if args.all:
+            for language in ["en", "ja"]:
+                Select(page.element("language")).select_by_value(language)
+                for scheme in ["light", "dark"]:
+                    driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                                           {"features": [{"name": "prefers-color-scheme", "value": scheme}]})
+                    for width in [1280, 390]:
+                        shoot(driver, out / f"page-{language}-{scheme}-{width}.png", width=width, full=True)
+            driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+            Select(page.element("language")).select_by_value("en")
+            cut = work / "cut.smc"
+            cut.write_bytes((demo / "vl3demo.smc").read_bytes()[:0x100000])
+            page.run("image", cut)
+            shoot(driver, out / "failure.png", page.element("analysers"))
+            page.run("image", demo / "vl12demo.smc")
+            cell = driver.find_element(By.CSS_SELECTOR, "#map-list .cell[data-group]")
+            driver.execute_script("arguments[0].scrollIntoView(); arguments[0].focus()", cell)
+            shoot(driver, out / "maps.png", page.element("maps"))
+            shoot(driver, out / "maps-390.png", width=390)
+    finally:
+        driver.quit()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
