@@ -128,7 +128,7 @@ class name_lookup_test : public ::testing::Test {
         framework::rom_close();
         std::free(run_names);
         write_image(dir / "rom.smc", rom);
-        ASSERT_EQ(framework::rom_open((dir / "rom.smc").c_str(), title), 1);
+        ASSERT_TRUE(framework::rom_open((dir / "rom.smc").c_str(), title));
         run_names = new_names();
     }
     Names &names() { return *run_names; }

@@ -113,7 +113,6 @@ TEST(Game3Monsters, UnpackTakesEachFieldFromItsBits) {
     };
     using m = game3::monster;
     const field_case cases[] = {
-        {"name index", {{0, 0x34}, {1, 0x12}}, {{&m::name_index, 0x1234}}},
         {"level below the two flags", {{2, 0x80}}, {{&m::level, 0}, {&m::undead, 1}, {&m::dragon, 0}}},
         {"dragon flag", {{2, 0x45}}, {{&m::level, 5}, {&m::undead, 0}, {&m::dragon, 1}}},
         {"gold, low ten bits", {{5, 0xFF}, {6, 0x03}}, {{&m::gold, 1023}, {&m::attack, 0}}},

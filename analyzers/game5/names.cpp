@@ -18,12 +18,11 @@ namespace {
 constexpr std::size_t slot_size = framework::name_slot_size;
 
 constexpr framework::voicing_rule voicing{
-    .voiced_mark = voiced_prefix,
-    .semivoiced_mark = semivoiced_prefix,
+    .voiced_mark = voiced_mark,
+    .semivoiced_mark = semivoiced_mark,
     .mark_first = true,  // the prefix stands before the kana it voices
     .voiced = &voiced_table,
     .semivoiced = &semivoiced_table,
-    .code_bytes = 2,  // one Shift-JIS character, "Ex" or "Lv"
 };
 
 void load(name_list &list) {
@@ -36,7 +35,7 @@ void load(name_list &list) {
         std::size_t n = framework::rom_stream_get(reader);
         for (std::size_t i = 0; i < n; ++i)
             codes[i] = framework::rom_stream_get(reader);
-        decode_string(list.slots[k], codes, slot_size, n);
+        decode_string(list.slots[k], slot_size, codes, n);
     }
     list.loaded = true;
 }
@@ -51,7 +50,7 @@ const char *lookup(name_list &list, int number) {
 
 }  // namespace
 
-char *decode_string(char *out, const unsigned char *codes, std::size_t capacity, std::size_t count) {
+char *decode_string(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count) {
     return framework::decode_voiced_codes(out, capacity, codes, count, charset, voicing);
 }
 
