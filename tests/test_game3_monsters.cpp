@@ -1,5 +1,5 @@
-// vl3analyzer's monster table and its three reports, compared whole against
-// text derived from the row formats.
+// vl3analyzer's monster table and its reports monparam, monregist and
+// monitem, compared whole against text derived from the row formats.
 #include "analyzers/game3/game3.h"
 #include "support.h"
 #include "tools/romgen/game3.h"
