@@ -38,7 +38,7 @@ encounter_group *read_encounter_groups() {
 
 encounter_map *read_encounter_map() {
     // Map by map, row by row, one byte per cell.
-    return framework::read_map<encounter_map>(map_offset, region_count * map_side * map_side, map_regions);
+    return framework::read_map<encounter_map>(map_offset, map_block_size, map_regions);
 }
 
 }  // namespace game6

@@ -141,6 +141,7 @@ constexpr int group_slots = 10;
 constexpr int region_count = 6;
 constexpr int map_side = 16;
 constexpr std::int64_t map_offset = 0x89138;
+constexpr std::size_t map_block_size = region_count * map_side * map_side;
 
 struct encounter_group {
     std::int32_t level;
