@@ -319,31 +319,31 @@ void decode_messages(source &s, const message_code &m, output *o) {
 
 }  // namespace
 
-int decode_file(const decoder &d, const char *src, const char *dst, int mode) {
+bool decode_file(const decoder &d, const char *src, const char *dst, int mode) {
     if (src == nullptr || src[0] == '\0' || dst == nullptr || dst[0] == '\0')
-        return 0;
+        return false;
     source &s = input;
     s.fp = framework::open_file(src, "rb");
     if (s.fp == nullptr)
-        return 0;
+        return false;
     // A source that cannot be read (a directory, say) fails before the
     // destination is touched.
     s.count = std::fread(s.block, 1, block_size, s.fp);
     s.primed = true;
     if (std::ferror(s.fp)) {
         std::fclose(s.fp);
-        return 0;
+        return false;
     }
     // Decoding a file onto itself would truncate the source before it is
     // read: refused, and the file is left as it was.
     if (framework::same_file(s.fp, dst)) {
         std::fclose(s.fp);
-        return 0;
+        return false;
     }
     output *o = framework::report_create(dst);
     if (o == nullptr) {
         std::fclose(s.fp);
-        return 0;
+        return false;
     }
     switch (mode == 0 ? text_mode::system_strings : d.message_mode) {
     case text_mode::system_strings:
@@ -360,8 +360,8 @@ int decode_file(const decoder &d, const char *src, const char *dst, int mode) {
     bool read_all = !std::ferror(s.fp);
     std::fclose(s.fp);
     // A write or close that failed is a failure like a read that did.
-    int written = framework::report_close(o);
-    return read_all && written ? 1 : 0;
+    bool written = framework::report_close(o);
+    return read_all && written;
 }
 
 int run(const decoder &d, int argc, char **argv) {

@@ -4,7 +4,7 @@
 // walk relies on stops the build.
 #include "decoder.h"
 
-#include "framework/names.h"
+#include "framework/notes.h"
 
 #include "framework/sjis.h"
 

@@ -9,9 +9,9 @@ const decoders::decoder vl12 = {
     .banner = "VELMORANTIS 1/2 text decoder",
     .system_mode_name = "single-byte",
     .message_mode_name = "multi-byte",
-    .charset = game12::system_char_table,
+    .charset = game12::charset,
     .message_mode = decoders::text_mode::multi_byte,
-    .message_chars = game12::message_char_table,
+    .message_chars = game12::message_charset,
     .two_byte = game12::two_byte_table,
 };
 

@@ -63,27 +63,27 @@ bool write_report_file(const char *dir, const char *file, Fill fill) {
 
 // Writes every report of the list into dir, in order, in view v; a report
 // that cannot be created or written is said and the others are still
-// written. Returns 0, or 1 when any report failed.
+// written. Returns true when every report was written.
 template <typename Names, typename Tables>
-int write_reports(const char *dir, std::span<const report_entry<Names, Tables>> reports, view v, Names &names,
-                  const Tables &tables) {
-    int status = 0;
+bool write_reports(const char *dir, std::span<const report_entry<Names, Tables>> reports, view v, Names &names,
+                   const Tables &tables) {
+    bool all_written = true;
     for (const report_entry<Names, Tables> &entry : reports) {
         char file[path_size];
         report_file_name(file, entry.name, v);
         if (!write_report_file(dir, file, [&](report *out) { entry.write(out, v, names, tables); }))
-            status = 1;
+            all_written = false;
     }
-    return status;
+    return all_written;
 }
 
-// Closes the image, frees the driver's tables and returns the exit status
-// collected from the reports.
+// Closes the image, frees the driver's tables and returns the exit status:
+// 0 when every report was written, 1 otherwise.
 template <typename... Tables>
-int finish_analysis(int status, Tables *...tables) {
+int finish_analysis(bool all_written, Tables *...tables) {
     rom_close();
     (std::free(tables), ...);
-    return status;
+    return all_written ? 0 : 1;
 }
 
 }  // namespace framework

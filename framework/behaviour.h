@@ -1,6 +1,6 @@
-// What the behaviour reports of the games share: the texts of small coded
-// values, the flag marks, the columns of a monster's action block (monact)
-// and the end of a monmisc row.
+// What the behaviour reports of the games share: the flag marks, the
+// columns of a monster's action block (monact) and the end of a monmisc
+// row. The labels that a game prints are the game's, handed in as data.
 #pragma once
 
 #include "description.h"
@@ -10,30 +10,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <span>
 
 namespace framework {
 
-// The text of code in a table of texts, one per code from 0 (action notes,
-// action labels); the empty text for a code outside the table.
-inline const char *code_text(std::span<const char *const> texts, int code) {
-    if (code < 0 || static_cast<std::size_t>(code) >= texts.size())
-        return "";
-    return texts[static_cast<std::size_t>(code)];
-}
-
 // "○" for a set flag, "×" for a clear one: the kind-flag columns.
 inline const char *flag_mark(std::int64_t flag) { return flag != 0 ? u8"○"_sj : u8"×"_sj; }
-
-// The labels of the 2-bit action count in games 5 and 6; game 3 counts up
-// to three actions differently and keeps its own.
-inline constexpr const char *action_count_labels[4] = {
-    u8"1回"_sj, u8"1～2回"_sj, u8"2回"_sj, u8"3回"_sj,
-};
-
-// The labels of the 1-bit status label selector in games 5 and 6: the
-// state that a non-zero initial state change puts the monster in.
-inline constexpr const char *status_labels[2] = {u8"睡眠"_sj, u8"ミラジェル"_sj};
 
 // The columns of a monact report's blocks, one per monster. The heading
 // "[No.%03d(%02X): name]" with the name that MonsterName gives the monster.
@@ -77,13 +58,14 @@ struct action_slots {
 };
 
 // The end of a monmisc row that closes with the initial state change: the
-// state as a number, then ", " and the status label when the state changes
-// (initial_state above 0, whatever the label selector).
-template <typename Names, typename Monster>
+// state as a number, then ", " and the game's label (Labels, by the 1-bit
+// status label selector) when the state changes (initial_state above 0,
+// whatever the selector).
+template <typename Names, typename Monster, const char *const (&Labels)[2]>
 struct initial_state_columns {
     using column_type = column<Names, Monster>;
     static const char *status(Names &, const Monster &m, int, int) {
-        return m.initial_state > 0 ? status_labels[m.status_label & 1] : nullptr;
+        return m.initial_state > 0 ? Labels[m.status_label & 1] : nullptr;
     }
     static constexpr column_type state =
         column_type::value("initial_state", u8" 初期状態変化"_sj, ", %3d", field<&Monster::initial_state, Names, Monster>);

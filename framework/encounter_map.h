@@ -1,7 +1,6 @@
 // Encounter maps: grids of one-byte cells, each the encounter group of one
 // area, in regions that lie one after another in the ROM, each row by row;
-// the description of their report (monmap), and the columns of the
-// encounter groups' report (monenc) that every game has.
+// and the description of their report (monmap).
 #pragma once
 
 #include "cli.h"
@@ -47,20 +46,6 @@ Map *read_map(std::int64_t offset, std::size_t block_size, std::span<const map_r
     read_map_regions(&map->cells[0][0][0], map_grid_side<Map>, offset, block_size, regions);
     return map;
 }
-
-// The columns that every game's monenc report has: a block per encounter
-// group, its heading "[%03d(%02X)]" and level line "レベル: %3d", then a
-// line per slot numbered from 00 (the games' own slot columns follow).
-template <typename Names, typename Group>
-struct group_block {
-    using column_type = column<Names, Group>;
-    static constexpr column_type fields[] = {
-        column_type::value("no", "", "[%03d(%02X)]\n", record_number<Names, Group>).titled("No."),
-        column_type::value("level", "", u8"レベル: %3d\n"_sj, field<&Group::level, Names, Group>)
-            .titled(u8"レベル"_sj),
-    };
-    static constexpr column_type slot = column_type::value("slot", "No.", "%02d:", slot_number<Names, Group>);
-};
 
 namespace map_detail {
 

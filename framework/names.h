@@ -1,7 +1,6 @@
 // Names: decoded game text kept as Shift-JIS in fixed slots.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -73,25 +72,11 @@ struct name_index {
 // the table.
 int indexed_name(name_index &index, int number);
 
-// A run of codes that share one note: first..last, both included.
-struct note_range {
-    int first;
-    int last;
-    const char *text;
-};
-
-// The note of every code 0..N-1 from the ranges that carry one; codes
-// outside every range get the empty text. Built while compiling, so a range
-// outside 0..N-1 stops the build.
-template <std::size_t N, std::size_t M>
-consteval std::array<const char *, N> notes_from_ranges(const note_range (&ranges)[M]) {
-    std::array<const char *, N> notes{};
-    for (const char *&n : notes)
-        n = "";
-    for (const note_range &r : ranges)
-        for (int code = r.first; code <= r.last; ++code)
-            notes.at(static_cast<std::size_t>(code)) = r.text;
-    return notes;
+// The name of record number of a table whose records hold the number of a
+// system string: that string of the list, the empty text for a number
+// outside the table (which names no string).
+inline const char *indexed_string(string_list &list, name_index &index, int number) {
+    return list_string(list, indexed_name(index, number));
 }
 
 }  // namespace framework

@@ -43,7 +43,7 @@ void report_flush(report *r) {
     r->used = 0;
 }
 
-int report_close(report *r) {
+bool report_close(report *r) {
     report_flush(r);
     int err = r->error;
     errno = 0;
@@ -52,9 +52,9 @@ int report_close(report *r) {
     std::free(r);
     if (err != 0) {
         errno = err;
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }
 
 void report_too_large() { std::abort(); }
@@ -74,15 +74,15 @@ void report_text(report *r, const char *text, std::size_t n) {
     }
 }
 
-int output_path(char *out, const char *dir, const char *name) {
+bool output_path(char *out, const char *dir, const char *name) {
     // A negative count, a failure, would come out as a huge size too.
     int n = std::snprintf(out, path_size, "%s%s", dir, name);
     if (static_cast<std::size_t>(n) >= path_size) {
         out[0] = '\0';
         errno = ENAMETOOLONG;
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }
 
 void report_failure(const char *dir, const char *name) {

@@ -38,10 +38,10 @@ struct report {
 // Creates (or replaces) the file; null when it cannot be created (errno
 // tells why), and null with EBUSY when it is the open image (rom_is_file).
 report *report_create(const char *path);
-// Writes the collected text, closes the file and frees the report: 1 when
-// every byte reached the file, 0 when a write or the close failed (errno
-// then tells why).
-int report_close(report *r);
+// Writes the collected text, closes the file and frees the report: true
+// when every byte reached the file, false when a write or the close failed
+// (errno then tells why).
+bool report_close(report *r);
 
 // Sends the collected text to the file; report_room calls it when the
 // buffer is full.
@@ -309,9 +309,9 @@ inline void report_print(report *r, const A &...args) {
 }
 
 // Joins the destination directory (empty or ending in '/') and a file name
-// into out (path_size bytes). Returns 0 with errno set to ENAMETOOLONG when
-// the result does not fit.
-int output_path(char *out, const char *dir, const char *name);
+// into out (path_size bytes): true when it fits; otherwise false, with
+// errno set to ENAMETOOLONG.
+bool output_path(char *out, const char *dir, const char *name);
 
 // Reports a report file that could not be written: "Cannot create file -
 // <dir><name>:" and the system's text for errno.

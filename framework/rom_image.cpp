@@ -173,15 +173,15 @@ void take_header() {
 
 }  // namespace
 
-int rom_open(const char *path, const char *title) {
+bool rom_open(const char *path, const char *title) {
     if (title == nullptr || title[0] == '\0' || !open_image(path))
-        return 0;
+        return false;
     std::size_t length = std::strlen(title);
     const unsigned char *pattern = reinterpret_cast<const unsigned char *>(title);
     if (file_find(image, pattern, length))
         take_header();
     seek_or_die(image, 0, SEEK_SET);
-    return 1;
+    return true;
 }
 
 int rom_open_first(const char *path, const char *const *titles, int count) {

@@ -16,8 +16,9 @@ namespace framework {
 constexpr std::size_t title_size = 21;
 
 // Opens the image and sets the rom base from the header that the title
-// marks: 1 when open (title found or not), 0 when it cannot be opened.
-int rom_open(const char *path, const char *title);
+// marks: true when open (title found or not), false when it cannot be
+// opened.
+bool rom_open(const char *path, const char *title);
 // Opens the image and looks for whichever of the titles (count of them, at
 // least one) occurs first in it, setting the rom base from its header as
 // rom_open does: the number of that title, -1 when none occurs (rom base

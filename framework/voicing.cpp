@@ -2,6 +2,8 @@
 
 #include "names.h"
 
+#include <cstring>
+
 namespace framework {
 
 namespace {
@@ -18,16 +20,12 @@ const char *combined(const unsigned char *pair, const voicing_rule &rule) {
     return "";
 }
 
-}  // namespace
-
-char *decode_voiced_codes(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count,
-                          const char *const (&table)[256], const voicing_rule &rule) {
-    if (out == nullptr || codes == nullptr || count == 0 || capacity == 0)
-        return out;
-    std::size_t size = count * rule.code_bytes;
-    text_space space;
-    char *text = text_space_for(space, size);
-    std::size_t n = 0;
+// Hands the text of each character of the codes to each(text) in order: a
+// combined kana for a mark and the kana it voices, otherwise the table's
+// text of the code.
+template <typename Each>
+void each_text(const unsigned char *codes, std::size_t count, const char *const (&table)[256],
+               const voicing_rule &rule, Each each) {
     for (std::size_t i = 0; i < count;) {
         const char *t = i + 1 < count ? combined(codes + i, rule) : "";
         std::size_t step = 2;
@@ -35,10 +33,27 @@ char *decode_voiced_codes(char *out, std::size_t capacity, const unsigned char *
             t = table[codes[i]];
             step = 1;
         }
-        for (; *t != '\0' && n < size; ++t)
-            text[n++] = *t;
+        each(t);
         i += step;
     }
+}
+
+}  // namespace
+
+char *decode_voiced_codes(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count,
+                          const char *const (&table)[256], const voicing_rule &rule) {
+    if (out == nullptr || codes == nullptr || count == 0 || capacity == 0)
+        return out;
+    std::size_t size = 0;
+    each_text(codes, count, table, rule, [&size](const char *t) { size += std::strlen(t); });
+    text_space space;
+    char *text = text_space_for(space, size);
+    std::size_t n = 0;
+    each_text(codes, count, table, rule, [text, &n](const char *t) {
+        std::size_t k = std::strlen(t);
+        std::memcpy(text + n, t, k);
+        n += k;
+    });
     store_name(out, capacity, text, n);
     return out;
 }

@@ -16,10 +16,6 @@ struct voicing_rule {
     bool mark_first;  // the mark stands before the kana it voices
     const char *const (*voiced)[256];
     const char *const (*semivoiced)[256];
-    // The longest text of one code in the character table and in the two
-    // voicing tables: the name's text takes at most this many bytes per
-    // code (a longer one would be cut there).
-    std::size_t code_bytes;
 };
 
 // Turns count game codes into a name through the character table, as
@@ -27,7 +23,9 @@ struct voicing_rule {
 // the combined kana where the mark's table has one. A mark that joins
 // nothing (at either end, beside a code without such a form, beside
 // another mark) is the character the table gives it. Does nothing for a
-// null out; leaves out as it is without codes or room.
+// null out; leaves out as it is without codes or room. The text is put
+// together whole, however long its characters' texts, in a text_space (a
+// text larger than that ends the program, as for decode_codes).
 char *decode_voiced_codes(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count,
                           const char *const (&table)[256], const voicing_rule &rule);
 

@@ -416,6 +416,20 @@ std::string zero_columns(int count) {
     return s;
 }
 
+std::string report_rows(int count, const std::function<std::string(int)> &default_row,
+                        const std::map<int, std::string> &exceptions, const std::string &between) {
+    std::string rows;
+    for (int k = 0; k < count; ++k) {
+        if (k > 0)
+            rows += between;
+        auto e = exceptions.find(k);
+        rows += e != exceptions.end() ? e->second : default_row(k);
+    }
+    return rows;
+}
+
+std::string row_number(int k) { return fmt("%03d(%02X): ", k, k); }
+
 std::string fmt(const char *format, ...) {
     va_list args;
     va_start(args, format);

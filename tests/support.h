@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -88,6 +90,15 @@ bool valid_cp932(const std::string &bytes);
 std::string report(const std::string &utf8);
 // printf into a std::string.
 std::string fmt(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// The rows of a report that has one per record 0..count-1, written out by
+// hand: the row given in exceptions for each record listed there, and
+// default_row(k) for every other record k; between goes before every row
+// but the first.
+std::string report_rows(int count, const std::function<std::string(int)> &default_row,
+                        const std::map<int, std::string> &exceptions, const std::string &between = "");
+// "%03d(%02X): " of record k, the start of a table report's row.
+std::string row_number(int k);
 // A name left-aligned in a name column of `width` bytes (counted in
 // Shift-JIS), as UTF-8 for the expected report text.
 std::string name_field(const std::string &utf8, std::size_t width);
@@ -128,7 +139,7 @@ class name_lookup_test : public ::testing::Test {
         framework::rom_close();
         std::free(run_names);
         write_image(dir / "rom.smc", rom);
-        ASSERT_EQ(framework::rom_open((dir / "rom.smc").c_str(), title), 1);
+        ASSERT_TRUE(framework::rom_open((dir / "rom.smc").c_str(), title));
         run_names = new_names();
     }
     Names &names() { return *run_names; }

@@ -424,7 +424,7 @@ std::string decode_made_up(int nodes, const decoders::branch *zero, const decode
     };
     scratch dir;
     write_file(dir / "in.bin", input);
-    EXPECT_EQ(decoders::decode_file(d, (dir / "in.bin").c_str(), (dir / "out.txt").c_str(), 1), 1);
+    EXPECT_TRUE(decoders::decode_file(d, (dir / "in.bin").c_str(), (dir / "out.txt").c_str(), 1));
     return read_file(dir / "out.txt");
 }
 

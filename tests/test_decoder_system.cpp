@@ -143,9 +143,9 @@ TEST(SystemMode, LongTableTextsAreWrittenWhole) {
     std::string in = dir / "in.bin";
     std::string out = dir / "out.txt";
     std::string crlf_medium = "MEDIUM\r\nTEXT";
-    ASSERT_EQ(decoders::decode_file(d, in.c_str(), out.c_str(), 0), 1);
+    ASSERT_TRUE(decoders::decode_file(d, in.c_str(), out.c_str(), 0));
     EXPECT_EQ(read_file(out), crlf_medium + longer + "x\r\nlead" + crlf_medium + "lead" + longer + "xx" + longer);
-    ASSERT_EQ(decoders::decode_file(d, in.c_str(), out.c_str(), 1), 1);
+    ASSERT_TRUE(decoders::decode_file(d, in.c_str(), out.c_str(), 1));
     // 01 02 03 00: one-byte entries; D0 01, D0 02: entries 1 and 2; D1 03:
     // entry 259; 02.
     EXPECT_EQ(read_file(out), crlf_medium + longer + "x" + "x" + crlf_medium + longer + "x" + longer);

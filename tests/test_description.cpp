@@ -85,7 +85,7 @@ std::string written(framework::view v, names n) {
         framework::write_views<framework::views::text, D>(out, v, n, things, 3);
     else
         framework::write_views<framework::views::data, D>(out, v, n, things, 3);
-    EXPECT_EQ(framework::report_close(out), 1);
+    EXPECT_TRUE(framework::report_close(out));
     return read_file(dir / "r");
 }
 

@@ -24,8 +24,8 @@ TEST(Game12Charset, SystemTableHasEveryListedCell) {
     std::vector<std::string> cells = chart_cells(game12_system_chart);
     ASSERT_EQ(cells.size(), 256u);
     for (int c = 0; c < 256; ++c) {
-        ASSERT_NE(game12::system_char_table[c], nullptr) << std::hex << c;
-        EXPECT_EQ(game12::system_char_table[c], cells[c]) << std::hex << c;
+        ASSERT_NE(game12::charset[c], nullptr) << std::hex << c;
+        EXPECT_EQ(game12::charset[c], cells[c]) << std::hex << c;
     }
     // The symbols, by their listed byte pairs.
     const listed_bytes symbols[] = {
@@ -36,7 +36,7 @@ TEST(Game12Charset, SystemTableHasEveryListedCell) {
         {0xB0, "\x82\xC7"}, {0x0F, "\x82\xA0"}, {0x41, "\x83\x41"}, {0x61, "\x83\x80"},
     };
     for (const listed_bytes &s : symbols)
-        EXPECT_STREQ(game12::system_char_table[s.code], s.bytes) << std::hex << s.code;
+        EXPECT_STREQ(game12::charset[s.code], s.bytes) << std::hex << s.code;
 }
 
 TEST(Game12Charset, VoicingTablesHoldTheKanaOfTheirListedRanges) {
@@ -70,26 +70,26 @@ TEST(Game12Charset, VoicingTablesHoldTheKanaOfTheirListedRanges) {
         }
         return count;
     };
-    EXPECT_EQ(check(game12::voiced_char_table, voiced, std::size(voiced)), 40);
-    EXPECT_EQ(check(game12::semivoiced_char_table, semivoiced, std::size(semivoiced)), 10);
+    EXPECT_EQ(check(game12::voiced_table, voiced, std::size(voiced)), 40);
+    EXPECT_EQ(check(game12::semivoiced_table, semivoiced, std::size(semivoiced)), 10);
 }
 
 TEST(Game12MessageTables, OneByteTableHasEveryListedCell) {
     std::vector<std::string> cells = chart_cells(game12_message_chart);
     ASSERT_EQ(cells.size(), 256u);
     for (int c = 0; c < 256; ++c) {
-        ASSERT_NE(game12::message_char_table[c], nullptr) << std::hex << c;
-        EXPECT_EQ(game12::message_char_table[c], cells[c]) << std::hex << c;
+        ASSERT_NE(game12::message_charset[c], nullptr) << std::hex << c;
+        EXPECT_EQ(game12::message_charset[c], cells[c]) << std::hex << c;
     }
     for (int c = 0; c < 0x7A; ++c)
-        EXPECT_STREQ(game12::message_char_table[c], game12::system_char_table[c]) << std::hex << c;
+        EXPECT_STREQ(game12::message_charset[c], game12::charset[c]) << std::hex << c;
     const listed_bytes listed[] = {
         {0xF4, "(\x96\xBC\x91\x4F)"}, {0xF0, "\n"}, {0xFE, "\n"}, {0xFF, "\n"}, {0xB5, ""},
         {0x7A, " "},                  {0x80, " "},  {0x8A, ","},  {0x89, "\x81\x42"},
         {0x8B, "\x81\x75"},           {0x8C, "\x81\x63"},         {0x77, "\x81\x5B"},
     };
     for (const listed_bytes &l : listed)
-        EXPECT_STREQ(game12::message_char_table[l.code], l.bytes) << std::hex << l.code;
+        EXPECT_STREQ(game12::message_charset[l.code], l.bytes) << std::hex << l.code;
 }
 
 TEST(Game12MessageTables, TwoByteTableHasEveryListedEntryAndMarksTheRest) {

@@ -182,18 +182,18 @@ TEST(Game12Encounters, ASubPartyNumberBeyondTheEntriesEndsTheGroupsThere) {
     }
 }
 
-// The table records where the loading stopped.
-TEST(Game12Encounters, TheTableTellsWhereTheLoadingStopped) {
+// The group where the loading stopped keeps its monsters only, and the
+// groups after it are empty.
+TEST(Game12Encounters, TheTableHoldsNothingPastWhereTheLoadingStopped) {
     scratch dir;
     romgen::bytes rom = g12::blank_image();
     const unsigned monsters[6] = {};
     g12::put_group2(rom, 2, 1, monsters, 99);
     write_image(dir / "rom.smc", rom);
-    ASSERT_EQ(framework::rom_open((dir / "rom.smc").c_str(), game12::title), 1);
+    ASSERT_TRUE(framework::rom_open((dir / "rom.smc").c_str(), game12::title));
     game12::group_table *t = game12::read_encounter_groups(game12::game2);
     framework::rom_close();
     EXPECT_EQ(t->count, 68);
-    EXPECT_EQ(t->read_count, 2);
     EXPECT_EQ(t->slots, 6);
     EXPECT_EQ(t->groups[2].level, 0);
     for (int g = 3; g < 68; ++g)

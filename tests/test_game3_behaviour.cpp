@@ -140,20 +140,11 @@ TEST(Game3Behaviour, FlagTableMatchesItsFormatByteForByte) {
     run_result r = analyse(vl3analyzer, dir, rom);
     ASSERT_EQ(r.status, 0) << r.err;
     std::string expected = "No.      名前                竜  不死 集中 回避 回復 判断\n";
-    for (int k = 0; k < 160; ++k) {
-        switch (k) {
-        case 0:
-            expected += "000(00):                  :  ×   ○   ○     0,   0,   0\n";
-            break;
-        case 1:
-            expected += "001(01): ガゴゴン         :  ○   ×   ×     7,   3,   3\n";
-            break;
-        case 2:
-            expected += "002(02):                  :  ×   ×   ×     0,   3,   0\n";
-            break;
-        default:
-            expected += fmt("%03d(%02X):                  :  ×   ×   ×     0,   0,   0\n", k, k);
-        }
-    }
+    expected += report_rows(160, [](int k) { return row_number(k) + "                 :  ×   ×   ×     0,   0,   0\n"; },
+                            {
+                                {0, "000(00):                  :  ×   ○   ○     0,   0,   0\n"},
+                                {1, "001(01): ガゴゴン         :  ○   ×   ×     7,   3,   3\n"},
+                                {2, "002(02):                  :  ×   ×   ×     0,   3,   0\n"},
+                            });
     EXPECT_EQ(read_file(dir / "vl3monmisc.txt"), report(expected));
 }

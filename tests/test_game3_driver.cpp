@@ -13,7 +13,7 @@ using namespace testing_support;
 namespace g3 = romgen::game3;
 
 // The string list lies after every table: an image that ends before or
-// inside it has all five tables, and fails when the first name is looked
+// inside it has all its tables, and fails when the first name is looked
 // up, while the first report is being written. That report is left behind
 // as created, empty; no other report is.
 TEST(Game3Driver, ImagesThatEndInsideTheStringListFailWhileWritingTheFirstReport) {

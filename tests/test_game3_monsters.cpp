@@ -1,5 +1,5 @@
-// vl3analyzer's monster table and its three reports, compared whole against
-// text derived from the row formats.
+// vl3analyzer's monster table and its reports monparam, monregist and
+// monitem, compared whole against text derived from the row formats.
 #include "analyzers/game3/game3.h"
 #include "support.h"
 #include "tools/romgen/game3.h"
@@ -66,38 +66,31 @@ TEST(Game3Monsters, ReportsMatchTheirFormatsByteForByte) {
     std::string regist = "No.      名前               炎系 冷気 真空 電撃 昇天 自爆 催眠 呪封 守減 幻惑 MP吸 混乱 減速 "
                          "退散\n";
     std::string item = "No.      名前               難度   道具\n";
-    for (int k = 0; k < 160; ++k) {
-        std::string prefix = fmt("%03d(%02X): ", k, k);
-        std::string zeros = ":    0,     0,     0,     0,     0,     0,     0,     0\n";
-        switch (k) {
-        case 1:
-            param += "001(01): ヌメリコ         :   63, 10000,   200, 65535,  1023,  1023,  1023,   255\n";
-            regist += "001(01): ヌメリコ         :  " + zero_resists() + "\n";
-            item += "001(01): ヌメリコ         :    7,  クサノハ          \n";
-            break;
-        case 2:
-            param += "002(02): ナガイナマエノモンスター :    0,     0,     0,     0,     0,  1023,     0,     0\n";
-            regist += "002(02): ナガイナマエノモンスター :    0,   0,   3,   2,   1,   0,   0,   0,   0,   0,   0,   0,"
-                      "   0,   0\n";
-            item += "002(02): ナガイナマエノモンスター :    0,  ------------------\n";
-            break;
-        case 3:
-            param += "003(03):                  " + zeros;
-            regist += "003(03):                  :    2,   1,   1,   2,   3,   0,   0,   1,   2,   3,   3,   2,"
-                      "   1,   0\n";
-            item += "003(03):                  :    0,                    \n";
-            break;
-        case 159:
-            param += "159(9F): ラスト           " + zeros;
-            regist += "159(9F): ラスト           :  " + zero_resists() + "\n";
-            item += "159(9F): ラスト           :    0,                    \n";
-            break;
-        default:
-            param += prefix + "                 " + zeros;
-            regist += prefix + "                 :  " + zero_resists() + "\n";
-            item += prefix + "                 :    0,  ------------------\n";
-        }
-    }
+    const std::string zeros = ":    0,     0,     0,     0,     0,     0,     0,     0\n";
+    param += report_rows(160, [&](int k) { return row_number(k) + "                 " + zeros; },
+                         {
+                             {1, "001(01): ヌメリコ         :   63, 10000,   200, 65535,  1023,  1023,  1023,   255\n"},
+                             {2, "002(02): ナガイナマエノモンスター :    0,     0,     0,     0,     0,  1023,     0,     0\n"},
+                             {3, "003(03):                  " + zeros},
+                             {159, "159(9F): ラスト           " + zeros},
+                         });
+    regist += report_rows(
+        160, [](int k) { return row_number(k) + "                 :  " + zero_resists() + "\n"; },
+        {
+            {1, "001(01): ヌメリコ         :  " + zero_resists() + "\n"},
+            {2, "002(02): ナガイナマエノモンスター :    0,   0,   3,   2,   1,   0,   0,   0,   0,   0,   0,   0,"
+                "   0,   0\n"},
+            {3, "003(03):                  :    2,   1,   1,   2,   3,   0,   0,   1,   2,   3,   3,   2,"
+                "   1,   0\n"},
+            {159, "159(9F): ラスト           :  " + zero_resists() + "\n"},
+        });
+    item += report_rows(160, [](int k) { return row_number(k) + "                 :    0,  ------------------\n"; },
+                        {
+                            {1, "001(01): ヌメリコ         :    7,  クサノハ          \n"},
+                            {2, "002(02): ナガイナマエノモンスター :    0,  ------------------\n"},
+                            {3, "003(03):                  :    0,                    \n"},
+                            {159, "159(9F): ラスト           :    0,                    \n"},
+                        });
     EXPECT_EQ(read_file(dir / "vl3monparam.txt"), report(param));
     EXPECT_EQ(read_file(dir / "vl3monregist.txt"), report(regist));
     EXPECT_EQ(read_file(dir / "vl3monitem.txt"), report(item));
@@ -113,7 +106,6 @@ TEST(Game3Monsters, UnpackTakesEachFieldFromItsBits) {
     };
     using m = game3::monster;
     const field_case cases[] = {
-        {"name index", {{0, 0x34}, {1, 0x12}}, {{&m::name_index, 0x1234}}},
         {"level below the two flags", {{2, 0x80}}, {{&m::level, 0}, {&m::undead, 1}, {&m::dragon, 0}}},
         {"dragon flag", {{2, 0x45}}, {{&m::level, 5}, {&m::undead, 0}, {&m::dragon, 1}}},
         {"gold, low ten bits", {{5, 0xFF}, {6, 0x03}}, {{&m::gold, 1023}, {&m::attack, 0}}},

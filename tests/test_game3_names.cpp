@@ -70,15 +70,9 @@ TEST(Game3DecodeString, TrimsTrailingBlanksAndCutsOnAWholeCharacter) {
         SCOPED_TRACE(c.what);
         char out[256];
         std::memset(out, 'x', sizeof out);
-        EXPECT_EQ(game3::decode_string(out, c.codes.data(), sizeof out, c.codes.size()), out);
+        EXPECT_EQ(framework::decode_codes(out, sizeof out, c.codes.data(), c.codes.size(), game3::charset), out);
         EXPECT_EQ(std::string(out), c.text);
     }
-    char keep[4] = "abc";
-    const unsigned char code = 0x0C;
-    EXPECT_EQ(game3::decode_string(nullptr, &code, 4, 1), nullptr);
-    EXPECT_STREQ(game3::decode_string(keep, &code, 4, 0), "abc");
-    EXPECT_STREQ(game3::decode_string(keep, &code, 0, 1), "abc");
-    EXPECT_STREQ(game3::decode_string(keep, nullptr, 4, 1), "abc");
 }
 
 using Game3Names = name_lookup_test<game3::title, game3::names, game3::new_names>;
@@ -103,13 +97,13 @@ TEST_F(Game3Names, LookupsGoThroughTheRecordsNameIndices) {
     EXPECT_EQ(std::string(game3::item_name(names(), 228)), sj("クサノハ"));
     EXPECT_EQ(std::string(game3::spell_name(names(), 273)), sj("ヌクミ"));
     EXPECT_EQ(std::string(game3::spell_name(names(), 0)), sj("サイゴ"));
-    EXPECT_EQ(std::string(game3::system_string(names(), 957)), sj("サイゴ"));
+    EXPECT_EQ(std::string(framework::list_string(names().list, 957)), sj("サイゴ"));
     EXPECT_STREQ(game3::monster_name(names(), 7), "");
     EXPECT_STREQ(game3::item_name(names(), 8), "");
     EXPECT_STREQ(game3::monster_name(names(), 0), "");
     for (const char *empty : {game3::monster_name(names(), 160), game3::monster_name(names(), -1), game3::item_name(names(), 229),
                               game3::item_name(names(), -1), game3::spell_name(names(), 274), game3::spell_name(names(), -1),
-                              game3::system_string(names(), 958), game3::system_string(names(), -1)})
+                              framework::list_string(names().list, 958), framework::list_string(names().list, -1)})
         EXPECT_STREQ(empty, "");
     EXPECT_STREQ(framework::flag_mark(1), "\x81\x9B");
     EXPECT_STREQ(framework::flag_mark(-5), "\x81\x9B");
@@ -129,13 +123,13 @@ TEST_F(Game3Names, OverlongAndEmptyStringsKeepTheNumberingOfLaterOnes) {
     std::string a127;
     for (int i = 0; i < 127; ++i)
         a127 += "\x82\xA0";
-    EXPECT_EQ(std::string(game3::system_string(names(), 0)), std::string(255, 'A'));
-    EXPECT_EQ(std::string(game3::system_string(names(), 1)), std::string(255, 'B'));
-    EXPECT_EQ(std::string(game3::system_string(names(), 2)), sj("ツギ"));
-    EXPECT_STREQ(game3::system_string(names(), 3), "");
-    EXPECT_EQ(std::string(game3::system_string(names(), 4)), a127);
-    EXPECT_EQ(std::string(game3::system_string(names(), 5)), sj("サイゴ"));
-    EXPECT_STREQ(game3::system_string(names(), 957), "");
+    EXPECT_EQ(std::string(framework::list_string(names().list, 0)), std::string(255, 'A'));
+    EXPECT_EQ(std::string(framework::list_string(names().list, 1)), std::string(255, 'B'));
+    EXPECT_EQ(std::string(framework::list_string(names().list, 2)), sj("ツギ"));
+    EXPECT_STREQ(framework::list_string(names().list, 3), "");
+    EXPECT_EQ(std::string(framework::list_string(names().list, 4)), a127);
+    EXPECT_EQ(std::string(framework::list_string(names().list, 5)), sj("サイゴ"));
+    EXPECT_STREQ(framework::list_string(names().list, 957), "");
 }
 
 TEST_F(Game3Names, LookupOutOfRangeReadsNothing) {
@@ -144,7 +138,7 @@ TEST_F(Game3Names, LookupOutOfRangeReadsNothing) {
     open(romgen::bytes(64, 0));
     EXPECT_STREQ(game3::monster_name(names(), 160), "");
     EXPECT_STREQ(game3::spell_name(names(), -3), "");
-    EXPECT_STREQ(game3::system_string(names(), 5000), "");
+    EXPECT_STREQ(framework::list_string(names().list, 5000), "");
 }
 
 TEST(Game3NamesDeathTest, StringListRunningOffTheImageIsFatal) {
@@ -156,7 +150,7 @@ TEST(Game3NamesDeathTest, StringListRunningOffTheImageIsFatal) {
     EXPECT_EXIT(
         {
             framework::rom_open((dir / "rom.smc").c_str(), game3::title);
-            game3::system_string(*game3::new_names(), 0);
+            framework::list_string(game3::new_names()->list, 0);
         },
         ::testing::ExitedWithCode(1), "^prog: Fatal error in fread\\(\\): Unexpected end of file\n$");
 }

@@ -33,7 +33,8 @@ TEST(Game5Items, RangePairsGiveTheLowAndHighEnd) {
     };
     for (const range_case &c : cases) {
         game5::spell s{};
-        game5::unpack_range(c.low, c.width, &s);
+        const unsigned char record[2] = {static_cast<unsigned char>(c.low), static_cast<unsigned char>(c.width)};
+        game5::unpack_range(record, &s);
         EXPECT_EQ(s.range_min, c.min) << c.low << " " << c.width;
         EXPECT_EQ(s.range_max, c.max) << c.low << " " << c.width;
     }

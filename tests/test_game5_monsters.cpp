@@ -61,59 +61,32 @@ TEST(Game5Monsters, ReportsMatchTheirFormatsByteForByte) {
     std::string regist = "No.      名前                 火炎 閃光 爆発 冷気 真空 電撃 昇天 催眠 幻惑 退散 守減 MP吸 呪封 "
                          "混乱 自爆 不明   毒 動封\n";
     std::string item = "No.      名前                 難度   道具\n";
-    for (int k = 0; k < 235; ++k) {
-        std::string name = name_field(k == 234 ? "サイゴ" : "", 18);
-        std::string prefix = fmt("%03d(%02X): ", k, k) + name;
-        switch (k) {
-        case 0:
-            param += "000(00): プルプル           :   9000,   200, 10000,     0,     0,     0,   255\n";
-            break;
-        case 1:
-            param += "001(01): ナガイナマエノモンスター :   4500,     0,     0,   768,   256,   256,     0\n";
-            break;
-        case 2:
-            param += "002(02):                    :   2047,     0,     0,     0,     0,     0,     0\n";
-            break;
-        case 3:
-            param += "003(03):                    :    291,     0, 65535,  1023,   511,   255,     0\n";
-            break;
-        default:
-            param += prefix + " :      0,     0,     0,     0,     0,     0,     0\n";
-        }
-        switch (k) {
-        case 0:
-            regist += "000(00): プルプル           :  " + zero_resists() + "\n";
-            break;
-        case 1:
-            regist += "001(01): ナガイナマエノモンスター :  " + zero_resists() + "\n";
-            break;
-        case 2:
-            regist += "002(02):                    :    1,   2,   3,   0,   1,   2,   3,   3,   2,   1,   0,   1,   2,"
-                      "   3,   0,   3,   1,   2\n";
-            break;
-        default:
-            regist += prefix + " :  " + zero_resists() + "\n";
-        }
-        switch (k) {
-        case 0:
-            item += "000(00): プルプル           :    0,  クサノハ          \n";
-            break;
-        case 1:
-            item += "001(01): ナガイナマエノモンスター :    0,  クサノハ          \n";
-            break;
-        case 2:
-            item += "002(02):                    :    7,  ツエ              \n";
-            break;
-        case 3:
-            item += "003(03):                    :    0,  ------------------\n";
-            break;
-        case 4:
-            item += "004(04):                    :    0,                    \n";
-            break;
-        default:
-            item += prefix + " :    0,  クサノハ          \n";
-        }
-    }
+    // Every unnamed record is blank but the last, which is named.
+    auto prefix = [](int k) { return row_number(k) + name_field(k == 234 ? "サイゴ" : "", 18); };
+    param += report_rows(
+        235, [&](int k) { return prefix(k) + " :      0,     0,     0,     0,     0,     0,     0\n"; },
+        {
+            {0, "000(00): プルプル           :   9000,   200, 10000,     0,     0,     0,   255\n"},
+            {1, "001(01): ナガイナマエノモンスター :   4500,     0,     0,   768,   256,   256,     0\n"},
+            {2, "002(02):                    :   2047,     0,     0,     0,     0,     0,     0\n"},
+            {3, "003(03):                    :    291,     0, 65535,  1023,   511,   255,     0\n"},
+        });
+    regist += report_rows(
+        235, [&](int k) { return prefix(k) + " :  " + zero_resists() + "\n"; },
+        {
+            {0, "000(00): プルプル           :  " + zero_resists() + "\n"},
+            {1, "001(01): ナガイナマエノモンスター :  " + zero_resists() + "\n"},
+            {2, "002(02):                    :    1,   2,   3,   0,   1,   2,   3,   3,   2,   1,   0,   1,   2,"
+                "   3,   0,   3,   1,   2\n"},
+        });
+    item += report_rows(235, [&](int k) { return prefix(k) + " :    0,  クサノハ          \n"; },
+                        {
+                            {0, "000(00): プルプル           :    0,  クサノハ          \n"},
+                            {1, "001(01): ナガイナマエノモンスター :    0,  クサノハ          \n"},
+                            {2, "002(02):                    :    7,  ツエ              \n"},
+                            {3, "003(03):                    :    0,  ------------------\n"},
+                            {4, "004(04):                    :    0,                    \n"},
+                        });
     EXPECT_EQ(read_file(dir / "vl5monparam.txt"), report(param));
     EXPECT_EQ(read_file(dir / "vl5monregist.txt"), report(regist));
     EXPECT_EQ(read_file(dir / "vl5monitem.txt"), report(item));

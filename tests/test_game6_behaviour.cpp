@@ -122,37 +122,16 @@ protected:
 TEST_F(Game6Behaviour, ActionFileMatchesItsBlockFormatByteForByte) {
     const std::vector<std::string> zero_actions = {"01:", "02:", "03:", "04:", "05:", "06:"};
     std::string expected;
-    for (int k = 0; k < 256; ++k) {
-        if (k > 0)
-            expected += "\n";
-        switch (k) {
-        case 1:
-            expected += act_block(1, "モゴモゴ", "3回",
-                                  {"01: ナグリ (攻撃)", "02: (行動パターン変化)", "03:", "04: (行動パターン変化)", "05:", "06:"});
-            break;
-        case 2:
-            expected += act_block(2, "ピヨラ", "2回",
-                                  {"01: ホノホノ", "02: (攻撃(自分の味方に対して))", "03: サイゴ", "04:", "05: (逃走)", "06:"});
-            break;
-        case 10:
-            expected += act_block(10, "", "1～2回", zero_actions);
-            break;
-        case 11:
-            expected += act_block(11, "ナガイナマエノモンスター", "1回", zero_actions);
-            break;
-        case 13:
-            expected += act_block(13, "", "3回", zero_actions);
-            break;
-        case 255:
-            expected += act_block(255, "ラスト", "2回",
-                                  {"01: (仲間を呼ぶ(同種×8))", "02: (痛恨の一撃(攻撃力×0.9のダメージ))",
-                                   "03: (痛恨の一撃(通常の2.5倍のダメージ))",
-                                   "04: (仲間を呼ぶ(同種・出現したモンスターがすぐに行動する))", "05:", "06:"});
-            break;
-        default:
-            expected += act_block(k, "", "1回", zero_actions);
-        }
-    }
+    expected += report_rows(
+        256, [&](int k) { return act_block(k, "", "1回", zero_actions); },
+        {
+            {1, act_block(1, "モゴモゴ", "3回", {"01: ナグリ (攻撃)", "02: (行動パターン変化)", "03:", "04: (行動パターン変化)", "05:", "06:"})},
+            {2, act_block(2, "ピヨラ", "2回", {"01: ホノホノ", "02: (攻撃(自分の味方に対して))", "03: サイゴ", "04:", "05: (逃走)", "06:"})},
+            {10, act_block(10, "", "1～2回", zero_actions)},
+            {11, act_block(11, "ナガイナマエノモンスター", "1回", zero_actions)},
+            {13, act_block(13, "", "3回", zero_actions)},
+            {255, act_block(255, "ラスト", "2回", {"01: (仲間を呼ぶ(同種×8))", "02: (痛恨の一撃(攻撃力×0.9のダメージ))", "03: (痛恨の一撃(通常の2.5倍のダメージ))", "04: (仲間を呼ぶ(同種・出現したモンスターがすぐに行動する))", "05:", "06:"})},
+        }, "\n");
     EXPECT_EQ(read_file(dir / "vl6monact.txt"), report(expected));
 }
 
@@ -160,52 +139,23 @@ TEST_F(Game6Behaviour, MiscFileMatchesItsRowFormatByteForByte) {
     std::string expected =
         "No.      名前                  竜  不死 金属 軟体 空中 集中 仲間 回避 回復 判断 初期状態変化\n";
     const std::string blank = std::string(18, ' ');
-    for (int k = 0; k < 256; ++k) {
-        std::string prefix = fmt("%03d(%02X): ", k, k);
-        switch (k) {
-        case 1:
-            expected += prefix + name18("モゴモゴ") + " :  ×   ×   ×   ×   ×   ×     0,   0,   0,   0,   0\n";
-            break;
-        case 2:
-            expected += prefix + name18("ピヨラ") + " :  ×   ×   ×   ×   ×   ×     0,   0,   0,   0,   0\n";
-            break;
-        case 4:
-            expected += prefix + blank + " :  ○   ×   ×   ×   ×   ×     0,   0,   0,   0,   0\n";
-            break;
-        case 5:
-            expected += prefix + blank + " :  ×   ○   ×   ×   ×   ×     0,   0,   0,   0,   0\n";
-            break;
-        case 6:
-            expected += prefix + blank + " :  ×   ×   ○   ×   ×   ×     0,   0,   0,   0,   0\n";
-            break;
-        case 7:
-            expected += prefix + blank + " :  ×   ×   ×   ○   ×   ×     0,   0,   0,   0,   0\n";
-            break;
-        case 8:
-            expected += prefix + blank + " :  ×   ×   ×   ×   ○   ×     0,   0,   0,   0,   0\n";
-            break;
-        case 9:
-            expected += prefix + blank + " :  ×   ×   ×   ×   ×   ○     0,   0,   0,   0,   0\n";
-            break;
-        case 10:
-            expected += prefix + blank + " :  ×   ×   ×   ×   ×   ×     7,   5,   2,   3,   0\n";
-            break;
-        case 11:
-            expected += "011(0B): ナガイナマエノモンスター :  ×   ×   ×   ×   ×   ×     0,   0,   0,   0,   2, ミラジェル\n";
-            break;
-        case 12:
-            expected += prefix + blank + " :  ×   ×   ×   ×   ×   ×     0,   0,   0,   0,   1, 睡眠\n";
-            break;
-        case 13:
-            expected += prefix + blank + " :  ○   ○   ○   ○   ○   ○     1,   6,   3,   2,   3, ミラジェル\n";
-            break;
-        case 255:
-            expected += prefix + name18("ラスト") + " :  ×   ×   ×   ×   ×   ×     0,   0,   0,   0,   0\n";
-            break;
-        default:
-            expected += prefix + blank + " :  ×   ×   ×   ×   ×   ×     0,   0,   0,   0,   0\n";
-        }
-    }
+    expected += report_rows(
+        256, [&](int k) { return row_number(k) + blank + " :  ×   ×   ×   ×   ×   ×     0,   0,   0,   0,   0\n"; },
+        {
+            {1, row_number(1) + name18("モゴモゴ") + " :  ×   ×   ×   ×   ×   ×     0,   0,   0,   0,   0\n"},
+            {2, row_number(2) + name18("ピヨラ") + " :  ×   ×   ×   ×   ×   ×     0,   0,   0,   0,   0\n"},
+            {4, row_number(4) + blank + " :  ○   ×   ×   ×   ×   ×     0,   0,   0,   0,   0\n"},
+            {5, row_number(5) + blank + " :  ×   ○   ×   ×   ×   ×     0,   0,   0,   0,   0\n"},
+            {6, row_number(6) + blank + " :  ×   ×   ○   ×   ×   ×     0,   0,   0,   0,   0\n"},
+            {7, row_number(7) + blank + " :  ×   ×   ×   ○   ×   ×     0,   0,   0,   0,   0\n"},
+            {8, row_number(8) + blank + " :  ×   ×   ×   ×   ○   ×     0,   0,   0,   0,   0\n"},
+            {9, row_number(9) + blank + " :  ×   ×   ×   ×   ×   ○     0,   0,   0,   0,   0\n"},
+            {10, row_number(10) + blank + " :  ×   ×   ×   ×   ×   ×     7,   5,   2,   3,   0\n"},
+            {11, "011(0B): ナガイナマエノモンスター :  ×   ×   ×   ×   ×   ×     0,   0,   0,   0,   2, ミラジェル\n"},
+            {12, row_number(12) + blank + " :  ×   ×   ×   ×   ×   ×     0,   0,   0,   0,   1, 睡眠\n"},
+            {13, row_number(13) + blank + " :  ○   ○   ○   ○   ○   ○     1,   6,   3,   2,   3, ミラジェル\n"},
+            {255, row_number(255) + name18("ラスト") + " :  ×   ×   ×   ×   ×   ×     0,   0,   0,   0,   0\n"},
+        });
     EXPECT_EQ(read_file(dir / "vl6monmisc.txt"), report(expected));
 }
 

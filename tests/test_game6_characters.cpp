@@ -342,8 +342,7 @@ TEST(Game6CharactersLevelup, KeyLevelsGetTheirValuesAndLevelsBetweenAreSpreadLin
     r.points(defence, {9, 9, 9, 9, 9, 9, 9, 9});
     r.points(style, {11, 11, 11, 11, 11, 11, 11, 11});
     game6::levelup_block block{};
-    ASSERT_EQ(game6::expand_levelup(r.b.data(), &block), 1);
-    EXPECT_EQ(block.level_count, 30);
+    ASSERT_TRUE(game6::expand_levelup(r.b.data(), &block));
     ASSERT_EQ(block.row_count, 30);
 
     struct level_case {
@@ -376,7 +375,7 @@ TEST(Game6CharactersLevelup, KeyLevelsAboveTheMaximumAreLoweredToIt) {
     r.key_levels({200, 100, 50, 6, 7, 255}).max_level(5);
     r.points(hp, {0, 40, 1, 1, 1, 1, 1, 77});
     game6::levelup_block block{};
-    ASSERT_EQ(game6::expand_levelup(r.b.data(), &block), 1);
+    ASSERT_TRUE(game6::expand_levelup(r.b.data(), &block));
     ASSERT_EQ(block.row_count, 5);
     const std::int32_t hp_by_level[5] = {0, 10, 20, 30, 77};
     for (int L = 1; L <= 5; ++L)
@@ -414,7 +413,7 @@ TEST(Game6CharactersLevelup, ExperienceStepGrowsByTheFactorOfEachLevelsSegment) 
     for (const experience_case &c : cases) {
         SCOPED_TRACE(c.what);
         game6::levelup_block block{};
-        ASSERT_EQ(game6::expand_levelup(c.record.b.data(), &block), 1);
+        ASSERT_TRUE(game6::expand_levelup(c.record.b.data(), &block));
         ASSERT_EQ(block.row_count, c.record.b[176]);
         for (const auto &[level, experience] : c.expected)
             EXPECT_EQ(block.rows[level - 1].experience, experience) << "level " << level;
@@ -428,15 +427,15 @@ TEST(Game6CharactersLevelup, LevelCounts) {
 
     struct count_case {
         unsigned m;
-        int result, row_count;
+        bool expanded;
+        int row_count;
     };
-    for (const count_case &c : {count_case{0, 1, 0}, count_case{1, 1, 1}, count_case{99, 1, 99},
-                                count_case{100, 0, 0}, count_case{255, 0, 0}}) {
+    for (const count_case &c : {count_case{0, true, 0}, count_case{1, true, 1}, count_case{99, true, 99},
+                                count_case{100, false, 0}, count_case{255, false, 0}}) {
         SCOPED_TRACE(c.m);
         r.max_level(c.m);
         game6::levelup_block block{};
-        EXPECT_EQ(game6::expand_levelup(r.b.data(), &block), c.result);
-        EXPECT_EQ(block.level_count, static_cast<std::int32_t>(c.m));
+        EXPECT_EQ(game6::expand_levelup(r.b.data(), &block), c.expanded);
         EXPECT_EQ(block.row_count, c.row_count);
         if (c.row_count > 0) {
             // The last level is key point 7, whatever the key levels.
@@ -469,8 +468,7 @@ TEST(Game6CharactersLevelup, ZeroLengthSegmentEndsTheTableBeforeIt) {
         r.first_step(7).key_levels(c.keys).growth({64, 64, 64, 64, 64, 64, 64}).max_level(10);
         r.points(hp, {10, 60, 70, 80, 90, 90, 90, 99});
         game6::levelup_block block{};
-        EXPECT_EQ(game6::expand_levelup(r.b.data(), &block), 1);
-        EXPECT_EQ(block.level_count, 10);
+        EXPECT_TRUE(game6::expand_levelup(r.b.data(), &block));
         EXPECT_EQ(block.row_count, c.row_count);
     }
     // The rows before the stop are complete: level 2 is a fifth of the way
@@ -492,7 +490,7 @@ TEST(Game6CharactersLevelup, BackwardSegmentIsInterpolatedAsStored) {
     r.first_step(7).key_levels({5, 3, 10, 10, 10, 10}).growth({32, 32, 32, 32, 32, 32, 32}).max_level(10);
     r.points(hp, {10, 50, 30, 100, 100, 100, 100, 100});
     game6::levelup_block block{};
-    ASSERT_EQ(game6::expand_levelup(r.b.data(), &block), 1);
+    ASSERT_TRUE(game6::expand_levelup(r.b.data(), &block));
     ASSERT_EQ(block.row_count, 10);
     // Levels 3 and 4 count key points 0 and 2 (p = 2): 50 + (30 - 50) x t / (3 - 5)
     // with t = -2 and -1; from level 5 on, key point 2 (level 3) to key point 3.

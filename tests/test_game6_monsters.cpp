@@ -65,56 +65,30 @@ TEST(Game6Monsters, ReportsMatchTheirFormatsByteForByte) {
         "No.      名前                 火炎 閃光 爆発 冷気 真空 電撃 幻惑 催眠 昇天 退散 MP吸 呪封 混乱 守減   毒 "
         "動封 踊封   炎 吹雪 岩石 麻痺 軍隊\n";
     std::string item = "No.      名前                 難度   道具\n";
-    for (int k = 0; k < 256; ++k) {
-        std::string prefix = fmt("%03d(%02X): ", k, k);
-        switch (k) {
-        case 1:
-            param += "001(01): ドロドロ           :  127, 10000,   200, 65535,  4095,  1023,   564,   511\n";
-            break;
-        case 2:
-            param += "002(02): ナガイナマエノモンスター :    0,     0,     0,     0,     0,     0,     0,     0\n";
-            break;
-        case 255:
-            param += "255(FF): ラスト             :    0,     0,     0,     0,     0,     0,     0,     0\n";
-            break;
-        default:
-            param += prefix + "                   :    0,     0,     0,     0,     0,     0,     0,     0\n";
-        }
-        switch (k) {
-        case 1:
-            regist += "001(01): ドロドロ           :  " + zero_resists() + "\n";
-            break;
-        case 2:
-            regist += "002(02): ナガイナマエノモンスター :    0,   0,   0,   0,   0,   0,   3,   3,   0,   0,   0,   0,"
-                      "   0,   0,   0,   0,   0,   0,   0,   0,   0,   0\n";
-            break;
-        case 3:
-            regist += "003(03):                    :    1,   2,   3,   1,   2,   3,   1,   2,   3,   1,   2,   3,   1,"
-                      "   2,   3,   1,   2,   3,   1,   2,   3,   1\n";
-            break;
-        case 255:
-            regist += "255(FF): ラスト             :  " + zero_resists() + "\n";
-            break;
-        default:
-            regist += prefix + "                   :  " + zero_resists() + "\n";
-        }
-        switch (k) {
-        case 1:
-            item += "001(01): ドロドロ           :    0,  ------------------\n";
-            break;
-        case 2:
-            item += "002(02): ナガイナマエノモンスター :    7,  クスリ            \n";
-            break;
-        case 3:
-            item += "003(03):                    :    0,                    \n";
-            break;
-        case 255:
-            item += "255(FF): ラスト             :    0,  ------------------\n";
-            break;
-        default:
-            item += prefix + "                   :    0,  ------------------\n";
-        }
-    }
+    param += report_rows(
+        256, [](int k) { return row_number(k) + "                   :    0,     0,     0,     0,     0,     0,     0,     0\n"; },
+        {
+            {1, "001(01): ドロドロ           :  127, 10000,   200, 65535,  4095,  1023,   564,   511\n"},
+            {2, "002(02): ナガイナマエノモンスター :    0,     0,     0,     0,     0,     0,     0,     0\n"},
+            {255, "255(FF): ラスト             :    0,     0,     0,     0,     0,     0,     0,     0\n"},
+        });
+    regist += report_rows(
+        256, [](int k) { return row_number(k) + "                   :  " + zero_resists() + "\n"; },
+        {
+            {1, "001(01): ドロドロ           :  " + zero_resists() + "\n"},
+            {2, "002(02): ナガイナマエノモンスター :    0,   0,   0,   0,   0,   0,   3,   3,   0,   0,   0,   0,"
+                "   0,   0,   0,   0,   0,   0,   0,   0,   0,   0\n"},
+            {3, "003(03):                    :    1,   2,   3,   1,   2,   3,   1,   2,   3,   1,   2,   3,   1,"
+                "   2,   3,   1,   2,   3,   1,   2,   3,   1\n"},
+            {255, "255(FF): ラスト             :  " + zero_resists() + "\n"},
+        });
+    item += report_rows(256, [](int k) { return row_number(k) + "                   :    0,  ------------------\n"; },
+                        {
+                            {1, "001(01): ドロドロ           :    0,  ------------------\n"},
+                            {2, "002(02): ナガイナマエノモンスター :    7,  クスリ            \n"},
+                            {3, "003(03):                    :    0,                    \n"},
+                            {255, "255(FF): ラスト             :    0,  ------------------\n"},
+                        });
     EXPECT_EQ(read_file(dir / "vl6monparam.txt"), report(param));
     EXPECT_EQ(read_file(dir / "vl6monregist.txt"), report(regist));
     EXPECT_EQ(read_file(dir / "vl6monitem.txt"), report(item));

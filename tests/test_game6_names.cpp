@@ -87,22 +87,16 @@ TEST(Game6DecodeString, TrimsTrailingBlanksAndCutsOnAWholeCharacter) {
         SCOPED_TRACE(c.what);
         char out[256];
         std::memset(out, 'x', sizeof out);
-        EXPECT_EQ(game6::decode_string(out, c.codes.data(), sizeof out, c.codes.size()), out);
+        EXPECT_EQ(framework::decode_codes(out, sizeof out, c.codes.data(), c.codes.size(), game6::charset), out);
         EXPECT_EQ(std::string(out), c.text);
     }
-    char keep[4] = "abc";
-    const unsigned char code = 0x10;
-    EXPECT_EQ(game6::decode_string(nullptr, &code, 4, 1), nullptr);
-    EXPECT_STREQ(game6::decode_string(keep, &code, 4, 0), "abc");
-    EXPECT_STREQ(game6::decode_string(keep, &code, 0, 1), "abc");
-    EXPECT_STREQ(game6::decode_string(keep, nullptr, 4, 1), "abc");
     // The text is cut after the blanks are trimmed, so blanks inside the
     // kept part stay.
     romgen::bytes inner(255, 0x02);
     inner[254] = 0x00;
     inner.push_back(0x02);
     char out[256];
-    game6::decode_string(out, inner.data(), sizeof out, inner.size());
+    framework::decode_codes(out, sizeof out, inner.data(), inner.size(), game6::charset);
     EXPECT_EQ(std::string(out), std::string(254, '0') + " ");
 }
 

@@ -29,7 +29,7 @@ std::uint32_t checksum(std::vector<unsigned char> data) {
 framework::image_facts facts_of(const romgen::bytes &image, const char *title = "VELMORANTIS6         ") {
     scratch dir;
     write_image(dir / "rom.smc", image);
-    EXPECT_EQ(framework::rom_open((dir / "rom.smc").c_str(), title), 1);
+    EXPECT_TRUE(framework::rom_open((dir / "rom.smc").c_str(), title));
     framework::image_facts f = framework::read_image_facts();
     framework::rom_close();
     return f;

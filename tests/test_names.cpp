@@ -100,17 +100,48 @@ TEST(DecodeCodesDeathTest, ATextLargerThanTheWorkSpaceEndsTheProgram) {
     EXPECT_DEATH(framework::decode_codes(out, sizeof out, codes.data(), codes.size(), table), "");
 }
 
-// A code whose text is longer than the rule's bytes per code is cut there:
-// the rule bounds the work space of the whole name.
-TEST(DecodeVoicedCodes, TextsLongerThanTheRuleAllowsAreCut) {
+// The text of every code is kept whole, however long: the work space is
+// sized from the texts themselves, and a text larger than it ends the
+// program rather than being cut without a word.
+TEST(DecodeVoicedCodesDeathTest, LongTextsAreKeptWholeAndATextLargerThanTheWorkSpaceEndsTheProgram) {
     const char *table[256];
     for (const char *&t : table)
-        t = "ab";
+        t = "abcd";
     const char *none[256];
     for (const char *&t : none)
         t = "";
-    const framework::voicing_rule rule{0xF0, 0xF1, true, &none, &none, 1};
-    const unsigned char codes[] = {1, 2, 3};
+    const char *voiced[256];
+    for (const char *&t : voiced)
+        t = "";
+    voiced[2] = "VVV";
+    const framework::voicing_rule rule{0xF0, 0xF1, true, &voiced, &none};
+    const unsigned char codes[] = {1, 0xF0, 2, 3};
     char out[framework::name_slot_size];
-    EXPECT_STREQ(framework::decode_voiced_codes(out, sizeof out, codes, sizeof codes, table, rule), "aba");
+    EXPECT_STREQ(framework::decode_voiced_codes(out, sizeof out, codes, sizeof codes, table, rule), "abcdVVVabcd");
+    std::vector<unsigned char> many(sizeof(framework::text_space) / 4, 1);
+    framework::decode_voiced_codes(out, sizeof out, many.data(), many.size(), table, rule);
+    std::string kept;  // the largest text that fits, cut to 255 bytes
+    for (int i = 0; i < 64; ++i)
+        kept += "abcd";
+    kept.pop_back();
+    EXPECT_EQ(std::string(out), kept);
+    many.push_back(1);
+    EXPECT_DEATH(framework::decode_voiced_codes(out, sizeof out, many.data(), many.size(), table, rule), "");
+}
+
+// Nothing to decode, or nowhere to put it, leaves the buffer as it was.
+TEST(DecodeVoicedCodes, WithoutCodesOrRoomNothingIsStored) {
+    const char *table[256];
+    for (const char *&t : table)
+        t = "a";
+    const char *none[256];
+    for (const char *&t : none)
+        t = "";
+    const framework::voicing_rule rule{0xF0, 0xF1, false, &none, &none};
+    const unsigned char code = 1;
+    char keep[4] = "abc";
+    EXPECT_EQ(framework::decode_voiced_codes(nullptr, 4, &code, 1, table, rule), nullptr);
+    EXPECT_STREQ(framework::decode_voiced_codes(keep, 4, &code, 0, table, rule), "abc");
+    EXPECT_STREQ(framework::decode_voiced_codes(keep, 0, &code, 1, table, rule), "abc");
+    EXPECT_STREQ(framework::decode_voiced_codes(keep, 4, nullptr, 1, table, rule), "abc");
 }

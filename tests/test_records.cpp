@@ -38,7 +38,7 @@ TEST(RomStreamString, KeepsAtMostMaxCodesAndSkipsToTheTerminator) {
     scratch dir;
     romgen::bytes image = {1, 2, 3, 0xAC, 0xAC, 4, 5, 6, 7, 8, 0xAC, 9, 0xAC};
     write_image(dir / "img", image);
-    ASSERT_EQ(framework::rom_open((dir / "img").c_str(), "VELMORANTIS3         "), 1);
+    ASSERT_TRUE(framework::rom_open((dir / "img").c_str(), "VELMORANTIS3         "));
     framework::rom_stream s;
     framework::rom_stream_start(s, 0, 0x400000);
     unsigned char codes[3] = {};

@@ -21,7 +21,7 @@ std::string printed(Args... args) {
     scratch dir;
     framework::report *r = framework::report_create((dir / "r.txt").c_str());
     framework::report_print<F>(r, args...);
-    EXPECT_EQ(framework::report_close(r), 1);
+    EXPECT_TRUE(framework::report_close(r));
     return read_file(dir / "r.txt");
 }
 
@@ -118,7 +118,7 @@ TEST(ReportPrintDeathTest, ALineLargerThanTheBufferEndsTheProgram) {
     EXPECT_DEATH(framework::report_text(r, std::string(framework::report_buffer_size + 1, 't').c_str()), "");
     // The largest piece that fits still goes through.
     framework::report_text(r, std::string(framework::report_buffer_size, 't').c_str());
-    ASSERT_EQ(framework::report_close(r), 1);
+    ASSERT_TRUE(framework::report_close(r));
     EXPECT_EQ(read_file(dir / "r.txt"), std::string(framework::report_buffer_size, 't'));
 }
 
@@ -132,7 +132,7 @@ TEST(ReportPrint, ManyRowsAcrossBufferFlushes) {
     }
     framework::report_text(r, "tail\nend");
     want += "tail\r\nend";
-    ASSERT_EQ(framework::report_close(r), 1);
+    ASSERT_TRUE(framework::report_close(r));
     EXPECT_EQ(read_file(dir / "r.txt"), want);
 }
 
@@ -143,20 +143,20 @@ TEST(ReportFile, WriteFailuresAreReportedAtClose) {
     ASSERT_NE(r, nullptr);
     framework::report_print<"%s\n">(r, "a line that never reaches the disk");
     errno = 0;
-    EXPECT_EQ(framework::report_close(r), 0);
+    EXPECT_FALSE(framework::report_close(r));
     EXPECT_EQ(errno, ENOSPC);
     EXPECT_EQ(framework::report_create((dir / "missing/r.txt").c_str()), nullptr);
 }
 
 TEST(ReportFile, OutputPath) {
     char path[1024];
-    EXPECT_EQ(framework::output_path(path, "out/", "vl6monparam.txt"), 1);
+    EXPECT_TRUE(framework::output_path(path, "out/", "vl6monparam.txt"));
     EXPECT_STREQ(path, "out/vl6monparam.txt");
-    EXPECT_EQ(framework::output_path(path, "", "vl6monparam.txt"), 1);
+    EXPECT_TRUE(framework::output_path(path, "", "vl6monparam.txt"));
     EXPECT_STREQ(path, "vl6monparam.txt");
     std::string dir(1008, 'd');
-    EXPECT_EQ(framework::output_path(path, dir.c_str(), "123456789012345"), 1);  // 1023 bytes
+    EXPECT_TRUE(framework::output_path(path, dir.c_str(), "123456789012345"));  // 1023 bytes
     errno = 0;
-    EXPECT_EQ(framework::output_path(path, dir.c_str(), "1234567890123456"), 0);
+    EXPECT_FALSE(framework::output_path(path, dir.c_str(), "1234567890123456"));
     EXPECT_EQ(errno, ENAMETOOLONG);
 }

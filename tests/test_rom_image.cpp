@@ -120,7 +120,7 @@ std::string image_with_title(std::size_t size, std::size_t at, unsigned char map
 }
 
 struct opened {
-    int result;
+    bool open;
     std::string bytes;  // read at the ROM offset asked for
 };
 
@@ -128,7 +128,7 @@ opened open_image(const std::string &contents, std::int64_t rom_offset, std::siz
     scratch dir;
     romgen::write_file(dir / "img", romgen::bytes(contents.begin(), contents.end()));
     opened o{framework::rom_open((dir / "img").c_str(), "VELMORANTIS6         "), std::string(count, '\0')};
-    if (o.result == 1 && count > 0)
+    if (o.open && count > 0)
         framework::rom_read(o.bytes.data(), rom_offset, count);
     framework::rom_close();
     return o;
@@ -155,16 +155,16 @@ TEST(RomOpen, RomBaseFollowsTheHeaderPositionAndMapMode) {
     for (const base_case &c : cases) {
         SCOPED_TRACE(c.what);
         opened o = open_image(image_with_title(0x20000, c.title_at, c.map_mode), c.header, 22);
-        EXPECT_EQ(o.result, 1);
+        EXPECT_TRUE(o.open);
         EXPECT_EQ(o.bytes, std::string("VELMORANTIS6         ") + static_cast<char>(c.map_mode));
     }
     // Without the title, ROM offsets are file offsets.
     std::string untitled(0x20000, 'x');
     untitled[0x10] = 'Q';
     opened o = open_image(untitled, 0x10, 2);
-    EXPECT_EQ(o.result, 1);
+    EXPECT_TRUE(o.open);
     EXPECT_EQ(o.bytes, "Qx");
-    EXPECT_EQ(open_image("", 0, 0).result, 1);
+    EXPECT_TRUE(open_image("", 0, 0).open);
 }
 
 // Only the low four bits of the map-mode byte count: any of them set puts
@@ -182,10 +182,10 @@ TEST(RomOpen, EveryLowNibbleOfTheMapModeByteCounts) {
 }
 
 TEST(RomOpen, MissingFileOrEmptyArgumentsFail) {
-    EXPECT_EQ(framework::rom_open("/nonexistent/rom.smc", "VELMORANTIS6"), 0);
-    EXPECT_EQ(framework::rom_open("", "VELMORANTIS6"), 0);
-    EXPECT_EQ(framework::rom_open(nullptr, "VELMORANTIS6"), 0);
-    EXPECT_EQ(framework::rom_open("/dev/null", ""), 0);
+    EXPECT_FALSE(framework::rom_open("/nonexistent/rom.smc", "VELMORANTIS6"));
+    EXPECT_FALSE(framework::rom_open("", "VELMORANTIS6"));
+    EXPECT_FALSE(framework::rom_open(nullptr, "VELMORANTIS6"));
+    EXPECT_FALSE(framework::rom_open("/dev/null", ""));
     // No image is open: nothing is read.
     char c = 'z';
     EXPECT_EQ(framework::rom_read(&c, 0, 1), 0u);
@@ -198,7 +198,7 @@ TEST(RomRead, ReadsAtRomBasePlusOffset) {
     img = std::string(0x200, '\0') + img;                                // now base 0x200
     img[0x200 + 0x1234] = 'Q';
     romgen::write_file(dir / "img", romgen::bytes(img.begin(), img.end()));
-    ASSERT_EQ(framework::rom_open((dir / "img").c_str(), "VELMORANTIS6         "), 1);
+    ASSERT_TRUE(framework::rom_open((dir / "img").c_str(), "VELMORANTIS6         "));
     char c = 0;
     EXPECT_EQ(framework::rom_read(&c, 0x1234, 1), 1u);
     EXPECT_EQ(c, 'Q');

@@ -70,8 +70,9 @@ struct game_run {
     Tables tables;
     Names *names;
 
-    int write(const char *dst, bool json, const framework::image_facts &facts, written_files &written) {
-        int status = 0;
+    // True when every file was written.
+    bool write(const char *dst, bool json, const framework::image_facts &facts, written_files &written) {
+        bool all_written = true;
         for (const framework::report_entry<Names, Tables> &entry : reports) {
             if (already_written(written, entry.name))
                 continue;
@@ -80,7 +81,7 @@ struct game_run {
             if (!framework::write_report_file(dst, file, [&](framework::report *out) {
                     entry.write(out, framework::view::csv, *names, tables);
                 }))
-                status = 1;
+                all_written = false;
         }
         if (json) {
             char file[framework::path_size];
@@ -88,9 +89,9 @@ struct game_run {
             if (!framework::write_report_file(dst, file, [&](framework::report *out) {
                     write_json_document(out, game, facts, reports, *names, tables);
                 }))
-                status = 1;
+                all_written = false;
         }
-        return status;
+        return all_written;
     }
 };
 
@@ -178,41 +179,39 @@ int main(int argc, char **argv) {
         t2 = game12::read_tables(game12::game2);
     framework::image_facts facts = framework::read_image_facts();
 
-    int status = 0;
-    if (!framework::write_report_file(dst, image_files[which], [&](framework::report *out) {
-            framework::write_image_facts(out, framework::view::csv, facts);
-        }))
-        status = 1;
+    bool all_written = framework::write_report_file(dst, image_files[which], [&](framework::report *out) {
+        framework::write_image_facts(out, framework::view::csv, facts);
+    });
     written_files written{};
     if (which == cartridge6) {
         auto run = run_of(6, game6::data_reports, t6, game6::new_names());
-        status |= run.write(dst, json, facts, written);
+        all_written = run.write(dst, json, facts, written) && all_written;
         game6::free_tables(t6);
         std::free(run.names);
     }
     if (which == cartridge5) {
         auto run = run_of(5, game5::data_reports, t5, game5::new_names());
-        status |= run.write(dst, json, facts, written);
+        all_written = run.write(dst, json, facts, written) && all_written;
         game5::free_tables(t5);
         std::free(run.names);
     }
     if (which == cartridge3) {
         auto run = run_of(3, game3::data_reports, t3, game3::new_names());
-        status |= run.write(dst, json, facts, written);
+        all_written = run.write(dst, json, facts, written) && all_written;
         game3::free_tables(t3);
         std::free(run.names);
     }
     if (game1) {
         auto run = run_of(1, game12::game1_data_reports, t1, game12::new_names(game12::game1));
-        status |= run.write(dst, json, facts, written);
+        all_written = run.write(dst, json, facts, written) && all_written;
         game12::free_tables(t1);
         std::free(run.names);
     }
     if (game2) {
         auto run = run_of(2, game12::game2_data_reports, t2, game12::new_names(game12::game2));
-        status |= run.write(dst, json, facts, written);
+        all_written = run.write(dst, json, facts, written) && all_written;
         game12::free_tables(t2);
         std::free(run.names);
     }
-    return framework::finish_analysis(status);
+    return framework::finish_analysis(all_written);
 }

@@ -5,6 +5,7 @@
 #include "game12.h"
 
 #include "framework/behaviour.h"
+#include "framework/notes.h"
 #include "framework/report.h"
 #include "framework/sjis.h"
 

@@ -14,7 +14,7 @@
 
 namespace game12 {
 
-const char *const system_char_table[256] = {
+const char *const charset[256] = {
     /* 0x */ u8" "_sj, u8"0"_sj, u8"1"_sj, u8"2"_sj, u8"3"_sj, u8"4"_sj, u8"5"_sj, u8"6"_sj, u8"7"_sj, u8"8"_sj, u8"9"_sj, u8"H"_sj, u8"M"_sj, u8"P"_sj, u8"G"_sj, u8"あ"_sj,
     /* 1x */ u8"い"_sj, u8"う"_sj, u8"え"_sj, u8"お"_sj, u8"か"_sj, u8"き"_sj, u8"く"_sj, u8"け"_sj, u8"こ"_sj, u8"さ"_sj, u8"し"_sj, u8"す"_sj, u8"せ"_sj, u8"そ"_sj, u8"た"_sj, u8"ち"_sj,
     /* 2x */ u8"つ"_sj, u8"て"_sj, u8"と"_sj, u8"な"_sj, u8"に"_sj, u8"ぬ"_sj, u8"ね"_sj, u8"の"_sj, u8"は"_sj, u8"ひ"_sj, u8"ふ"_sj, u8"へ"_sj, u8"ほ"_sj, u8"ま"_sj, u8"み"_sj, u8"む"_sj,
@@ -35,7 +35,7 @@ const char *const system_char_table[256] = {
 
 // Codes followed by ゛ (0x83). Only the plain kana of the ka, sa, ta and ha
 // rows have a voiced form; codes from 0x60 on have none.
-const char *const voiced_char_table[256] = {
+const char *const voiced_table[256] = {
     /* 0x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
     /* 1x */ "", "", "", "", u8"が"_sj, u8"ぎ"_sj, u8"ぐ"_sj, u8"げ"_sj, u8"ご"_sj, u8"ざ"_sj, u8"じ"_sj, u8"ず"_sj, u8"ぜ"_sj, u8"ぞ"_sj, u8"だ"_sj, u8"ぢ"_sj,
     /* 2x */ u8"づ"_sj, u8"で"_sj, u8"ど"_sj, "", "", "", "", "", u8"ば"_sj, u8"び"_sj, u8"ぶ"_sj, u8"べ"_sj, u8"ぼ"_sj, "", "", "",
@@ -55,7 +55,7 @@ const char *const voiced_char_table[256] = {
 };
 
 // Codes followed by ゜ (0x82): the ha rows only.
-const char *const semivoiced_char_table[256] = {
+const char *const semivoiced_table[256] = {
     /* 0x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
     /* 1x */ "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
     /* 2x */ "", "", "", "", "", "", "", "", u8"ぱ"_sj, u8"ぴ"_sj, u8"ぷ"_sj, u8"ぺ"_sj, u8"ぽ"_sj, "", "", "",

@@ -26,7 +26,7 @@ void clear_group(encounter_group &g, int from_slot) {
 
 }  // namespace
 
-const framework::map_region map_region_table[region_count] = {
+const framework::map_region map_regions[region_count] = {
     {u8"ザイフェルン(II)"_sj, 7, 6},
     {u8"フィールド(I)"_sj, 10, 9},
     {u8"フィールド(II)"_sj, 16, 16},
@@ -58,7 +58,6 @@ group_table *read_encounter_groups(const game_info &game) {
     // the 20 entries ends the loading at that group. Its monster slots are
     // kept; its level (0) and sub-party (none) were never read, and the
     // groups after it stay empty.
-    table->read_count = game.group_count;
     unsigned char record[max_group_slots + 2];
     for (int g = 0; g < game.group_count; ++g) {
         std::int64_t at = game.group_offset + static_cast<std::int64_t>(g) * game.group_record_size;
@@ -68,10 +67,8 @@ group_table *read_encounter_groups(const game_info &game) {
             group.monsters[s] = monster_index(record[s]);
         if (game.sub_parties) {
             unsigned char party = record[game.group_slots];
-            if (party != no_sub_party && party >= sub_party_count) {
-                table->read_count = g;
+            if (party != no_sub_party && party >= sub_party_count)
                 break;
-            }
             if (party != no_sub_party)
                 for (int s = 0; s < sub_party_slots; ++s)
                     group.sub_party[s] = sub_parties[party][s];
@@ -85,7 +82,7 @@ group_table *read_encounter_groups(const game_info &game) {
 
 encounter_map *read_encounter_map() {
     // The regions lie one after the other, each row by row.
-    return framework::read_map<encounter_map>(map_offset, map_block_size, map_region_table);
+    return framework::read_map<encounter_map>(map_offset, map_block_size, map_regions);
 }
 
 }  // namespace game12

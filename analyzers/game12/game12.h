@@ -44,23 +44,23 @@ static_assert(sizeof title == 21 + 1, "the title fills the 21-byte field");
 // Names and system strings: the text of each one-byte code (Shift-JIS).
 // Every entry is non-null; codes without a character of their own are "〓".
 // Code 0x83 is the voicing mark ゛ and 0x82 the semi-voicing mark ゜.
-extern const char *const system_char_table[256];
+extern const char *const charset[256];
 // The voiced (゛) and semi-voiced (゜) kana of the codes that have one; the
 // entry is the empty text for a code without such a form.
-extern const char *const voiced_char_table[256];
-extern const char *const semivoiced_char_table[256];
+extern const char *const voiced_table[256];
+extern const char *const semivoiced_table[256];
 
-constexpr unsigned char voicing_mark = 0x83;
-constexpr unsigned char semivoicing_mark = 0x82;
+constexpr unsigned char voiced_mark = 0x83;
+constexpr unsigned char semivoiced_mark = 0x82;
 // Ends every name in the ROM; never decoded.
-constexpr unsigned char name_end = 0xFF;
+constexpr unsigned char terminator = 0xFF;
 
 // Message text: one code per byte, except that the lead codes 0xD0-0xD2
 // take the next byte as a second code into two_byte_table, at
 // (lead - 0xD0) * 256 + second. Every entry of both tables is non-null;
 // the empty text is "". The positions of two_byte_table without a known
 // character hold "〓".
-extern const char *const message_char_table[256];
+extern const char *const message_charset[256];
 constexpr int two_byte_table_size = 768;
 extern const char *const two_byte_table[two_byte_table_size];
 
@@ -111,14 +111,14 @@ extern const game_info game2;
 
 // Decodes count codes into out (capacity bytes, zero-terminated): a kana
 // followed by a mark that has a voiced or semi-voiced form becomes that
-// form, every other code its system_char_table text; trailing ASCII blanks
+// form, every other code its charset text; trailing ASCII blanks
 // are dropped and the text is cut to capacity - 1 bytes on a whole
 // character. With no codes or no room out stays as it was.
 char *decode_string(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count);
 
 // One kind of name, decoded whole on the first lookup in range.
 template <int count>
-struct name_table {
+struct name_list {
     bool loaded;
     char slots[count][framework::name_slot_size];
 };
@@ -128,16 +128,16 @@ struct name_table {
 // driver.
 struct names {
     const game_info *game;
-    name_table<max_monsters> monsters;
-    name_table<item_count> items;
-    name_table<spell_count> spells;
+    name_list<max_monsters> monsters;
+    name_list<item_count> items;
+    name_list<spell_count> spells;
 };
 
 names *new_names(const game_info &game);
 
 // Name lookups: the empty text for a number outside the table.
-const char *monster_name(names &n, int index);
-const char *item_name(names &n, int index);
+const char *monster_name(names &n, int number);
+const char *item_name(names &n, int number);
 // Spell of an action code: codes 6-22 name the 17 spells; any code 0-31
 // loads the table, and the others have no spell name.
 const char *spell_name(names &n, int code);
@@ -191,9 +191,6 @@ struct group_table {
     std::int32_t count;
     std::int32_t slots;        // monster slots per group: 5 or 6
     std::int32_t sub_parties;  // 1 when the groups have sub-parties
-    // Groups from this number on were not read: the group here holds only
-    // its monsters, those after it nothing. count when all were read.
-    std::int32_t read_count;
     encounter_group groups[max_groups];
 };
 
@@ -205,7 +202,7 @@ constexpr std::int64_t map_offset = 0x5B291;
 constexpr std::size_t map_block_size = 1024;
 
 // The label and shape of each region, in ROM order.
-extern const framework::map_region map_region_table[region_count];
+extern const framework::map_region map_regions[region_count];
 
 struct encounter_map {
     std::int32_t cells[region_count][map_side][map_side];

@@ -2,8 +2,8 @@
 // decode message text; the tables live here with the other games-1/2
 // character tables, and the text decoder links them.
 //
-// message_char_table is the one-byte table of message text: codes
-// 0x00-0x79 are those of system_char_table, and from 0x7A on it holds the
+// message_charset is the one-byte table of message text: codes
+// 0x00-0x79 are those of charset, and from 0x7A on it holds the
 // precomposed voiced and semi-voiced kana, line ends ("\n") and empty
 // entries. 0xF4 is the six bytes "(名前)", where the game puts a name.
 // 0xD0-0xD2 are the lead codes of two_byte_table, so their entries here are
@@ -14,7 +14,7 @@
 
 namespace game12 {
 
-const char *const message_char_table[256] = {
+const char *const message_charset[256] = {
     /* 0x */ u8" "_sj, u8"0"_sj, u8"1"_sj, u8"2"_sj, u8"3"_sj, u8"4"_sj, u8"5"_sj, u8"6"_sj, u8"7"_sj, u8"8"_sj, u8"9"_sj, u8"H"_sj, u8"M"_sj, u8"P"_sj, u8"G"_sj, u8"あ"_sj,
     /* 1x */ u8"い"_sj, u8"う"_sj, u8"え"_sj, u8"お"_sj, u8"か"_sj, u8"き"_sj, u8"く"_sj, u8"け"_sj, u8"こ"_sj, u8"さ"_sj, u8"し"_sj, u8"す"_sj, u8"せ"_sj, u8"そ"_sj, u8"た"_sj, u8"ち"_sj,
     /* 2x */ u8"つ"_sj, u8"て"_sj, u8"と"_sj, u8"な"_sj, u8"に"_sj, u8"ぬ"_sj, u8"ね"_sj, u8"の"_sj, u8"は"_sj, u8"ひ"_sj, u8"ふ"_sj, u8"へ"_sj, u8"ほ"_sj, u8"ま"_sj, u8"み"_sj, u8"む"_sj,

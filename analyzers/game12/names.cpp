@@ -31,13 +31,13 @@ constexpr int max_names = max_monsters;
 // Decodes the name at each of the first count offsets into the slots of
 // the table, up to the first window without a terminator.
 template <int size>
-void fill(name_table<size> &table, const std::int64_t *offsets, int count) {
+void fill(name_list<size> &table, const std::int64_t *offsets, int count) {
     for (int k = 0; k < size; ++k)
         table.slots[k][0] = '\0';
     unsigned char window[window_size];
     for (int k = 0; k < count && k < size; ++k) {
         framework::rom_read(window, offsets[k], window_size);
-        const void *end = std::memchr(window, name_end, window_size);
+        const void *end = std::memchr(window, terminator, window_size);
         if (end == nullptr)
             break;
         std::size_t length = static_cast<std::size_t>(static_cast<const unsigned char *>(end) - window);
@@ -55,7 +55,7 @@ void read_pointers(std::int64_t list, int count, std::int64_t *offsets) {
 }
 
 template <int size>
-void fill_direct(name_table<size> &table, std::int64_t list, int count) {
+void fill_direct(name_list<size> &table, std::int64_t list, int count) {
     std::int64_t offsets[max_names];
     read_pointers(list, count, offsets);
     fill(table, offsets, count);
@@ -63,7 +63,7 @@ void fill_direct(name_table<size> &table, std::int64_t list, int count) {
 
 // Game-2 items: every pointer leads to an item record, whose bytes 3-4
 // are the name's offset. All records are read before the first name.
-void fill_items(name_table<item_count> &table) {
+void fill_items(name_list<item_count> &table) {
     std::int64_t offsets[max_names];
     read_pointers(item_name_list, item_count, offsets);
     unsigned char record[item_record_size];
@@ -75,18 +75,17 @@ void fill_items(name_table<item_count> &table) {
 }
 
 constexpr framework::voicing_rule voicing{
-    .voiced_mark = voicing_mark,
-    .semivoiced_mark = semivoicing_mark,
+    .voiced_mark = voiced_mark,
+    .semivoiced_mark = semivoiced_mark,
     .mark_first = false,  // the mark follows the kana it voices
-    .voiced = &voiced_char_table,
-    .semivoiced = &semivoiced_char_table,
-    .code_bytes = 2,  // one Shift-JIS character, "Ex", "Lv" or "II"
+    .voiced = &voiced_table,
+    .semivoiced = &semivoiced_table,
 };
 
 }  // namespace
 
 char *decode_string(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count) {
-    return framework::decode_voiced_codes(out, capacity, codes, count, system_char_table, voicing);
+    return framework::decode_voiced_codes(out, capacity, codes, count, charset, voicing);
 }
 
 names *new_names(const game_info &game) {
@@ -95,21 +94,21 @@ names *new_names(const game_info &game) {
     return n;
 }
 
-const char *monster_name(names &n, int index) {
+const char *monster_name(names &n, int number) {
     const game_info &game = *n.game;
-    if (index < 0 || index >= game.monster_count)
+    if (number < 0 || number >= game.monster_count)
         return "";
     if (!n.monsters.loaded)
         fill_direct(n.monsters, game.monster_name_list, game.monster_count);
-    return n.monsters.slots[index];
+    return n.monsters.slots[number];
 }
 
-const char *item_name(names &n, int index) {
-    if (index < 0 || index >= item_count)
+const char *item_name(names &n, int number) {
+    if (number < 0 || number >= item_count)
         return "";
     if (!n.items.loaded)
         fill_items(n.items);
-    return n.items.slots[index];
+    return n.items.slots[number];
 }
 
 const char *spell_name(names &n, int code) {

@@ -6,6 +6,7 @@
 
 #include "framework/behaviour.h"
 #include "framework/description.h"
+#include "framework/encounter_groups.h"
 #include "framework/encounter_map.h"
 #include "framework/export.h"
 #include "framework/sjis.h"
@@ -119,7 +120,7 @@ int group_slots(names &n, const encounter_group &, int) { return n.game->group_s
 constexpr framework::description<names, encounter_group> game1_monenc{group_block::fields, monenc_slots, group_slots};
 constexpr framework::description<names, encounter_group> game2_monenc{sub_party_fields, monenc_slots, group_slots};
 
-using map_report = framework::map_report<names, map_side, map_region_table, empty_cell>;
+using map_report = framework::map_report<names, map_side, map_regions, empty_cell>;
 
 // The writers among the views V of descriptions of the monster and the
 // group table, whose counts are the game's.

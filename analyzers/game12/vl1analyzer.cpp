@@ -14,8 +14,8 @@ int main(int argc, char **argv) {
     // read later, while the reports are written: the image stays open.
     tables t = read_tables(game1);
     names *n = new_names(game1);
-    int status = framework::write_reports<names, tables>(dst, game1_reports, framework::view::text, *n, t);
+    bool all_written = framework::write_reports<names, tables>(dst, game1_reports, framework::view::text, *n, t);
 
     free_tables(t);
-    return framework::finish_analysis(status, n);
+    return framework::finish_analysis(all_written, n);
 }

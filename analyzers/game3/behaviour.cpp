@@ -3,7 +3,7 @@
 #include "game3.h"
 
 #include "framework/behaviour.h"
-#include "framework/names.h"
+#include "framework/notes.h"
 #include "framework/report.h"
 #include "framework/sjis.h"
 

@@ -10,7 +10,7 @@ namespace game3 {
 
 // Six whole 16 x 16 maps. Maps 2 and 3 are unused in the game: their
 // labels call them dummies.
-const framework::map_region maps[map_count] = {
+const framework::map_region map_regions[region_count] = {
     {u8"フィールド"_sj, map_side, map_side},       {u8"ベルタリオ"_sj, map_side, map_side},
     {u8"ダミー1"_sj, map_side, map_side},          {u8"ダミー2"_sj, map_side, map_side},
     {u8"フィールド(海上)"_sj, map_side, map_side}, {u8"ベルタリオ(海上)"_sj, map_side, map_side},
@@ -30,7 +30,7 @@ encounter_group *read_encounter_groups() {
 
 encounter_map *read_encounter_map() {
     // Map by map, row by row, one byte per cell.
-    return framework::read_map<encounter_map>(map_offset, map_count * map_side * map_side, maps);
+    return framework::read_map<encounter_map>(map_offset, map_block_size, map_regions);
 }
 
 }  // namespace game3

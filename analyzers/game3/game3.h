@@ -43,11 +43,8 @@ extern const char *const charset[256];
 
 constexpr int system_string_count = 958;
 constexpr std::int64_t string_list_offset = 0x3ECFB7;
-constexpr unsigned char string_end = 0xAC;
+constexpr unsigned char terminator = 0xAC;
 
-// Decodes count game codes into out (capacity bytes, zero-terminated),
-// dropping trailing blanks and cutting the text to capacity - 1 bytes.
-char *decode_string(char *out, const unsigned char *codes, std::size_t capacity, std::size_t count);
 
 constexpr int monster_count = 160;
 constexpr int item_count = 229;
@@ -70,7 +67,6 @@ struct names {
 names *new_names();
 
 // Name lookups: the empty text for a number outside the table.
-const char *system_string(names &n, int number);
 const char *monster_name(names &n, int number);
 const char *item_name(names &n, int number);
 const char *spell_name(names &n, int number);
@@ -81,9 +77,10 @@ constexpr int monster_record_size = 37;
 constexpr std::int64_t monster_offset = 0x20000;
 constexpr int resist_count = 14;
 constexpr int action_slots = 8;
+// A drop item of 0: the monster drops nothing.
+constexpr int no_drop = 0;
 
 struct monster {
-    std::int32_t name_index;
     std::int32_t level;
     std::int32_t hp;
     std::int32_t mp;
@@ -123,9 +120,10 @@ constexpr int group_count = 105;
 constexpr int group_record_size = 20;
 constexpr std::int64_t group_offset = 0x8ADD1;
 constexpr int group_slots = 12;
-constexpr int map_count = 6;
+constexpr int region_count = 6;
 constexpr int map_side = 16;
 constexpr std::int64_t map_offset = 0x8B7FD;
+constexpr std::size_t map_block_size = region_count * map_side * map_side;
 
 struct encounter_group {
     std::int32_t level;
@@ -133,7 +131,7 @@ struct encounter_group {
 };
 
 struct encounter_map {
-    std::int32_t cells[map_count][map_side][map_side];
+    std::int32_t cells[region_count][map_side][map_side];
 };
 
 void unpack_group(const unsigned char *record, encounter_group *out);
@@ -141,7 +139,7 @@ encounter_group *read_encounter_groups();
 encounter_map *read_encounter_map();
 
 // The label and shape of each map, in ROM order.
-extern const framework::map_region maps[map_count];
+extern const framework::map_region map_regions[region_count];
 
 // ---- Items and spells ----------------------------------------------------
 
@@ -154,14 +152,12 @@ constexpr int range_record_size = 5;
 constexpr std::int64_t range_offset = 0x23B44;
 
 struct item {
-    std::int32_t name_index;
     std::int32_t price;
     std::int32_t bonus;
     std::int32_t bonus_kind;
 };
 
 struct spell {
-    std::int32_t name_index;
     std::int32_t mp_cost;
     std::int32_t enemy_min;
     std::int32_t enemy_max;

@@ -17,14 +17,12 @@ namespace {
 int spell_range(const unsigned char *b) { return b[18]; }
 
 void unpack_spell(const unsigned char *b, spell *s) {
-    s->name_index = framework::le16(b);
     s->mp_cost = b[21] >> 2;
 }
 
 }  // namespace
 
 void unpack_item(const unsigned char *b, item *i) {
-    i->name_index = framework::le16(b);
     i->price = framework::le24(b + 10);
     i->bonus = framework::le16(b + 4);
     i->bonus_kind = b[3];

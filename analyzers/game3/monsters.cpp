@@ -12,7 +12,6 @@
 namespace game3 {
 
 void unpack_monster(const unsigned char *b, monster *m) {
-    m->name_index = framework::le16(b);
     m->level = framework::bit_field(b + 2, 0, 6);
     m->undead = framework::bit_field(b + 2, 7, 1);
     m->dragon = framework::bit_field(b + 2, 6, 1);

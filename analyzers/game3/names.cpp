@@ -8,26 +8,19 @@
 #include "game3.h"
 
 #include "framework/cli.h"
-#include "framework/name_table.h"
 #include "framework/names.h"
 
 namespace game3 {
 
-char *decode_string(char *out, const unsigned char *codes, std::size_t capacity, std::size_t count) {
-    return framework::decode_codes(out, capacity, codes, count, charset);
-}
-
 // Name fields: the string number in bytes 0-1 of each record.
 names *new_names() {
     auto *n = static_cast<names *>(framework::alloc_table(1, sizeof(names)));
-    n->list = {string_list_offset, rom_size, string_end, system_string_count, &charset, n->strings, false};
+    n->list = {string_list_offset, rom_size, terminator, system_string_count, &charset, n->strings, false};
     n->monsters = {monster_count, monster_offset, monster_record_size, 0, n->monster_numbers, false};
     n->items = {item_count, item_offset, item_record_size, 0, n->item_numbers, false};
     n->spells = {spell_count, spell_offset, spell_record_size, 0, n->spell_numbers, false};
     return n;
 }
-
-const char *system_string(names &n, int number) { return framework::list_string(n.list, number); }
 
 const char *monster_name(names &n, int number) { return framework::indexed_string(n.list, n.monsters, number); }
 const char *item_name(names &n, int number) { return framework::indexed_string(n.list, n.items, number); }

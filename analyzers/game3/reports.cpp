@@ -5,6 +5,7 @@
 
 #include "framework/behaviour.h"
 #include "framework/description.h"
+#include "framework/encounter_groups.h"
 #include "framework/encounter_map.h"
 #include "framework/export.h"
 #include "framework/sjis.h"
@@ -63,7 +64,7 @@ constexpr monster_column monitem_columns[] = {
     monster_no,
     monster_named,
     monster_column::value("drop_difficulty", u8" 難度"_sj, "  %3d", field<&monster::drop_difficulty>),
-    monster_column::reference("drop_item", u8"   道具"_sj, ",  %-18s", framework::field_or_absent<&monster::drop_item, 0>,
+    monster_column::reference("drop_item", u8"   道具"_sj, ",  %-18s", framework::field_or_absent<&monster::drop_item, no_drop>,
                               name_of<item_name>),
 };
 constexpr framework::description<names, monster> monitem{monitem_columns};
@@ -108,7 +109,7 @@ constexpr group_column monenc_slots[] = {
 constexpr framework::description<names, encounter_group> monenc{
     group_block::fields, monenc_slots, [](names &, const encounter_group &, int) { return group_slots; }};
 
-using map_report = framework::map_report<names, map_side, maps, 0>;
+using map_report = framework::map_report<names, map_side, map_regions, 0>;
 
 // ---- Items and spells ------------------------------------------------------------
 

@@ -16,8 +16,8 @@ int main(int argc, char **argv) {
     // after every table, so an image that ends before or inside it fails
     // there, leaving that first report created but empty.
     names *n = new_names();
-    int status = framework::write_reports<names, tables>(dst, reports, framework::view::text, *n, t);
+    bool all_written = framework::write_reports<names, tables>(dst, reports, framework::view::text, *n, t);
 
     free_tables(t);
-    return framework::finish_analysis(status, n);
+    return framework::finish_analysis(all_written, n);
 }

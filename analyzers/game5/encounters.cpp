@@ -11,7 +11,7 @@
 namespace game5 {
 
 // Every region is 17 columns wide; its rows are region_rows'.
-const framework::map_region regions[region_count] = {
+const framework::map_region map_regions[region_count] = {
     {u8"幼年時代"_sj, map_side, region_rows[0]},     {u8"青年時代前半"_sj, map_side, region_rows[1]},
     {u8"青年時代後半"_sj, map_side, region_rows[2]}, {u8"妖精の村"_sj, map_side, region_rows[3]},
     {u8"魔界"_sj, map_side, region_rows[4]},
@@ -46,7 +46,7 @@ encounter_group *read_encounter_groups() {
 // The regions lie one after another, row after row, one byte per cell; the
 // game reads them as one block of 1024 bytes.
 encounter_map *read_encounter_map() {
-    return framework::read_map<encounter_map>(map_offset, map_block_size, regions);
+    return framework::read_map<encounter_map>(map_offset, map_block_size, map_regions);
 }
 
 }  // namespace game5

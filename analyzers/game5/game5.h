@@ -45,8 +45,8 @@ extern const char *const charset[256];
 extern const char *const voiced_table[256];
 extern const char *const semivoiced_table[256];
 
-constexpr unsigned char voiced_prefix = 0x84;
-constexpr unsigned char semivoiced_prefix = 0x83;
+constexpr unsigned char voiced_mark = 0x84;
+constexpr unsigned char semivoiced_mark = 0x83;
 
 // The three name lists: length-prefixed entries back to back, entry k found
 // by walking from entry 0. The spell list holds fewer entries than there
@@ -59,7 +59,7 @@ constexpr int spell_names_stored = 170;
 // Decodes count game codes into out (capacity bytes, zero-terminated),
 // joining a voicing prefix with the kana after it, dropping trailing blanks
 // and cutting the text on a whole character to capacity - 1 bytes.
-char *decode_string(char *out, const unsigned char *codes, std::size_t capacity, std::size_t count);
+char *decode_string(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count);
 
 constexpr int monster_count = 235;
 constexpr int item_count = 216;
@@ -132,6 +132,10 @@ constexpr int action_note_count = 219;
 
 // Note of an action code 0..218; the empty text otherwise.
 const char *action_note(int code);
+// The labels of the 2-bit action count.
+extern const char *const action_count_labels[4];
+// The labels of the 1-bit status label selector.
+extern const char *const status_labels[2];
 // How the monster picks one of its actions, by the 3-bit action type.
 const char *action_type_label(int type);
 
@@ -169,7 +173,7 @@ encounter_group *read_encounter_groups();
 encounter_map *read_encounter_map();
 
 // The label and shape of each region, in ROM order.
-extern const framework::map_region regions[region_count];
+extern const framework::map_region map_regions[region_count];
 
 // ---- Items and spells ----------------------------------------------------
 
@@ -178,6 +182,7 @@ constexpr std::int64_t price_exponent_offset = 0x11B159;
 constexpr std::int64_t rise_offset = 0x11B4B9;
 constexpr std::int64_t mp_cost_offset = 0x109BB4;
 constexpr int range_count = 64;
+constexpr int range_record_size = 2;
 constexpr std::int64_t range_offset = 0x138071;
 
 struct item {
@@ -193,8 +198,9 @@ struct spell {
 
 // Price of an item from its price base and exponent byte.
 std::int32_t item_price(unsigned base, unsigned exponent_byte);
-// Low and high end of a range pair (low end code, width).
-void unpack_range(unsigned low_code, unsigned width, spell *out);
+// Splits a 2-byte range record (low end code, width) into the low and high
+// end of out.
+void unpack_range(const unsigned char *record, spell *out);
 // The range pair that gives spell s its range (0 for most spells).
 int spell_range_pair(int s);
 item *read_items();

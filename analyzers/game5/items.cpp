@@ -58,10 +58,13 @@ std::int32_t item_price(unsigned base, unsigned exponent_byte) {
     return price;
 }
 
-void unpack_range(unsigned low_code, unsigned width, spell *out) {
-    std::int32_t low = low_code == low_end_300 ? 300 : static_cast<std::int32_t>(low_code & 0xFF);
+// Byte 0 is the low end's code, byte 1 the width.
+void unpack_range(const unsigned char *record, spell *out) {
+    unsigned low_code = record[0];
+    unsigned width = record[1];
+    std::int32_t low = low_code == low_end_300 ? 300 : static_cast<std::int32_t>(low_code);
     out->range_min = low;
-    out->range_max = width == 0 ? low : low + static_cast<std::int32_t>(width & 0xFF) - 1;
+    out->range_max = width == 0 ? low : low + static_cast<std::int32_t>(width) - 1;
 }
 
 int spell_range_pair(int s) {
@@ -86,11 +89,11 @@ item *read_items() {
 }
 
 spell *read_spells() {
-    unsigned char pair_bytes[2 * range_count];
-    framework::rom_read(pair_bytes, range_offset, sizeof pair_bytes);
+    unsigned char records[range_count * range_record_size];
+    framework::rom_read(records, range_offset, sizeof records);
     spell ranges[range_count]{};
     for (int p = 0; p < range_count; ++p)
-        unpack_range(pair_bytes[2 * p], pair_bytes[2 * p + 1], &ranges[p]);
+        unpack_range(records + p * range_record_size, &ranges[p]);
 
     unsigned char mp_costs[spell_count];
     framework::rom_read(mp_costs, mp_cost_offset, sizeof mp_costs);

@@ -17,13 +17,20 @@ namespace {
 
 constexpr std::size_t slot_size = framework::name_slot_size;
 
+// An entry is a length byte and at most 255 codes, so a list of n entries
+// takes at most n * 256 bytes: every list ends inside the cartridge, and a
+// list read up to rom_size fails there as at the end of the image.
+constexpr bool ends_in_cartridge(std::int64_t offset, int entries) { return offset + entries * 256 <= rom_size; }
+static_assert(ends_in_cartridge(monster_names_offset, monster_count) && ends_in_cartridge(item_names_offset, item_count) &&
+                  ends_in_cartridge(spell_names_offset, spell_names_stored),
+              "every name list lies in the cartridge");
+
 constexpr framework::voicing_rule voicing{
-    .voiced_mark = voiced_prefix,
-    .semivoiced_mark = semivoiced_prefix,
+    .voiced_mark = voiced_mark,
+    .semivoiced_mark = semivoiced_mark,
     .mark_first = true,  // the prefix stands before the kana it voices
     .voiced = &voiced_table,
     .semivoiced = &semivoiced_table,
-    .code_bytes = 2,  // one Shift-JIS character, "Ex" or "Lv"
 };
 
 void load(name_list &list) {
@@ -36,7 +43,7 @@ void load(name_list &list) {
         std::size_t n = framework::rom_stream_get(reader);
         for (std::size_t i = 0; i < n; ++i)
             codes[i] = framework::rom_stream_get(reader);
-        decode_string(list.slots[k], codes, slot_size, n);
+        decode_string(list.slots[k], slot_size, codes, n);
     }
     list.loaded = true;
 }
@@ -51,7 +58,7 @@ const char *lookup(name_list &list, int number) {
 
 }  // namespace
 
-char *decode_string(char *out, const unsigned char *codes, std::size_t capacity, std::size_t count) {
+char *decode_string(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count) {
     return framework::decode_voiced_codes(out, capacity, codes, count, charset, voicing);
 }
 

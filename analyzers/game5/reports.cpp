@@ -5,6 +5,7 @@
 
 #include "framework/behaviour.h"
 #include "framework/description.h"
+#include "framework/encounter_groups.h"
 #include "framework/encounter_map.h"
 #include "framework/export.h"
 #include "framework/sjis.h"
@@ -72,7 +73,7 @@ constexpr framework::description<names, monster> monitem{monitem_columns};
 // its six actions. An empty slot holds 255, which is past both the spell
 // names and the notes: its line is the slot number alone.
 using monster_block = framework::monster_block<names, monster, monster_name>;
-using action_count = framework::action_count_line<names, monster, framework::action_count_labels>;
+using action_count = framework::action_count_line<names, monster, action_count_labels>;
 using actions = framework::action_slots<names, monster, spell_name, action_note>;
 
 constexpr monster_column monact_fields[] = {
@@ -88,7 +89,7 @@ constexpr monster_column monact_fields[] = {
 };
 constexpr framework::description<names, monster> monact{monact_fields, actions::columns, actions::count};
 
-using initial_state = framework::initial_state_columns<names, monster>;
+using initial_state = framework::initial_state_columns<names, monster, status_labels>;
 
 constexpr monster_column monmisc_columns[] = {
     monster_no,
@@ -120,7 +121,7 @@ constexpr group_column monenc_slots[] = {
 constexpr framework::description<names, encounter_group> monenc{
     group_block::fields, monenc_slots, [](names &, const encounter_group &, int) { return group_slots; }};
 
-using map_report = framework::map_report<names, map_side, regions, 0>;
+using map_report = framework::map_report<names, map_side, map_regions, 0>;
 
 // ---- Items and spells ------------------------------------------------------------
 

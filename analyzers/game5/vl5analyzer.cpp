@@ -16,8 +16,8 @@ int main(int argc, char **argv) {
     // The image stays open while writing: the names are read from it on
     // their first lookup.
     names *n = new_names();
-    int status = framework::write_reports<names, tables>(dst, reports, framework::view::text, *n, t);
+    bool all_written = framework::write_reports<names, tables>(dst, reports, framework::view::text, *n, t);
 
     free_tables(t);
-    return framework::finish_analysis(status, n);
+    return framework::finish_analysis(all_written, n);
 }

@@ -3,7 +3,7 @@
 #include "game6.h"
 
 #include "framework/behaviour.h"
-#include "framework/names.h"
+#include "framework/notes.h"
 #include "framework/report.h"
 #include "framework/sjis.h"
 
@@ -20,5 +20,14 @@ constexpr std::array<const char *, action_note_count> notes = framework::notes_f
 }  // namespace
 
 const char *action_note(int code) { return framework::code_text(notes, code); }
+
+// Indexed by the 2-bit action count.
+const char *const action_count_labels[4] = {
+    u8"1回"_sj, u8"1～2回"_sj, u8"2回"_sj, u8"3回"_sj,
+};
+
+// Indexed by the 1-bit status label selector: the state that a non-zero
+// initial state change puts the monster in.
+const char *const status_labels[2] = {u8"睡眠"_sj, u8"ミラジェル"_sj};
 
 }  // namespace game6

@@ -52,12 +52,11 @@ void unpack_character(const unsigned char *b, party_character *c) {
         c->equipment[e] = b[16 + e];
 }
 
-int expand_levelup(const unsigned char *b, levelup_block *out) {
+bool expand_levelup(const unsigned char *b, levelup_block *out) {
     const std::int32_t M = b[176];
-    out->level_count = M;
     out->row_count = 0;
     if (M > max_levels)
-        return 0;
+        return false;
 
     // Key point 0 is level 1, points 1-6 the stored key levels (at most M),
     // point 7 level M.
@@ -89,7 +88,7 @@ int expand_levelup(const unsigned char *b, levelup_block *out) {
             std::int32_t D = K[p] - K[p - 1];
             std::int32_t t = L - K[p - 1];
             if (D == 0)
-                return 1;
+                return true;
             // |V(p) - V(p-1)| < 65536 and |t| < 100: no overflow.
             for (int s = 0; s < stat_count; ++s)
                 row.stats[s] = V[s][p - 1] + (V[s][p] - V[s][p - 1]) * t / D;
@@ -102,7 +101,7 @@ int expand_levelup(const unsigned char *b, levelup_block *out) {
         row.experience = experience;
         out->row_count = L;
     }
-    return 1;
+    return true;
 }
 
 party_character *read_characters() {
@@ -116,7 +115,7 @@ levelup_block *read_levelups() {
     for (int n = 0; n < levelup_count; ++n) {
         if (!expand_levelup(records + n * levelup_record_size, &table[n])) {
             // A level count above 99: this table and the ones after it stay
-            // unexpanded. Later blocks keep no level count of their own.
+            // unexpanded, without rows.
             break;
         }
     }

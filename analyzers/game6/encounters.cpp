@@ -17,7 +17,7 @@ constexpr int slot_bits = 14;
 }  // namespace
 
 // Six whole 16 x 16 maps.
-const framework::map_region maps[map_count] = {
+const framework::map_region map_regions[region_count] = {
     {u8"上の世界"_sj, map_side, map_side},       {u8"下の世界"_sj, map_side, map_side},
     {u8"下の世界(海底)"_sj, map_side, map_side}, {u8"はざまの世界"_sj, map_side, map_side},
     {u8"上の世界(海上)"_sj, map_side, map_side}, {u8"下の世界(海上)"_sj, map_side, map_side},
@@ -38,7 +38,7 @@ encounter_group *read_encounter_groups() {
 
 encounter_map *read_encounter_map() {
     // Map by map, row by row, one byte per cell.
-    return framework::read_map<encounter_map>(map_offset, map_count * map_side * map_side, maps);
+    return framework::read_map<encounter_map>(map_offset, map_block_size, map_regions);
 }
 
 }  // namespace game6

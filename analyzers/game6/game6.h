@@ -46,12 +46,9 @@ extern const char *const charset[256];
 
 constexpr int system_string_count = 2506;
 constexpr std::int64_t string_list_offset = 0x3B8703;
-constexpr unsigned char string_end = 0xAC;
+constexpr unsigned char terminator = 0xAC;
 constexpr int levelup_label_count = 27;
 
-// Decodes count game codes into out (capacity bytes, zero-terminated),
-// dropping trailing blanks and cutting the text to capacity - 1 bytes.
-char *decode_string(char *out, const unsigned char *codes, std::size_t capacity, std::size_t count);
 
 constexpr int monster_count = 256;
 constexpr int item_count = 256;
@@ -90,6 +87,8 @@ constexpr int monster_record_size = 42;
 constexpr std::int64_t monster_offset = 0x20154;
 constexpr int resist_count = 22;
 constexpr int action_slots = 6;
+// A drop item of 0: the monster drops nothing.
+constexpr int no_drop = 0;
 
 struct monster {
     std::int32_t level;
@@ -128,6 +127,10 @@ constexpr int action_note_count = 410;
 
 // Note of an action code 0..409; the empty text otherwise.
 const char *action_note(int code);
+// The labels of the 2-bit action count.
+extern const char *const action_count_labels[4];
+// The labels of the 1-bit status label selector.
+extern const char *const status_labels[2];
 
 // ---- Encounters ----------------------------------------------------------
 
@@ -135,9 +138,10 @@ constexpr int group_count = 117;
 constexpr int group_record_size = 22;
 constexpr std::int64_t group_offset = 0x6843C;
 constexpr int group_slots = 10;
-constexpr int map_count = 6;
+constexpr int region_count = 6;
 constexpr int map_side = 16;
 constexpr std::int64_t map_offset = 0x89138;
+constexpr std::size_t map_block_size = region_count * map_side * map_side;
 
 struct encounter_group {
     std::int32_t level;
@@ -145,7 +149,7 @@ struct encounter_group {
 };
 
 struct encounter_map {
-    std::int32_t cells[map_count][map_side][map_side];
+    std::int32_t cells[region_count][map_side][map_side];
 };
 
 void unpack_group(const unsigned char *record, encounter_group *out);
@@ -153,7 +157,7 @@ encounter_group *read_encounter_groups();
 encounter_map *read_encounter_map();
 
 // The label and shape of each map, in ROM order.
-extern const framework::map_region maps[map_count];
+extern const framework::map_region map_regions[region_count];
 
 // ---- Party characters and level-ups ---------------------------------------
 
@@ -180,8 +184,7 @@ struct levelup_row {
 };
 
 struct levelup_block {
-    std::int32_t level_count;  // M, as stored in the ROM
-    std::int32_t row_count;    // levels 1.. that were expanded and are printed
+    std::int32_t row_count;  // levels 1.. that were expanded and are printed
     levelup_row rows[max_levels];
 };
 
@@ -189,10 +192,10 @@ struct levelup_block {
 extern const int levelup_characters[levelup_count];
 
 void unpack_character(const unsigned char *record, party_character *out);
-// Expands one level-up record into out. Returns 0 when its level count is
-// above 99: the block is left without rows and later records are not
+// Expands one level-up record into out. Returns false when its level count
+// is above 99: the block is left without rows and later records are not
 // expanded either.
-int expand_levelup(const unsigned char *record, levelup_block *out);
+bool expand_levelup(const unsigned char *record, levelup_block *out);
 party_character *read_characters();
 levelup_block *read_levelups();
 

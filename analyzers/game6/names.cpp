@@ -7,7 +7,6 @@
 #include "game6.h"
 
 #include "framework/cli.h"
-#include "framework/name_table.h"
 #include "framework/names.h"
 
 namespace game6 {
@@ -23,15 +22,11 @@ constexpr int levelup_labels[levelup_label_count] = {
 
 }  // namespace
 
-char *decode_string(char *out, const unsigned char *codes, std::size_t capacity, std::size_t count) {
-    return framework::decode_codes(out, capacity, codes, count, charset);
-}
-
 // Name fields: the system-string number in bytes 40-41 of a monster record,
 // 0-1 of an item or party-character record, 23-24 of a spell record.
 names *new_names() {
     auto *n = static_cast<names *>(framework::alloc_table(1, sizeof(names)));
-    n->list = {string_list_offset, rom_size, string_end, system_string_count, &charset, n->strings, false};
+    n->list = {string_list_offset, rom_size, terminator, system_string_count, &charset, n->strings, false};
     n->monsters = {monster_count, monster_offset, monster_record_size, 40, n->monster_numbers, false};
     n->items = {item_count, item_offset, item_record_size, 0, n->item_numbers, false};
     n->characters = {character_count, character_offset, character_record_size, 0, n->character_numbers, false};

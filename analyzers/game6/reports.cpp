@@ -5,6 +5,7 @@
 
 #include "framework/behaviour.h"
 #include "framework/description.h"
+#include "framework/encounter_groups.h"
 #include "framework/encounter_map.h"
 #include "framework/export.h"
 #include "framework/sjis.h"
@@ -68,14 +69,14 @@ constexpr monster_column monitem_columns[] = {
     monster_no,
     monster_named,
     monster_column::value("drop_difficulty", u8" 難度"_sj, "  %3d", field<&monster::drop_difficulty>),
-    monster_column::reference("drop_item", u8"   道具"_sj, ",  %-18s", field_or_absent<&monster::drop_item, 0>,
+    monster_column::reference("drop_item", u8"   道具"_sj, ",  %-18s", field_or_absent<&monster::drop_item, no_drop>,
                               name_of<item_name>),
 };
 constexpr framework::description<names, monster> monitem{monitem_columns};
 
 // A monster's block: its heading, its action count, then its six actions.
 using monster_block = framework::monster_block<names, monster, monster_name>;
-using action_count = framework::action_count_line<names, monster, framework::action_count_labels>;
+using action_count = framework::action_count_line<names, monster, action_count_labels>;
 using actions = framework::action_slots<names, monster, spell_name, action_note>;
 
 constexpr monster_column monact_fields[] = {
@@ -86,7 +87,7 @@ constexpr monster_column monact_fields[] = {
 };
 constexpr framework::description<names, monster> monact{monact_fields, actions::columns, actions::count};
 
-using initial_state = framework::initial_state_columns<names, monster>;
+using initial_state = framework::initial_state_columns<names, monster, status_labels>;
 
 constexpr monster_column monmisc_columns[] = {
     monster_no,
@@ -120,7 +121,7 @@ constexpr group_column monenc_slots[] = {
 constexpr framework::description<names, encounter_group> monenc{
     group_block::fields, monenc_slots, [](names &, const encounter_group &, int) { return group_slots; }};
 
-using map_report = framework::map_report<names, map_side, maps, 0>;
+using map_report = framework::map_report<names, map_side, map_regions, 0>;
 
 // ---- Party characters ----------------------------------------------------------
 

@@ -96,7 +96,7 @@ int main(int argc, char **argv) {
         romgen::write_file(dir + "/vl3system.bin", lines(game3::charset, words));
         romgen::write_file(dir + "/vl5system.bin", lines(game5::charset, words));
         romgen::write_file(dir + "/vl6system.bin", lines(game6::charset, words));
-        romgen::write_file(dir + "/vl12system.bin", lines(game12::system_char_table, words));
+        romgen::write_file(dir + "/vl12system.bin", lines(game12::charset, words));
         // The hero's name, a blank, "(たち)", a line end, a prompt; then two
         // blank lines.
         romgen::write_file(dir + "/vl3message.bin",
@@ -106,7 +106,7 @@ int main(int argc, char **argv) {
         romgen::write_file(dir + "/vl5message.bin",
                            encode(decoders::game5_tree, 990, true, {0x1012, 0, 0x1005, 0x1000, 0x1002, 0x1001}));
         // Kana, a two-byte kanji (●, 国), the name mark and a line end.
-        romgen::bytes multi = romgen::codes_in(game12::message_char_table, "アイテム");
+        romgen::bytes multi = romgen::codes_in(game12::message_charset, "アイテム");
         for (unsigned char b : {0xD0, 0x00, 0xD1, 0x00, 0xF4, 0xFE})
             multi.push_back(b);
         romgen::write_file(dir + "/vl12message.bin", multi);

@@ -38,10 +38,10 @@ constexpr struct {
 constexpr char title[] = "VELMORANTIS 1\xA5"
                          "2";
 // Ends every name; never a character.
-constexpr unsigned char name_end = 0xFF;
+constexpr unsigned char terminator = 0xFF;
 // Marks that make the kana before them voiced (゛) or semi-voiced (゜).
-constexpr unsigned char voicing_mark = 0x83;
-constexpr unsigned char semivoicing_mark = 0x82;
+constexpr unsigned char voiced_mark = 0x83;
+constexpr unsigned char semivoiced_mark = 0x82;
 
 constexpr std::size_t empty_name = name_area - 1;
 
@@ -51,14 +51,14 @@ int place_index(int game, int monster) { return game == 1 ? monster : 40 + monst
 
 bytes codes(const std::string &utf8) {
     // The mark follows the kana it voices.
-    const voicing marks{&::game12::voiced_char_table, &::game12::semivoiced_char_table, voicing_mark,
-                        semivoicing_mark, false};
-    return voiced_codes_in(::game12::system_char_table, marks, utf8, name_end);
+    const framework::voicing_rule rule{voiced_mark, semivoiced_mark, false, &::game12::voiced_table,
+                                       &::game12::semivoiced_table};
+    return voiced_codes_in(::game12::charset, rule, utf8, terminator);
 }
 
 void put_name(bytes &rom, std::size_t offset, const bytes &codes) {
     put(rom, offset, codes);
-    put8(rom, offset + codes.size(), name_end);
+    put8(rom, offset + codes.size(), terminator);
 }
 
 void put_pointer(bytes &rom, std::size_t list, int k, unsigned offset) { put16(rom, list + 2 * k, offset); }
@@ -104,7 +104,7 @@ void name_spell(bytes &rom, int spell, const bytes &codes) {
 bytes blank_image(header_at where) {
     bytes rom(image_size, 0);
     put_title(rom, title, where);
-    put8(rom, empty_name, name_end);
+    put8(rom, empty_name, terminator);
     auto e = static_cast<unsigned>(empty_name);
     for (int k = 0; k < layout::game1_monsters.count; ++k)
         put_pointer(rom, game1_monster_names, k, e);

@@ -23,29 +23,21 @@ constexpr rom_table maps{0x8B7FD, 256, 6};  // 16 rows of 16 cells each
 }  // namespace layout
 
 constexpr char title[] = "VELMORANTIS3";
-constexpr unsigned char string_end = 0xAC;
+constexpr unsigned char terminator = 0xAC;
 
 }  // namespace
 
 bytes blank_image(header_at where) {
-    bytes rom(image_size, 0);
-    put_title(rom, title, where);
+    bytes rom = titled_image(image_size, title, where);
     put_strings(rom, {});
     return rom;
 }
 
 void put_strings(bytes &rom, const std::vector<bytes> &strings) {
-    std::size_t at = string_list;
-    for (int n = 0; n < string_count; ++n) {
-        if (static_cast<std::size_t>(n) < strings.size()) {
-            put(rom, at, strings[n]);
-            at += strings[n].size();
-        }
-        put8(rom, at++, string_end);
-    }
+    put_string_list(rom, string_list, string_count, terminator, strings);
 }
 
-bytes codes(const std::string &utf8) { return codes_in(::game3::charset, utf8, string_end); }
+bytes codes(const std::string &utf8) { return codes_in(::game3::charset, utf8, terminator); }
 
 void name_monster(bytes &rom, int monster, unsigned string) {
     put16(rom, layout::monsters.record(monster), string);
@@ -93,8 +85,8 @@ void put_group(bytes &rom, int group, unsigned level, const unsigned (&monsters)
     put8(rom, r + 18, level);
 }
 
-void put_map_cell(bytes &rom, int map, int row, int column, unsigned group) {
-    put8(rom, layout::maps.record(map) + 16 * row + column, group);
+void put_map_cell(bytes &rom, int region, int row, int column, unsigned group) {
+    put8(rom, layout::maps.record(region) + 16 * row + column, group);
 }
 
 void put_item(bytes &rom, int item, unsigned price, unsigned bonus_kind, unsigned bonus) {

@@ -38,16 +38,12 @@ constexpr int region_rows[5] = {7, 17, 17, 5, 4};
 
 constexpr char title[] = "VELMORANTIS5";
 // A code that makes the next kana voiced (゛) or semi-voiced (゜).
-constexpr unsigned char voiced_prefix = 0x84;
-constexpr unsigned char semivoiced_prefix = 0x83;
+constexpr unsigned char voiced_mark = 0x84;
+constexpr unsigned char semivoiced_mark = 0x83;
 
 }  // namespace
 
-bytes blank_image(header_at where) {
-    bytes rom(image_size, 0);
-    put_title(rom, title, where);
-    return rom;
-}
+bytes blank_image(header_at where) { return titled_image(image_size, title, where); }
 
 namespace {
 
@@ -65,8 +61,9 @@ void put_names(bytes &rom, std::size_t at, const std::vector<bytes> &names) {
 
 bytes codes(const std::string &utf8) {
     // The prefix stands before the kana it voices.
-    const voicing marks{&::game5::voiced_table, &::game5::semivoiced_table, voiced_prefix, semivoiced_prefix, true};
-    return voiced_codes_in(::game5::charset, marks, utf8);
+    const framework::voicing_rule rule{voiced_mark, semivoiced_mark, true, &::game5::voiced_table,
+                                       &::game5::semivoiced_table};
+    return voiced_codes_in(::game5::charset, rule, utf8);
 }
 
 void put_monster_names(bytes &rom, const std::vector<bytes> &names) { put_names(rom, layout::monster_names, names); }

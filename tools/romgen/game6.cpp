@@ -17,7 +17,7 @@ namespace layout {
 constexpr rom_table monsters{0x20154, 42, 256};
 constexpr rom_table items{0x4003D, 26, 256};
 constexpr rom_table groups{0x6843C, 22, 117};
-constexpr rom_table maps{0x89138, 256, 6};  // 16 lines of 16 cells each
+constexpr rom_table maps{0x89138, 256, 6};  // 16 rows of 16 cells each
 constexpr rom_table characters{0x8BD12, 27, 82};
 constexpr rom_table spells{0x8C65D, 25, 410};
 constexpr rom_table ranges{0x8FC9B, 5, 64};
@@ -25,29 +25,21 @@ constexpr rom_table levelups{0x3FB6C2, 177, 27};
 }  // namespace layout
 
 constexpr char title[] = "VELMORANTIS6";
-constexpr unsigned char string_end = 0xAC;
+constexpr unsigned char terminator = 0xAC;
 
 }  // namespace
 
 bytes blank_image(header_at where) {
-    bytes rom(image_size, 0);
-    put_title(rom, title, where);
+    bytes rom = titled_image(image_size, title, where);
     put_strings(rom, {});
     return rom;
 }
 
 void put_strings(bytes &rom, const std::vector<bytes> &strings) {
-    std::size_t at = string_list;
-    for (int n = 0; n < string_count; ++n) {
-        if (static_cast<std::size_t>(n) < strings.size()) {
-            put(rom, at, strings[n]);
-            at += strings[n].size();
-        }
-        put8(rom, at++, string_end);
-    }
+    put_string_list(rom, string_list, string_count, terminator, strings);
 }
 
-bytes codes(const std::string &utf8) { return codes_in(::game6::charset, utf8, string_end); }
+bytes codes(const std::string &utf8) { return codes_in(::game6::charset, utf8, terminator); }
 
 void name_monster(bytes &rom, int monster, unsigned string) {
     put16(rom, layout::monsters.record(monster) + 40, string);
@@ -121,8 +113,8 @@ void put_group(bytes &rom, int group, unsigned level, const unsigned (&monsters)
     }
 }
 
-void put_map_cell(bytes &rom, int map, int line, int column, unsigned group) {
-    put8(rom, layout::maps.record(map) + 16 * line + column, group);
+void put_map_cell(bytes &rom, int region, int row, int column, unsigned group) {
+    put8(rom, layout::maps.record(region) + 16 * row + column, group);
 }
 
 void put_character(bytes &rom, int character, const unsigned (&resist)[22], const unsigned (&equipment)[5]) {
@@ -240,9 +232,9 @@ bytes demo_image(header_at where) {
         put_group(rom, g, 1 + g % 99, slots);
     }
     for (int m = 0; m < layout::maps.count; ++m)
-        for (int line = 0; line < 16; ++line)
+        for (int row = 0; row < 16; ++row)
             for (int col = 0; col < 16; ++col)
-                put_map_cell(rom, m, line, col, rng.next(4) == 0 ? 0 : 1 + rng.next(116));
+                put_map_cell(rom, m, row, col, rng.next(4) == 0 ? 0 : 1 + rng.next(116));
     for (int c = 0; c < layout::characters.count; ++c) {
         unsigned resist[22];
         for (unsigned &r : resist)

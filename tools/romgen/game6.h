@@ -44,8 +44,8 @@ void put_monster(bytes &rom, int monster, const monster_fields &m);
 
 // Encounter group g: level and ten monster numbers (0 = empty slot).
 void put_group(bytes &rom, int group, unsigned level, const unsigned (&monsters)[10]);
-// Map m, cell (line, column): an encounter group number.
-void put_map_cell(bytes &rom, int map, int line, int column, unsigned group);
+// Map (region) m, cell (row, column): an encounter group number.
+void put_map_cell(bytes &rom, int region, int row, int column, unsigned group);
 
 // Party character c: resistances in report column order and five items.
 void put_character(bytes &rom, int character, const unsigned (&resist)[22], const unsigned (&equipment)[5]);

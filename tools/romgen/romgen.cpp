@@ -66,6 +66,24 @@ summed sum_part(const bytes &rom, std::size_t from, std::size_t n) {
 
 }  // namespace
 
+bytes titled_image(std::size_t size, const std::string &title, header_at where) {
+    bytes rom(size, 0);
+    put_title(rom, title, where);
+    return rom;
+}
+
+void put_string_list(bytes &rom, std::size_t offset, int count, unsigned char terminator,
+                     const std::vector<bytes> &strings) {
+    std::size_t at = offset;
+    for (int n = 0; n < count; ++n) {
+        if (static_cast<std::size_t>(n) < strings.size()) {
+            put(rom, at, strings[n]);
+            at += strings[n].size();
+        }
+        put8(rom, at++, terminator);
+    }
+}
+
 unsigned cartridge_checksum(const bytes &rom) { return static_cast<unsigned>(sum_part(rom, 0, rom.size()).sum & 0xFFFF); }
 
 void complete_header(bytes &rom, header_at where) {
@@ -168,11 +186,12 @@ bytes codes_in(const char *const (&table)[256], const std::string &utf8, int nev
     return out;
 }
 
-bytes voiced_codes_in(const char *const (&table)[256], const voicing &marks, const std::string &utf8, int never) {
+bytes voiced_codes_in(const char *const (&table)[256], const framework::voicing_rule &rule, const std::string &utf8,
+                      int never) {
     const struct {
         const char *const (*table)[256];
         int mark;
-    } ways[] = {{&table, -1}, {marks.voiced, marks.voiced_mark}, {marks.semivoiced, marks.semivoiced_mark}};
+    } ways[] = {{&table, -1}, {rule.voiced, rule.voiced_mark}, {rule.semivoiced, rule.semivoiced_mark}};
     bytes out;
     for (const character &ch : characters_of(utf8)) {
         int code = -1;
@@ -180,10 +199,10 @@ bytes voiced_codes_in(const char *const (&table)[256], const voicing &marks, con
             code = code_of(*w.table, ch.sjis, never);
             if (code < 0)
                 continue;
-            if (w.mark >= 0 && marks.mark_first)
+            if (w.mark >= 0 && rule.mark_first)
                 out.push_back(static_cast<unsigned char>(w.mark));
             out.push_back(static_cast<unsigned char>(code));
-            if (w.mark >= 0 && !marks.mark_first)
+            if (w.mark >= 0 && !rule.mark_first)
                 out.push_back(static_cast<unsigned char>(w.mark));
             break;
         }

@@ -3,6 +3,8 @@
 // invented names; nothing comes from a real game.
 #pragma once
 
+#include "framework/voicing.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,6 +27,14 @@ enum class header_at { ffc0, x7fc0, none };
 // Writes the 21-byte title (blank-padded) and the map-mode byte of the
 // internal header.
 void put_title(bytes &rom, const std::string &title, header_at where);
+// A zero-filled image of size bytes with the title in its internal header.
+bytes titled_image(std::size_t size, const std::string &title, header_at where);
+// Writes a list of count system strings back to back from ROM offset
+// offset, each ended by the terminator: string n holds the codes
+// strings[n] (without terminator), the strings after the given ones are
+// empty.
+void put_string_list(bytes &rom, std::size_t offset, int count, unsigned char terminator,
+                     const std::vector<bytes> &strings);
 
 // The checksum of cartridge contents: the 16-bit sum of their bytes, a
 // size that is not a power of two counting its largest power-of-two part
@@ -75,21 +85,12 @@ int code_of(const char *const (&table)[256], const std::string &sjis, int never 
 // the table does not have.
 bytes codes_in(const char *const (&table)[256], const std::string &utf8, int never = -1);
 
-// The marks of a game that writes a voiced or semi-voiced kana as two
-// codes, the plain kana and a mark: the tables of the combined kana (one
-// text per code of the plain kana), the code of each mark, and its side.
-struct voicing {
-    const char *const (*voiced)[256];
-    const char *const (*semivoiced)[256];
-    unsigned char voiced_mark;
-    unsigned char semivoiced_mark;
-    bool mark_first;  // the mark stands before the kana it voices
-};
 // Game codes of a text as codes_in gives them, except that a character
-// that the character table does not have may be a combined kana: it is
-// then the code of the plain kana and the mark, on the mark's side. Throws
-// std::invalid_argument for a character that none of the tables has.
-bytes voiced_codes_in(const char *const (&table)[256], const voicing &marks, const std::string &utf8,
+// that the character table does not have may be a combined kana of the
+// rule's tables: it is then the code of the plain kana and the rule's
+// mark, on the mark's side. Throws std::invalid_argument for a character
+// that none of the tables has.
+bytes voiced_codes_in(const char *const (&table)[256], const framework::voicing_rule &rule, const std::string &utf8,
                       int never = -1);
 
 // A range record of games 3 and 6: one 40-bit little-endian number of four
