@@ -45,7 +45,7 @@ std::vector<const char *> names_of(const Entry (&entries)[N]) {
 // Game 1's regions of the shared map are labelled "...(I)", game 2's "...(II)".
 std::vector<std::string> game12_group_reports() {
     std::vector<std::string> reports;
-    for (const framework::map_region &r : game12::map_region_table) {
+    for (const framework::map_region &r : game12::map_regions) {
         std::size_t length = std::strlen(r.label);
         bool first = length >= 3 && std::strcmp(r.label + length - 3, "(I)") == 0;
         reports.push_back(first ? "vl1monenc" : "vl2monenc");
