@@ -190,6 +190,9 @@ function plainFailure(result, cartridge) {
   return () => text("failedOther");
 }
 
+// The failures of a run in plain words, each said once.
+const failureText = (failures) => [...new Set(failures.map((f) => f.describe()))].join(" ");
+
 // The jobs that read an image as a cartridge: its analysers (the text
 // reports) and the exporter once per game (the data), all at once.
 // "./" keeps a file name that begins with "-" from being read as an option.
@@ -312,10 +315,11 @@ async function analyse() {
   vl.report.name = reports.length > 0 ? reports[0].name : null;
   vl.report.sortKey = null;
   renderAnalysis();
-  vlShowMaps(vl.analysis.reportMap, cartridge);
+  vlShowMaps(mapParts, vl.analysis.reportMap, cartridge);
   const exit = Math.max(...results.map((r) => r.status));
   const elapsed = performance.now() - started;
-  setStatus("done", () => (exit === 0 ? text("done", image.name, Math.round(elapsed)) : text("failedRun", image.name)), exit, elapsed);
+  setStatus("done", () => (exit === 0 ? text("done", image.name, Math.round(elapsed)) : text("failedRun", image.name, failureText(failures))),
+    exit, elapsed);
 }
 
 // The part above the results: the file, the game, the notes, the progress,
@@ -343,7 +347,7 @@ function renderImage() {
   const failed = a && a.state === "failed";
   $("image-outcome").hidden = !failed;
   if (failed) {
-    $("image-failure").textContent = a.failures.map((f) => f.describe()).filter((t, k, all) => all.indexOf(t) === k).join(" ");
+    $("image-failure").textContent = failureText(a.failures);
     $("messages").textContent = a.textOutput || "";
     $("messages").hidden = !a.textOutput;
     // The exporter's messages where they tell more than the analysers'.
@@ -540,6 +544,9 @@ for (const id of ["view-table", "view-text"]) {
 $("diff-only").addEventListener("change", () => { vl.report.diffOnly = $("diff-only").checked; renderReport(); });
 $("game-order").addEventListener("change", () => { vl.report.gameOrder = $("game-order").checked; renderReport(); });
 
+// The maps' part of the page, drawn by maps.js.
+const mapParts = {section: $("maps"), list: $("map-list"), info: $("map-info")};
+
 // ---- A second image to compare ---------------------------------------------------
 
 async function compare(image) {
@@ -604,7 +611,7 @@ function renderedComparisonNote() {
     default: {
       const count = [...c.entries.values()].filter((e) => vlDifferingRecords(e) > 0).length;
       const untitled = c.untitled ? text("compareNoTitle", c.image.name, game) + " " : "";
-      const checksum = c.facts && c.facts.title !== null ? " " + text(c.facts.checksum_ok ? "checksumOk" : "checksumBad") : "";
+      const checksum = c.facts && c.facts.title !== null ? " " + text("secondChecksum", c.image.name, text(c.facts.checksum_ok ? "checksumOk" : "checksumBad")) : "";
       return untitled + text("compareWith", c.image.name, count) + checksum;
     }
   }
@@ -662,7 +669,7 @@ async function decode() {
   }
   renderDecoder();
   const elapsed = performance.now() - started;
-  setStatus("done", () => (result.status === 0 ? text("done", dump.name, Math.round(elapsed)) : text("failedRun", dump.name)),
+  setStatus("done", () => (result.status === 0 ? text("done", dump.name, Math.round(elapsed)) : text("failedRun", dump.name, text("failedOther"))),
     result.status, elapsed);
 }
 
@@ -818,7 +825,7 @@ function setLanguage(language) {
   renderStatus();
   renderAnalysis();
   renderDecoder();
-  vlRedrawMaps();
+  vlRedrawMaps(mapParts);
 }
 $("language").addEventListener("change", () => {
   setLanguage($("language").value);

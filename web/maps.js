@@ -5,6 +5,7 @@
 // slot, monster_name, sub_party_N_name}, one per slot) tell each group's
 // level and monsters. The group report of each block comes from the
 // manifest (the map of games 1 and 2 holds regions of both games).
+// Its texts come from texts.js (text, gameWords).
 "use strict";
 
 // [{no, name, rows: [[group or null]]}], in the report's order.
@@ -66,14 +67,15 @@ function vlDescribeCell(map, r, c) {
   return description;
 }
 
-// The maps drawn now, and the cell described in the panel.
-const vlMaps = {drawn: [], current: null};
+// The maps drawn now, the cell described in the panel and the page's
+// elements for them: {section, list, info (the panel)}.
+const vlMaps = {drawn: [], current: null, parts: null};
 
 function vlShowCell(cell) {
   if (vlMaps.current) vlMaps.current.classList.remove("current");
   vlMaps.current = cell;
   if (cell) cell.classList.add("current");
-  $("map-info").textContent = cell
+  vlMaps.parts.info.textContent = cell
     ? vlDescribeCell(cell.closest(".map").vlMap, Number(cell.dataset.row), Number(cell.dataset.column))
     : text("mapInfoEmpty");
 }
@@ -85,7 +87,7 @@ function vlDrawMap(map) {
   const figure = document.createElement("figure");
   figure.dataset.map = map.block.no;
   const caption = document.createElement("figcaption");
-  caption.textContent = `[No.${String(map.block.no).padStart(2, "0")}: ${map.block.name}]`;
+  caption.textContent = `[No.${map.block.no}: ${map.block.name}]`;
   const box = document.createElement("div");
   box.className = "map-box";
   const grid = document.createElement("div");
@@ -199,38 +201,39 @@ function vlDrawMap(map) {
   return figure;
 }
 
-// Draws the maps of a run: reports is the run's data (name -> {rows}), maps
-// the manifest's {report, groupReports} of the cartridge and games the game
-// of each group report.
-function vlShowMaps(reports, cartridge) {
-  const list = $("map-list");
-  list.replaceChildren();
+// Draws the maps of a run into parts ({section, list, info}): reports is
+// the run's name -> {data: {columns, rows}}, cartridge the manifest's, which
+// tells the map report and the group report of each map block.
+function vlShowMaps(parts, reports, cartridge) {
+  vlMaps.parts = parts;
+  parts.list.replaceChildren();
   vlMaps.drawn = [];
   vlMaps.current = null;
   const mapName = cartridge ? cartridge.games.flatMap((g) => g.reports).find((r) => r.endsWith("monmap")) : null;
   const mapReport = mapName ? reports.get(mapName) : null;
-  $("maps").hidden = !mapReport || !mapReport.data;
+  parts.section.hidden = !mapReport || !mapReport.data;
   vlShowCell(null);
-  if ($("maps").hidden) return;
+  if (parts.section.hidden) return;
   vlMapBlocks(mapReport.data.rows).forEach((block, k) => {
     const groupName = cartridge.groupReports[cartridge.groupReports.length === 1 ? 0 : k];
     const groupReport = reports.get(groupName);
     const game = cartridge.games.find((g) => g.reports.includes(groupName)).game;
     const map = {block, game, groups: groupReport && groupReport.data ? vlGroups(groupReport.data.rows) : new Map()};
     vlMaps.drawn.push(map);
-    list.append(vlDrawMap(map));
+    parts.list.append(vlDrawMap(map));
   });
 }
 
 // Relabels the drawn maps in the language chosen.
-function vlRedrawMaps() {
-  for (const grid of document.querySelectorAll("#map-list .map")) {
+function vlRedrawMaps(parts) {
+  vlMaps.parts = parts;
+  for (const grid of parts.list.querySelectorAll(".map")) {
     const map = grid.vlMap;
     for (const cell of grid.querySelectorAll(".cell")) {
       cell.setAttribute("aria-label", vlDescribeCell(map, Number(cell.dataset.row), Number(cell.dataset.column)));
     }
   }
-  for (const summary of document.querySelectorAll("#map-list summary")) summary.textContent = text("mapTable");
-  for (const corner of document.querySelectorAll("#map-list .map-table thead th:first-child")) corner.textContent = text("mapRow");
+  for (const summary of parts.list.querySelectorAll("summary")) summary.textContent = text("mapTable");
+  for (const corner of parts.list.querySelectorAll(".map-table thead th:first-child")) corner.textContent = text("mapRow");
   vlShowCell(vlMaps.current);
 }

@@ -44,6 +44,7 @@ from pathlib import Path
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
@@ -340,6 +341,40 @@ def check_comparison(page, demo, work):
     assert "The checksum does not match" in page.content("image-facts")
 
 
+# The map of games 1 and 2: four regions of one-byte cells from 0x5B291, row
+# by row; region 1 (game 1's, 10 by 9 cells) follows region 0's 7 by 6.
+GAME1_REGION_CELL_0 = 0x5B291 + 7 * 6
+
+
+def check_unknown_group(page, demo, work):
+    """A map cell naming a group that its game does not have says so: game 1
+    has 19 groups, and a copy of its image names group 50 in its region."""
+    changed = bytearray((demo / "vl12demo.smc").read_bytes())
+    changed[GAME1_REGION_CELL_0] = 50
+    copy = work / "cases" / "vl12unknown.smc"
+    copy.write_bytes(changed)
+    exit, _ = page.run("image", copy)
+    assert exit == 0
+    driver = page.driver
+    unknown = driver.execute_script("""return [...document.querySelectorAll('#map-list .cell[data-unknown]')].map((cell) =>
+        [cell.closest('figure').dataset.map, cell.dataset.row, cell.dataset.column, cell.getAttribute('aria-label')]);""")
+    assert unknown == [["1", "0", "0", "Row 1, column 1: group 050, which game 1 does not have"]], unknown
+    cell = driver.find_element(By.CSS_SELECTOR, "#map-list .cell[data-unknown]")
+    ActionChains(driver).move_to_element(cell).perform()
+    assert page.content("map-info") == "Row 1, column 1: group 050, which game 1 does not have"
+    assert "current" in cell.get_attribute("class")
+    # The panel stays in view whatever map is pointed at, and keeps its place.
+    last = driver.find_elements(By.CSS_SELECTOR, "#map-list .map")[-1].find_elements(By.CSS_SELECTOR, ".cell")[-1]
+    driver.execute_script("arguments[0].scrollIntoView({block: 'end'})", last)
+    ActionChains(driver).move_to_element(last).perform()
+    top, bottom, height = driver.execute_script("""const r = document.getElementById('map-info').getBoundingClientRect();
+        return [r.top, r.bottom, window.innerHeight];""")
+    assert 0 <= top and bottom <= height, f"the map panel is off screen: {top}..{bottom} of {height}"
+    before = driver.execute_script("return document.getElementById('map-list').getBoundingClientRect().top")
+    ActionChains(driver).move_to_element(driver.find_elements(By.CSS_SELECTOR, "#map-list .cell")[-2]).perform()
+    assert driver.execute_script("return document.getElementById('map-list').getBoundingClientRect().top") == before
+
+
 def check_failures(page, args, demo, work):
     """Images that fail show the program's own message and status under a
     failure said in plain words; a new file is read by its title again."""
@@ -365,7 +400,7 @@ def check_failures(page, args, demo, work):
         failure = page.content("image-failure")
         assert failure == "This image ends before game 6's data: it may be cut short, or not an image of game 6.", failure
         assert page.element("image-outcome").get_attribute("hidden") is None
-        assert "Done" not in page.content("status")
+        assert page.content("status") == f"{case}: the run failed. {failure}", page.content("status")
     # A cut image of game 3 (its name lists follow its tables) fails in its
     # first report, which is marked incomplete; the others were never written.
     cut3 = cases / "vl3cut.smc"
@@ -569,7 +604,8 @@ def check_accessibility(page, axe, where):
         driver.execute_script(axe)
     violations = driver.execute_async_script("""
         const done = arguments[arguments.length - 1];
-        axe.run(document, {resultTypes: ['violations']}).then((r) => done(r.violations.map((v) =>
+        // Every rule, and the size of tap targets (24 by 24 px), which is off by default.
+        axe.run(document, {resultTypes: ['violations'], rules: {'target-size': {enabled: true}}}).then((r) => done(r.violations.map((v) =>
           ({id: v.id, impact: v.impact, nodes: v.nodes.length, first: v.nodes.slice(0, 3).map((n) => n.target.join(' '))}))),
           (error) => done([{id: String(error)}]));""")
     assert not violations, f"axe-core, {where}: {violations}"
@@ -675,6 +711,7 @@ def main():
         (work / "cases").mkdir(exist_ok=True)
         check_tables(page, demo)
         check_comparison(page, demo, work)
+        check_unknown_group(page, demo, work)
         check_failures(page, args, demo, work)
         check_committed_choice(page, demo)
         check_decoders(page, demo)

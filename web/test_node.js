@@ -27,9 +27,10 @@ const load = (file) => vm.runInContext(fs.readFileSync(path.join(siteDir, file),
 load("runner.js");
 load("manifest.js");
 load("zip.js");
+load("table.js");
 const programNames = fs.readdirSync(path.join(siteDir, "programs")).map((f) => path.basename(f, ".js")).sort();
 for (const name of programNames) load(`programs/${name}.js`);
-const page = vm.runInContext("({vlPrograms, vlRunProgram, vlDecodeBase64, vlManifest, vlMakeZip, vlCrc32})", context);
+const page = vm.runInContext("({vlPrograms, vlRunProgram, vlDecodeBase64, vlManifest, vlMakeZip, vlCrc32, vlCompareRows, vlDiffCsv, vlDifferingRecords, vlTableRows})", context);
 
 // A program of the site, compiled once, as a worker holds it.
 const compiled = new Map();
@@ -155,6 +156,32 @@ async function main() {
     await compare(`vl${game}decoder without a source`, `vl${game}decoder`,
       (out) => ["-s", "missing.bin", `${out}/decoded.txt`], []);
   }
+
+  // Two images' rows matched by record number and place within the record:
+  // a changed value, a slot only the first has, a record only the second has.
+  const columns = [{key: "no", heading: "No.", type: "number"}, {key: "name", heading: "名前", type: "text"},
+    {key: "hp", heading: "HP", type: "number"}];
+  const before = [{no: 0, name: "A", hp: 1}, {no: 1, name: "B", hp: 2}, {no: 1, name: "B", hp: 3}];
+  const after = [{no: 0, name: "A", hp: 1}, {no: 1, name: "B, \"b\"", hp: 5}, {no: 2, name: null, hp: 7}];
+  const matched = page.vlCompareRows(columns, before, after);
+  assert.deepStrictEqual(JSON.parse(JSON.stringify(matched.map((e) => [e.no, e.diff, [...e.changed]]))),
+    [[0, null, []], [1, "changed", ["name", "hp"]], [1, "removed", []], [2, "added", []]]);
+  assert.strictEqual(page.vlDifferingRecords(matched), 2);
+  assert.strictEqual(Buffer.from(page.vlDiffCsv("vlXtest", columns, matched)).toString(),
+    "\ufeffreport,no,change,key,heading,before,after\r\n" +
+    "vlXtest,1,changed,name,名前,B,\"B, \"\"b\"\"\"\r\n" +
+    "vlXtest,1,changed,hp,HP,2,5\r\n" +
+    "vlXtest,1,removed,no,No.,1,\r\nvlXtest,1,removed,name,名前,B,\r\nvlXtest,1,removed,hp,HP,3,\r\n" +
+    "vlXtest,2,added,no,No.,,2\r\nvlXtest,2,added,name,名前,,\r\nvlXtest,2,added,hp,HP,,7\r\n");
+  // Sorting: numbers as numbers, absent values last either way, names by
+  // text or in the game's order (by the record's number).
+  const rows = [{no: 0, name: "イ", hp: 10}, {no: 1, name: "ア", hp: 9}, {no: 2, name: null, hp: null}, {no: 3, name: "ウ", hp: 100}];
+  const order = (sortKey, descending, gameOrder) => page.vlTableRows({columns, rows, entries: null, filter: "",
+    sortKey, descending, gameOrder, diffOnly: false}).map((r) => r.no);
+  assert.deepStrictEqual(order("hp", false, false), [1, 0, 3, 2]);
+  assert.deepStrictEqual(order("hp", true, false), [3, 0, 1, 2]);
+  assert.deepStrictEqual(order("name", false, false), [1, 0, 3, 2]);
+  assert.deepStrictEqual(order("name", true, true), [3, 2, 1, 0]);
 
   // The zip writer, read back by Python's zipfile, which checks every CRC.
   const entries = [
