@@ -17,7 +17,7 @@ if(VL_NODE_MODULES)
   set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=${vl_node_path}")
 endif()
 
-# node runs the build's own tools (the titles of the games) and the tests of
+# node runs the build's own tools (the page's manifest) and the tests of
 # the modules.
 find_program(VL_NODE NAMES node nodejs REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 
