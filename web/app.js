@@ -410,7 +410,8 @@ function renderAnalysis() {
   $("analysis-heading").textContent = text("reportsOf", a.image.name);
   downloadLink("reports", $("download-all"), `${fileStem(a.image.name)}-reports.zip`, () => vlMakeZip(a.files), "application/zip");
   $("download-all").hidden = a.files.length === 0;
-  $("compare").disabled = a.reports.every((r) => !r.data);
+  // Only data can be compared: a run that failed before any has nothing to.
+  $("compare-drop").hidden = a.reports.every((r) => !r.data);
   renderComparisonNote();
   renderReportList();
   renderReport();
