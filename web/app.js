@@ -158,6 +158,19 @@ async function runJobs(kind, jobs) {
   }
 }
 
+// A new file of one part stops the other part's runs under way, and that
+// part says so (note: the text key, of the name of the file it was reading).
+function stopOtherPart(kind, note) {
+  if (!running(kind)) return;
+  const stopped = kind === "image" ? vl.analysis : vl.decoding;
+  const name = stopped ? (kind === "image" ? stopped.image : stopped.dump).name : "";
+  stopJob(kind);
+  if (stopped) stopped.state = "stopped";
+  vl.notes[kind] = () => text(note, name);
+  if (kind === "image") renderImage();
+  else renderDecoder();
+}
+
 // #status carries data-state="running" while a program runs, and
 // data-state="done" with data-exit (the highest exit status of the programs
 // that ran) and data-elapsed (milliseconds from the file given to its
@@ -257,13 +270,7 @@ async function analyse() {
     $("game").focus();
     return;
   }
-  if (running("dump")) {
-    const dump = vl.decoding && vl.decoding.dump;
-    stopJob("dump");
-    if (vl.decoding) vl.decoding.state = "stopped";
-    vl.notes.dump = () => text("stoppedDecode", dump ? dump.name : "");
-    renderDecoder();
-  }
+  stopOtherPart("dump", "stoppedDecode");
   setStatus("running", () => text("running", image.name));
   const jobs = imageJobs(image, cartridge, true);
   let results;
@@ -638,13 +645,7 @@ async function decode() {
   const output = `${stem}.txt` === dump.name ? `${stem}.decoded.txt` : `${stem}.txt`;
   stopJob("dump");
   vl.notes.dump = null;
-  if (running("image")) {
-    const image = vl.analysis && vl.analysis.image;
-    stopJob("image");
-    if (vl.analysis) vl.analysis.state = "stopped";
-    vl.notes.image = () => text("stoppedImage", image ? image.name : "");
-    renderImage();
-  }
+  stopOtherPart("image", "stoppedImage");
   vl.decoding = {dump, program: name, mode, state: "running"};
   renderDecoder();
   setStatus("running", () => text("decodeRunning", dump.name));

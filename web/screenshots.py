@@ -70,15 +70,8 @@ def main():
         shoot(driver, out / "compare.png", page.element("report"))
 
         if args.all:
-            for language in ["en", "ja"]:
-                Select(page.element("language")).select_by_value(language)
-                for scheme in ["light", "dark"]:
-                    driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
-                                           {"features": [{"name": "prefers-color-scheme", "value": scheme}]})
-                    for width in [1280, 390]:
-                        shoot(driver, out / f"page-{language}-{scheme}-{width}.png", width=width, full=True)
-            driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
-            Select(page.element("language")).select_by_value("en")
+            for language, scheme, width in tb.page_states(page):
+                shoot(driver, out / f"page-{language}-{scheme}-{width}.png", width=width, full=True)
             cut = work / "cut.smc"
             cut.write_bytes((demo / "vl3demo.smc").read_bytes()[:0x100000])
             page.run("image", cut)

@@ -619,6 +619,17 @@ def accessibility(page, axe, demo):
     exit, _ = page.run("compare", demo / "vl6demo.smc")
     exit, _ = page.run("dump", demo / "dumps" / "vl6system.bin")
     checked = 0
+    for language, scheme, width in page_states(page):
+        check_accessibility(page, axe, f"{language}, {scheme}, {width} px")
+        checked += 1
+    print(f"axe-core: no violation in {checked} states of the page")
+
+
+def page_states(page):
+    """Puts the page into each language, colour scheme and width (desktop,
+    phone) in turn, yielding (language, scheme, width); then back to English,
+    the system's scheme and the desktop."""
+    driver = page.driver
     for language in ["en", "ja"]:
         Select(page.element("language")).select_by_value(language)
         for scheme in ["light", "dark"]:
@@ -626,12 +637,10 @@ def accessibility(page, axe, demo):
                                    {"features": [{"name": "prefers-color-scheme", "value": scheme}]})
             for width in [1280, 390]:
                 driver.set_window_size(width, 900)
-                check_accessibility(page, axe, f"{language}, {scheme}, {width} px")
-                checked += 1
+                yield language, scheme, width
     driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
     driver.set_window_size(1280, 900)
     Select(page.element("language")).select_by_value("en")
-    print(f"axe-core: no violation in {checked} states of the page")
 
 
 def measure_fresh(page, site, demo, runs):
