@@ -408,7 +408,8 @@ function renderAnalysis() {
   const a = vl.analysis;
   renderImage();
   freeUrls("reports");
-  const show = a && (a.state === "done" || a.state === "failed") && a.reports !== undefined;
+  // A run that wrote nothing has no results to list.
+  const show = a && (a.state === "done" || a.state === "failed") && a.files !== undefined && a.files.length > 0;
   $("analysis").hidden = !show;
   if (!show) {
     $("report").hidden = true;
