@@ -93,7 +93,7 @@ TEST(Game12Monsters, EveryFieldComesFromItsBits) {
         record[i] = static_cast<unsigned char>(0x11 * (i + 1));
     record[14] = 0xB7;  // gold bits 8-9 = 2, judgment 3, evasion 7
     record[13] = 0x5F;  // drop difficulty 2, bit 7 clear, action 31
-    game12::monster_entry m{};
+    game12::monster m{};
     game12::unpack_monster(record, &m);
     EXPECT_EQ(m.agility, 0x11);
     EXPECT_EQ(m.attack, 0x22);

@@ -147,7 +147,7 @@ const char *spell_name(names &n, int code);
 constexpr int resist_count = 6;
 constexpr int action_slots = 8;
 
-struct monster_entry {
+struct monster {
     std::int32_t hp;
     std::int32_t mp;
     std::int32_t experience;
@@ -163,13 +163,9 @@ struct monster_entry {
     std::int32_t actions[action_slots];
 };
 
-struct monster_table {
-    std::int32_t count;
-    monster_entry entries[max_monsters];
-};
-
-void unpack_monster(const unsigned char *record, monster_entry *out);
-monster_table *read_monsters(const game_info &game);
+void unpack_monster(const unsigned char *record, monster *out);
+// The game's monster_count records.
+monster *read_monsters(const game_info &game);
 
 // ---- Actions -------------------------------------------------------------
 
@@ -218,7 +214,7 @@ encounter_map *read_encounter_map();
 // Every table of a run of one game, built before the first report is
 // written.
 struct tables {
-    monster_table *monsters;
+    monster *monsters;  // the game's monster_count records
     group_table *groups;
     encounter_map *map;
 };
