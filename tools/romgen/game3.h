@@ -8,8 +8,8 @@ namespace romgen {
 namespace game3 {
 
 constexpr std::size_t image_size = 0x400000;  // 4 MiB
-constexpr std::size_t string_list = 0x3ECFB7;
-constexpr int string_count = 958;
+constexpr std::size_t string_list_offset = 0x3ECFB7;
+constexpr int system_string_count = 958;
 
 // A zero-filled 4 MiB image with the game-3 title and 958 empty system
 // strings, so that every table reads as zeros and every name as empty.
