@@ -163,11 +163,11 @@ void put_sub_party(bytes &rom, int party, const unsigned (&monsters)[4]) {
         put8(rom, layout::sub_parties.record(party) + s, monsters[s]);
 }
 
-void put_map_cell(bytes &rom, int region, int row, int column, unsigned value) {
+void put_map_cell(bytes &rom, int region, int row, int column, unsigned group) {
     std::size_t at = layout::map;
     for (int r = 0; r < region; ++r)
         at += static_cast<std::size_t>(layout::regions[r].columns * layout::regions[r].rows);
-    put8(rom, at + static_cast<std::size_t>(row * layout::regions[region].columns + column), value);
+    put8(rom, at + static_cast<std::size_t>(row * layout::regions[region].columns + column), group);
 }
 
 bytes demo_image(header_at where) {

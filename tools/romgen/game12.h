@@ -69,8 +69,9 @@ void put_group1(bytes &rom, int group, unsigned level, const unsigned (&monsters
 void put_group2(bytes &rom, int group, unsigned level, const unsigned (&monsters)[6], unsigned sub_party);
 // Game-2 sub-party p: four monster bytes.
 void put_sub_party(bytes &rom, int party, const unsigned (&monsters)[4]);
-// Encounter-map cell of region r (0..3).
-void put_map_cell(bytes &rom, int region, int row, int column, unsigned value);
+// Region r (0..3), cell (row, column): an encounter group number, or 255
+// for no encounter.
+void put_map_cell(bytes &rom, int region, int row, int column, unsigned group);
 
 // A complete image with invented names and pseudo-random values, for the
 // demo and the benchmark.

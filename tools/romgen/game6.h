@@ -44,7 +44,7 @@ void put_monster(bytes &rom, int monster, const monster_fields &m);
 
 // Encounter group g: level and ten monster numbers (0 = empty slot).
 void put_group(bytes &rom, int group, unsigned level, const unsigned (&monsters)[10]);
-// Map (region) m, cell (row, column): an encounter group number.
+// Region r, cell (row, column): an encounter group number.
 void put_map_cell(bytes &rom, int region, int row, int column, unsigned group);
 
 // Party character c: resistances in report column order and five items.
