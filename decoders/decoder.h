@@ -93,14 +93,14 @@ struct decoder {
     const char *const *two_byte = nullptr;       // multi_byte: 768 entries
 };
 
-// Decodes the file src into the file dst: mode 0 is system-string mode
-// (single-byte mode), mode 1 the decoder's message_mode.
+// Decodes the file src into the file dst in mode: system_strings or the
+// decoder's message_mode (a mode the decoder has no tables for fails).
 // Returns true when the whole source was read and every byte of the result
 // written, false otherwise. The destination is created only after the source
 // was opened and its first block read, so a source that cannot be opened
 // or read leaves an existing destination untouched; a destination that is
 // the source itself (by any name) is refused.
-bool decode_file(const decoder &d, const char *src, const char *dst, int mode);
+bool decode_file(const decoder &d, const char *src, const char *dst, text_mode mode);
 
 // Entry point of every decoder: [option] src-filename dst-filename.
 int run(const decoder &d, int argc, char **argv);

@@ -319,8 +319,10 @@ void decode_messages(source &s, const message_code &m, output *o) {
 
 }  // namespace
 
-bool decode_file(const decoder &d, const char *src, const char *dst, int mode) {
+bool decode_file(const decoder &d, const char *src, const char *dst, text_mode mode) {
     if (src == nullptr || src[0] == '\0' || dst == nullptr || dst[0] == '\0')
+        return false;
+    if (mode != text_mode::system_strings && mode != d.message_mode)
         return false;
     source &s = input;
     s.fp = framework::open_file(src, "rb");
@@ -345,7 +347,7 @@ bool decode_file(const decoder &d, const char *src, const char *dst, int mode) {
         std::fclose(s.fp);
         return false;
     }
-    switch (mode == 0 ? text_mode::system_strings : d.message_mode) {
+    switch (mode) {
     case text_mode::system_strings:
         decode_system(s, d.charset, o);
         break;
@@ -368,7 +370,7 @@ int run(const decoder &d, int argc, char **argv) {
     char src[framework::path_size];
     char dst[framework::path_size];
     framework::command_line cl = framework::scan_command_line(argc, argv, "ms", "", src, dst, false);
-    int mode = cl.choice == 'm' ? 1 : 0;
+    text_mode mode = cl.choice == 'm' ? d.message_mode : text_mode::system_strings;
 
     if (cl.help) {
         std::printf("%s\n", d.banner);

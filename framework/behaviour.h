@@ -1,17 +1,37 @@
-// What the behaviour reports of the games share: the flag marks, the
-// columns of a monster's action block (monact) and the end of a monmisc
-// row. The labels that a game prints are the game's, handed in as data.
+// What the monster reports of the games share: the stat columns of
+// monparam, the flag marks, the columns of a monster's action block
+// (monact) and the end of a monmisc row. The labels that a game prints are
+// the game's, handed in as data.
 #pragma once
 
 #include "description.h"
 #include "report.h"
 #include "sjis.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 
 namespace framework {
+
+// The stat columns of a monparam row, HP to 素早さ, as every game shows
+// them: HP formatted with `hp_format` (it opens the values, or follows a
+// level column), the experience with `experience_format`, the others with
+// ", %5d".
+template <typename Names, typename Monster>
+consteval std::array<column<Names, Monster>, 7> monster_stats(const char *hp_format, const char *experience_format) {
+    using column_type = column<Names, Monster>;
+    return {
+        column_type::value("hp", "     HP", hp_format, field<&Monster::hp, Names, Monster>),
+        column_type::value("mp", "     MP", ", %5d", field<&Monster::mp, Names, Monster>),
+        column_type::value("experience", "     Ex", experience_format, field<&Monster::experience, Names, Monster>),
+        column_type::value("gold", "      G", ", %5d", field<&Monster::gold, Names, Monster>),
+        column_type::value("attack", u8" 攻撃力"_sj, ", %5d", field<&Monster::attack, Names, Monster>),
+        column_type::value("defence", u8" 守備力"_sj, ", %5d", field<&Monster::defence, Names, Monster>),
+        column_type::value("agility", u8" 素早さ"_sj, ", %5d", field<&Monster::agility, Names, Monster>),
+    };
+}
 
 // "○" for a set flag, "×" for a clear one: the kind-flag columns.
 inline const char *flag_mark(std::int64_t flag) { return flag != 0 ? u8"○"_sj : u8"×"_sj; }

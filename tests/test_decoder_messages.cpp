@@ -424,7 +424,8 @@ std::string decode_made_up(int nodes, const decoders::branch *zero, const decode
     };
     scratch dir;
     write_file(dir / "in.bin", input);
-    EXPECT_TRUE(decoders::decode_file(d, (dir / "in.bin").c_str(), (dir / "out.txt").c_str(), 1));
+    EXPECT_TRUE(decoders::decode_file(d, (dir / "in.bin").c_str(), (dir / "out.txt").c_str(),
+                                      decoders::text_mode::message_strings));
     return read_file(dir / "out.txt");
 }
 

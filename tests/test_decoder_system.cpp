@@ -143,10 +143,31 @@ TEST(SystemMode, LongTableTextsAreWrittenWhole) {
     std::string in = dir / "in.bin";
     std::string out = dir / "out.txt";
     std::string crlf_medium = "MEDIUM\r\nTEXT";
-    ASSERT_TRUE(decoders::decode_file(d, in.c_str(), out.c_str(), 0));
+    ASSERT_TRUE(decoders::decode_file(d, in.c_str(), out.c_str(), decoders::text_mode::system_strings));
     EXPECT_EQ(read_file(out), crlf_medium + longer + "x\r\nlead" + crlf_medium + "lead" + longer + "xx" + longer);
-    ASSERT_TRUE(decoders::decode_file(d, in.c_str(), out.c_str(), 1));
+    ASSERT_TRUE(decoders::decode_file(d, in.c_str(), out.c_str(), decoders::text_mode::multi_byte));
     // 01 02 03 00: one-byte entries; D0 01, D0 02: entries 1 and 2; D1 03:
     // entry 259; 02.
     EXPECT_EQ(read_file(out), crlf_medium + longer + "x" + "x" + crlf_medium + longer + "x" + longer);
+}
+
+// A decoder has tables for system-string mode and its own message mode
+// only: asked for the other message mode, it fails and writes nothing.
+TEST(AllModes, AModeWithoutTablesFailsAndWritesNothing) {
+    std::vector<const char *> table(256, "x");
+    decoders::decoder d = {
+        .banner = "",
+        .system_mode_name = "",
+        .message_mode_name = "",
+        .charset = table.data(),
+        .message_mode = decoders::text_mode::message_strings,
+    };
+    scratch dir;
+    write_file(dir / "in.bin", "\x01\x02");
+    EXPECT_FALSE(
+        decoders::decode_file(d, (dir / "in.bin").c_str(), (dir / "out.txt").c_str(), decoders::text_mode::multi_byte));
+    EXPECT_FALSE(file_exists(dir / "out.txt"));
+    EXPECT_TRUE(decoders::decode_file(d, (dir / "in.bin").c_str(), (dir / "out.txt").c_str(),
+                                      decoders::text_mode::system_strings));
+    EXPECT_EQ(read_file(dir / "out.txt"), "xx");
 }

@@ -62,7 +62,7 @@ g12::monster_fields sample() {
     f.drop_item = 64;
     f.drop_difficulty = 3;
     f.evasion = 15;
-    f.judgment = 3;
+    f.judgement = 3;
     return f;
 }
 
@@ -80,7 +80,7 @@ std::string monregist_row(int, const g12::monster_fields &f) {
 }
 
 const std::string monmisc_header = "No.      名前             回避 判断\n";
-std::string monmisc_row(int, const g12::monster_fields &f) { return fmt("%3d, %3d\n", f.evasion, f.judgment); }
+std::string monmisc_row(int, const g12::monster_fields &f) { return fmt("%3d, %3d\n", f.evasion, f.judgement); }
 
 }  // namespace
 
@@ -91,9 +91,9 @@ TEST(Game12Monsters, EveryFieldComesFromItsBits) {
     unsigned char record[18];
     for (int i = 0; i < 18; ++i)
         record[i] = static_cast<unsigned char>(0x11 * (i + 1));
-    record[14] = 0xB7;  // gold bits 8-9 = 2, judgment 3, evasion 7
+    record[14] = 0xB7;  // gold bits 8-9 = 2, judgement 3, evasion 7
     record[13] = 0x5F;  // drop difficulty 2, bit 7 clear, action 31
-    game12::monster_entry m{};
+    game12::monster m{};
     game12::unpack_monster(record, &m);
     EXPECT_EQ(m.agility, 0x11);
     EXPECT_EQ(m.attack, 0x22);

@@ -158,9 +158,9 @@ TEST_F(Game12Names, AWindowWithoutTerminatorEmptiesItsNameAndAllLaterOnes) {
     const std::size_t at20 = 0x8000;
     const std::size_t at21 = 0x8200;
     g12::put_name(rom, at20, romgen::bytes(255, 0x01));
-    g12::put_pointer(rom, g12::game1_monster_names, 20, at20);
+    g12::put_pointer(rom, g12::game1_monster_names_offset, 20, at20);
     g12::put_name(rom, at21, romgen::bytes(256, 0x02));
-    g12::put_pointer(rom, g12::game1_monster_names, 21, at21);
+    g12::put_pointer(rom, g12::game1_monster_names_offset, 21, at21);
     open(rom, game12::game1);
     EXPECT_EQ(game12::monster_name(names(), 19), sj("モンスター19"));
     EXPECT_EQ(game12::monster_name(names(), 20), std::string(255, '0'));
@@ -179,7 +179,7 @@ TEST_F(Game12Names, TheStopAppliesToItemsAndSpellsAlike) {
     romgen::put(rom, 0x9000, romgen::bytes(256, 0x01));
     g12::put_item_record(rom, 3, 0x9000);
     romgen::put(rom, 0x9200, romgen::bytes(300, 0x00));
-    g12::put_pointer(rom, g12::spell_names, 16, 0x9200);
+    g12::put_pointer(rom, g12::spell_names_offset, 16, 0x9200);
     open(rom, game12::game2);
     EXPECT_EQ(game12::item_name(names(), 2), sj("ドウグ02"));
     EXPECT_STREQ(game12::item_name(names(), 3), "");
@@ -192,16 +192,16 @@ TEST_F(Game12Names, TheMarkBeforeTheTerminatorCombinesAndNothingAfterItCounts) {
     romgen::bytes rom = g12::blank_image();
     // カ ゛ FF ゛: the mark after the terminator is not part of the name.
     romgen::put(rom, 0x8000, {0x46, 0x83, 0xFF, 0x83});
-    g12::put_pointer(rom, g12::game2_monster_names, 0, 0x8000);
+    g12::put_pointer(rom, g12::game2_monster_names_offset, 0, 0x8000);
     // ト FF ゛: the terminator comes first, so ト stays plain.
     romgen::put(rom, 0x8100, {0x54, 0xFF, 0x83});
-    g12::put_pointer(rom, g12::game2_monster_names, 1, 0x8100);
+    g12::put_pointer(rom, g12::game2_monster_names_offset, 1, 0x8100);
     // A window that begins with the terminator.
     romgen::put(rom, 0x8200, {0xFF, 0x41});
-    g12::put_pointer(rom, g12::game2_monster_names, 2, 0x8200);
+    g12::put_pointer(rom, g12::game2_monster_names_offset, 2, 0x8200);
     // Blanks to a fixed length, then the terminator.
     romgen::put(rom, 0x8300, {0x41, 0x42, 0x00, 0x00, 0xFF});
-    g12::put_pointer(rom, g12::game2_monster_names, 3, 0x8300);
+    g12::put_pointer(rom, g12::game2_monster_names_offset, 3, 0x8300);
     g12::name_monster(rom, 2, 4, g12::codes("アト"));
     open(rom, game12::game2);
     EXPECT_EQ(game12::monster_name(names(), 0), sj("ガ"));
@@ -226,7 +226,7 @@ TEST_F(Game12Names, LookupsOutOfRangeReadNothing) {
 TEST_F(Game12Names, AnItemRecordThatEndsTheImageIsRead) {
     romgen::bytes rom = g12::blank_image();
     g12::put_name(rom, g12::item_name_place(64), g12::codes("サイゴ"));
-    g12::put_pointer(rom, g12::item_names, 64, 0xFFF8);  // record at 0x4FFF8-0x4FFFF
+    g12::put_pointer(rom, g12::item_names_offset, 64, 0xFFF8);  // record at 0x4FFF8-0x4FFFF
     romgen::put16(rom, 0x4FFF8 + 3, static_cast<unsigned>(g12::item_name_place(64)));
     rom.resize(0x50000);
     open(rom, game12::game2);
@@ -239,7 +239,7 @@ TEST_F(Game12Names, AnItemRecordThatEndsTheImageIsRead) {
 TEST(Game12NamesDeathTest, AnItemRecordBeyondTheImageIsFatal) {
     scratch dir;
     romgen::bytes rom = g12::blank_image();
-    g12::put_pointer(rom, g12::item_names, 64, 0xFFFF);  // record at 0x4FFFF
+    g12::put_pointer(rom, g12::item_names_offset, 64, 0xFFFF);  // record at 0x4FFFF
     rom.resize(0x50000);
     write_image(dir / "rom.smc", rom);
     framework::set_progname("prog");

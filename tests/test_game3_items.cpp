@@ -10,7 +10,6 @@ namespace g3 = romgen::game3;
 
 namespace {
 
-
 constexpr std::size_t item_at(int k) { return 0x40043 + 19 * k; }
 constexpr std::size_t spell_at(int k) { return 0x21860 + 29 * k; }
 
@@ -43,30 +42,26 @@ TEST(Game3Items, ItemTableMatchesItsFormatByteForByte) {
     ASSERT_EQ(r.status, 0) << r.err;
 
     std::string expected = "No.      名前                   価格 攻撃力 守備力 素早さ   体力   賢さ     運\n";
-    // Column of each kind, 0 for none.
-    const int column_of_kind[9] = {0, 1, 3, 2, 5, 6, 4, 0, 0};
-    for (int k = 0; k < 229; ++k) {
-        std::string name = k == 1 ? name_field("クサノハ", 18)
-                         : k == 2 ? "ナガイナマエノアイテムダヨ"
-                         : k == 228 ? name_field("サイゴ", 18)
-                                    : std::string(18, ' ');
-        long price = 0;
-        int columns[7] = {};
-        if (k >= 1 && k <= 9 && column_of_kind[k - 1] != 0)
-            columns[column_of_kind[k - 1]] = 25;
-        if (k == 10) {
-            price = 100000;
-            columns[2] = 65535;
-        } else if (k == 11) {
-            price = 16777215;
-        } else if (k == 228) {
-            price = 1000000;
-            columns[6] = 1;
-        }
-        expected += fmt("%03d(%02X): ", k, k) + name +
-                    fmt(" : %6ld, %5d, %5d, %5d, %5d, %5d, %5d\n", price, columns[1], columns[2], columns[3],
-                        columns[4], columns[5], columns[6]);
-    }
+    // Items 1-9 have the kinds 0-8: kind 0 and kinds 7 and 8 show in no column.
+    expected += report_rows(
+        229,
+        [](int k) {
+            return row_number(k) + std::string(18, ' ') + " :      0,     0,     0,     0,     0,     0,     0\n";
+        },
+        {
+            {1, "001(01): クサノハ           :      0,     0,     0,     0,     0,     0,     0\n"},
+            {2, "002(02): ナガイナマエノアイテムダヨ :      0,    25,     0,     0,     0,     0,     0\n"},
+            {3, "003(03):                    :      0,     0,     0,    25,     0,     0,     0\n"},
+            {4, "004(04):                    :      0,     0,    25,     0,     0,     0,     0\n"},
+            {5, "005(05):                    :      0,     0,     0,     0,     0,    25,     0\n"},
+            {6, "006(06):                    :      0,     0,     0,     0,     0,     0,    25\n"},
+            {7, "007(07):                    :      0,     0,     0,     0,    25,     0,     0\n"},
+            {8, "008(08):                    :      0,     0,     0,     0,     0,     0,     0\n"},
+            {9, "009(09):                    :      0,     0,     0,     0,     0,     0,     0\n"},
+            {10, "010(0A):                    : 100000,     0, 65535,     0,     0,     0,     0\n"},
+            {11, "011(0B):                    : 16777215,     0,     0,     0,     0,     0,     0\n"},
+            {228, "228(E4): サイゴ             : 1000000,     0,     0,     0,     0,     0,     1\n"},
+        });
     std::string file = read_file(dir / "vl3itemparam.txt");
     EXPECT_EQ(file, report(expected));
     // Rows written out in full: kind 2 (素早さ), kind 3 (守備力).
@@ -129,39 +124,18 @@ TEST(Game3Items, SpellTableMatchesItsFormatByteForByte) {
     ASSERT_EQ(r.status, 0) << r.err;
 
     std::string expected = "No.       名前                 消費MP 敵最小 敵最大 味最小 味最大\n";
-    for (int k = 0; k < 274; ++k) {
-        std::string name = k == 0 ? name_field("ホワ", 18) : k == 273 ? "ゾゾダヌンノナガイナマエ" : std::string(18, ' ');
-        int values[5] = {};
-        switch (k) {
-        case 0:
-            values[0] = 63;
-            break;
-        case 15:
-            values[0] = 1;
-            break;
-        case 256:
-            values[0] = 2;
-            break;
-        case 257:
-            values[0] = 3;
-            break;
-        case 258:
-            values[0] = 4;
-            break;
-        }
-        if (k == 0 || k == 15) {
-            values[1] = 10;
-            values[2] = 240;
-            values[3] = 20;
-        } else if (k == 256) {
-            values[1] = 1023;
-            values[2] = 2;
-            values[3] = 1;
-            values[4] = 1023;
-        }
-        expected += fmt("%03d(%03X): ", k, k) + name +
-                    fmt(" :  %5d, %5d, %5d, %5d, %5d\n", values[0], values[1], values[2], values[3], values[4]);
-    }
+    const std::string blank_values = " :      0,     0,     0,     0,     0\n";
+    // Spells 0 and 15 share range record 7 and spell 256 has the last one,
+    // 49; the record numbers 50 and 255 of spells 257 and 258 have none.
+    expected += report_rows(274, [&](int k) { return fmt("%03d(%03X): ", k, k) + std::string(18, ' ') + blank_values; },
+                            {
+                                {0, "000(000): ホワ               :     63,    10,   240,    20,     0\n"},
+                                {15, "015(00F):                    :      1,    10,   240,    20,     0\n"},
+                                {256, "256(100):                    :      2,  1023,     2,     1,  1023\n"},
+                                {257, "257(101):                    :      3,     0,     0,     0,     0\n"},
+                                {258, "258(102):                    :      4,     0,     0,     0,     0\n"},
+                                {273, "273(111): ゾゾダヌンノナガイナマエ :      0,     0,     0,     0,     0\n"},
+                            });
     std::string file = read_file(dir / "vl3spellparam.txt");
     EXPECT_EQ(file, report(expected));
     EXPECT_NE(file.find("015(00F):                    :      1,    10,   240,    20,     0\r\n"), std::string::npos);

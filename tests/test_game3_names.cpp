@@ -144,7 +144,7 @@ TEST_F(Game3Names, LookupOutOfRangeReadsNothing) {
 TEST(Game3NamesDeathTest, StringListRunningOffTheImageIsFatal) {
     scratch dir;
     romgen::bytes rom = g3::blank_image();
-    rom.resize(g3::string_list + 957);  // one terminator short
+    rom.resize(g3::string_list_offset + 957);  // one terminator short
     write_image(dir / "rom.smc", rom);
     framework::set_progname("prog");
     EXPECT_EXIT(

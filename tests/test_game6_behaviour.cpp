@@ -44,13 +44,11 @@ romgen::bytes behaviour_image() {
 
     // Monster 1: actions 66, 280, 281, 282, 410, 511. Bit 8 of each is bit 0
     // of the odd byte; the first odd byte has all its other bits set.
-    romgen::put(rom, monster_at(1),
-                {0x42, 0xFE, 0x18, 0x01, 0x19, 0x01, 0x1A, 0x01, 0x9A, 0x01, 0xFF, 0xFF});
+    romgen::put(rom, monster_at(1), {0x42, 0xFE, 0x18, 0x01, 0x19, 0x01, 0x1A, 0x01, 0x9A, 0x01, 0xFF, 0xFF});
     romgen::put8(rom, monster_at(1) + 29, 0x0C);  // action count 3
 
     // Monster 2: actions 5, 175, 409, 322, 247, 0.
-    romgen::put(rom, monster_at(2),
-                {0x05, 0x00, 0xAF, 0x00, 0x99, 0x01, 0x42, 0x01, 0xF7, 0x00, 0x00, 0x00});
+    romgen::put(rom, monster_at(2), {0x05, 0x00, 0xAF, 0x00, 0x99, 0x01, 0x42, 0x01, 0xF7, 0x00, 0x00, 0x00});
     romgen::put8(rom, monster_at(2) + 29, 0x08);  // action count 2
 
     // Monsters 4 to 9: one kind flag each, with neighbouring bits set where
@@ -107,7 +105,7 @@ std::string name18(const std::string &utf8) { return name_field(utf8, 18); }
 
 // Each test analyses the image afresh into its own directory.
 class Game6Behaviour : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         run_result r = analyse(vl6analyzer, dir, behaviour_image());
         ASSERT_EQ(r.status, 0) << r.err;
@@ -125,13 +123,21 @@ TEST_F(Game6Behaviour, ActionFileMatchesItsBlockFormatByteForByte) {
     expected += report_rows(
         256, [&](int k) { return act_block(k, "", "1回", zero_actions); },
         {
-            {1, act_block(1, "モゴモゴ", "3回", {"01: ナグリ (攻撃)", "02: (行動パターン変化)", "03:", "04: (行動パターン変化)", "05:", "06:"})},
-            {2, act_block(2, "ピヨラ", "2回", {"01: ホノホノ", "02: (攻撃(自分の味方に対して))", "03: サイゴ", "04:", "05: (逃走)", "06:"})},
+            {1,
+             act_block(1, "モゴモゴ", "3回",
+                       {"01: ナグリ (攻撃)", "02: (行動パターン変化)", "03:", "04: (行動パターン変化)", "05:", "06:"})},
+            {2,
+             act_block(2, "ピヨラ", "2回",
+                       {"01: ホノホノ", "02: (攻撃(自分の味方に対して))", "03: サイゴ", "04:", "05: (逃走)", "06:"})},
             {10, act_block(10, "", "1～2回", zero_actions)},
             {11, act_block(11, "ナガイナマエノモンスター", "1回", zero_actions)},
             {13, act_block(13, "", "3回", zero_actions)},
-            {255, act_block(255, "ラスト", "2回", {"01: (仲間を呼ぶ(同種×8))", "02: (痛恨の一撃(攻撃力×0.9のダメージ))", "03: (痛恨の一撃(通常の2.5倍のダメージ))", "04: (仲間を呼ぶ(同種・出現したモンスターがすぐに行動する))", "05:", "06:"})},
-        }, "\n");
+            {255, act_block(255, "ラスト", "2回",
+                            {"01: (仲間を呼ぶ(同種×8))", "02: (痛恨の一撃(攻撃力×0.9のダメージ))",
+                             "03: (痛恨の一撃(通常の2.5倍のダメージ))",
+                             "04: (仲間を呼ぶ(同種・出現したモンスターがすぐに行動する))", "05:", "06:"})},
+        },
+        "\n");
     EXPECT_EQ(read_file(dir / "vl6monact.txt"), report(expected));
 }
 

@@ -161,7 +161,7 @@ TEST_F(Game6Names, LookupOutOfRangeReadsNothing) {
 TEST(Game6NamesDeathTest, StringListRunningOffTheImageIsFatal) {
     scratch dir;
     romgen::bytes rom = g6::blank_image();
-    rom.resize(g6::string_list + 100);  // the list starts but never ends
+    rom.resize(g6::string_list_offset + 100);  // the list starts but never ends
     write_image(dir / "rom.smc", rom);
     framework::set_progname("prog");
     EXPECT_EXIT(

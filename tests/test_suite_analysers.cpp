@@ -95,13 +95,13 @@ std::vector<romgen::bytes> random_strings(std::mt19937 &rng, int count, unsigned
 // into the list.
 romgen::bytes game6_random_names(std::mt19937 &rng) {
     romgen::bytes rom = romgen::game6::demo_image();
-    romgen::game6::put_strings(rom, random_strings(rng, romgen::game6::string_count, 0xAC));
+    romgen::game6::put_strings(rom, random_strings(rng, romgen::game6::system_string_count, 0xAC));
     return rom;
 }
 
 romgen::bytes game3_random_names(std::mt19937 &rng) {
     romgen::bytes rom = romgen::game3::demo_image();
-    romgen::game3::put_strings(rom, random_strings(rng, romgen::game3::string_count, 0xAC));
+    romgen::game3::put_strings(rom, random_strings(rng, romgen::game3::system_string_count, 0xAC));
     return rom;
 }
 
@@ -148,13 +148,13 @@ romgen::bytes game12_random_names(std::mt19937 &rng) {
         return static_cast<unsigned>(place);
     };
     for (int k = 0; k < 40; ++k)
-        g12::put_pointer(rom, g12::game1_monster_names, k, random_name());
+        g12::put_pointer(rom, g12::game1_monster_names_offset, k, random_name());
     for (int k = 0; k < 82; ++k)
-        g12::put_pointer(rom, g12::game2_monster_names, k, random_name());
+        g12::put_pointer(rom, g12::game2_monster_names_offset, k, random_name());
     for (int k = 0; k < 65; ++k)
         g12::put_item_record(rom, k, random_name());
     for (int k = 0; k < 17; ++k)
-        g12::put_pointer(rom, g12::spell_names, k, random_name());
+        g12::put_pointer(rom, g12::spell_names_offset, k, random_name());
     return rom;
 }
 
@@ -684,10 +684,10 @@ struct string_list_case {
 };
 
 const string_list_case string_lists[] = {
-    {vl6analyzer, romgen::game6::blank_image, romgen::game6::put_strings, romgen::game6::string_list,
-     romgen::game6::string_count, 0x400000},
-    {vl3analyzer, romgen::game3::blank_image, romgen::game3::put_strings, romgen::game3::string_list,
-     romgen::game3::string_count, 0x400000},
+    {vl6analyzer, romgen::game6::blank_image, romgen::game6::put_strings, romgen::game6::string_list_offset,
+     romgen::game6::system_string_count, 0x400000},
+    {vl3analyzer, romgen::game3::blank_image, romgen::game3::put_strings, romgen::game3::string_list_offset,
+     romgen::game3::system_string_count, 0x400000},
 };
 
 }  // namespace

@@ -74,12 +74,15 @@ constexpr int sub_party_slots = 4;
 constexpr int sub_party_count = 20;
 constexpr std::int64_t sub_party_offset = 0x5C0E5;
 
+// The name lists are lists of 16-bit pointers to the names. An item's
+// pointer leads instead to its record at item_records + pointer, whose
+// bytes 3-4 are the name's offset.
 constexpr int item_count = 65;
-constexpr std::int64_t item_name_list = 0x4E349;
+constexpr std::int64_t item_names_offset = 0x4E349;
 constexpr std::int64_t item_records = 0x40000;
 constexpr int item_record_size = 8;
 constexpr int spell_count = 17;
-constexpr std::int64_t spell_name_list = 0x58BA0;
+constexpr std::int64_t spell_names_offset = 0x58BA0;
 constexpr int first_spell_code = 6;
 constexpr int action_code_count = 32;
 
@@ -94,7 +97,7 @@ struct fixed_hit_points {
 struct game_info {
     int monster_count;
     std::int64_t monster_offset;
-    std::int64_t monster_name_list;
+    std::int64_t monster_names_offset;
     std::span<const fixed_hit_points> fixed_hp;
     int group_count;
     std::int64_t group_offset;
@@ -147,7 +150,7 @@ const char *spell_name(names &n, int code);
 constexpr int resist_count = 6;
 constexpr int action_slots = 8;
 
-struct monster_entry {
+struct monster {
     std::int32_t hp;
     std::int32_t mp;
     std::int32_t experience;
@@ -163,13 +166,9 @@ struct monster_entry {
     std::int32_t actions[action_slots];
 };
 
-struct monster_table {
-    std::int32_t count;
-    monster_entry entries[max_monsters];
-};
-
-void unpack_monster(const unsigned char *record, monster_entry *out);
-monster_table *read_monsters(const game_info &game);
+void unpack_monster(const unsigned char *record, monster *out);
+// The game's monster_count records.
+monster *read_monsters(const game_info &game);
 
 // ---- Actions -------------------------------------------------------------
 
@@ -218,7 +217,7 @@ encounter_map *read_encounter_map();
 // Every table of a run of one game, built before the first report is
 // written.
 struct tables {
-    monster_table *monsters;
+    monster *monsters;  // the game's monster_count records
     group_table *groups;
     encounter_map *map;
 };

@@ -16,7 +16,7 @@
 
 namespace game12 {
 
-void unpack_monster(const unsigned char *b, monster_entry *m) {
+void unpack_monster(const unsigned char *b, monster *m) {
     m->hp = b[3];
     m->mp = b[4];
     m->experience = framework::le16(b + 16);
@@ -34,17 +34,13 @@ void unpack_monster(const unsigned char *b, monster_entry *m) {
         m->actions[k] = framework::bit_field(b + 6 + k, 0, 5);
 }
 
-monster_table *read_monsters(const game_info &game) {
-    auto *table = static_cast<monster_table *>(framework::alloc_table(1, sizeof(monster_table)));
-    table->count = game.monster_count;
-    framework::rom_read_records(game.monster_offset, static_cast<std::size_t>(game.monster_count), monster_record_size,
-                                [table](const unsigned char *record, std::size_t k) {
-                                    unpack_monster(record, &table->entries[k]);
-                                });
+monster *read_monsters(const game_info &game) {
+    monster *table =
+        framework::read_records<monster, unpack_monster>(game.monster_offset, game.monster_count, monster_record_size);
     // A few monsters have more hit points than a byte holds; the game
     // gives them fixed values.
     for (const fixed_hit_points &f : game.fixed_hp)
-        table->entries[f.monster].hp = f.hp;
+        table[f.monster].hp = f.hp;
     return table;
 }
 

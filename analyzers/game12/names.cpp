@@ -65,7 +65,7 @@ void fill_direct(name_list<size> &table, std::int64_t list, int count) {
 // are the name's offset. All records are read before the first name.
 void fill_items(name_list<item_count> &table) {
     std::int64_t offsets[max_names];
-    read_pointers(item_name_list, item_count, offsets);
+    read_pointers(item_names_offset, item_count, offsets);
     unsigned char record[item_record_size];
     for (int k = 0; k < item_count; ++k) {
         framework::rom_read(record, item_records + offsets[k], sizeof record);
@@ -99,7 +99,7 @@ const char *monster_name(names &n, int number) {
     if (number < 0 || number >= game.monster_count)
         return "";
     if (!n.monsters.loaded)
-        fill_direct(n.monsters, game.monster_name_list, game.monster_count);
+        fill_direct(n.monsters, game.monster_names_offset, game.monster_count);
     return n.monsters.slots[number];
 }
 
@@ -115,7 +115,7 @@ const char *spell_name(names &n, int code) {
     if (code < 0 || code >= action_code_count)
         return "";
     if (!n.spells.loaded)
-        fill_direct(n.spells, spell_name_list, spell_count);
+        fill_direct(n.spells, spell_names_offset, spell_count);
     int slot = code - first_spell_code;
     if (slot < 0 || slot >= spell_count)
         return "";

@@ -24,24 +24,15 @@ using framework::record_number;
 
 // ---- Monsters ----------------------------------------------------------------
 
-using monster_column = framework::column<names, monster_entry>;
+using monster_column = framework::column<names, monster>;
 
 constexpr monster_column monster_no = monster_column::value("no", "No.      ", "%03d(%02X): ", record_number);
 constexpr monster_column monster_named =
     monster_column::label("name", u8"名前            "_sj, "%-14s :", record_name<monster_name>);
 
-constexpr monster_column monparam_columns[] = {
-    monster_no,
-    monster_named,
-    monster_column::value("hp", "     HP", "  %5d", field<&monster_entry::hp>),
-    monster_column::value("mp", "     MP", ", %5d", field<&monster_entry::mp>),
-    monster_column::value("experience", "     Ex", ", %5ld", field<&monster_entry::experience>),
-    monster_column::value("gold", "      G", ", %5d", field<&monster_entry::gold>),
-    monster_column::value("attack", u8" 攻撃力"_sj, ", %5d", field<&monster_entry::attack>),
-    monster_column::value("defence", u8" 守備力"_sj, ", %5d", field<&monster_entry::defence>),
-    monster_column::value("agility", u8" 素早さ"_sj, ", %5d", field<&monster_entry::agility>),
-};
-constexpr framework::description<names, monster_entry> monparam{monparam_columns};
+constexpr auto monparam_columns =
+    framework::join(std::array{monster_no, monster_named}, framework::monster_stats<names, monster>("  %5d", ", %5ld"));
+constexpr framework::description<names, monster> monparam{monparam_columns};
 
 // The six resistances, in column order.
 constexpr framework::value_heading resistances[resist_count] = {
@@ -51,35 +42,35 @@ constexpr framework::value_heading resistances[resist_count] = {
 
 constexpr auto monregist_columns = framework::join(
     std::array{monster_no, monster_named},
-    framework::element_columns<names, monster_entry, &monster_entry::resist>(resistances, "  %3d", ", %3d"));
-constexpr framework::description<names, monster_entry> monregist{monregist_columns};
+    framework::element_columns<names, monster, &monster::resist>(resistances, "  %3d", ", %3d"));
+constexpr framework::description<names, monster> monregist{monregist_columns};
 
 // Game 2 only. Every stored item number is a drop; a number beyond the 65
 // items has no name and prints as a blank column.
 constexpr monster_column monitem_columns[] = {
     monster_no,
     monster_named,
-    monster_column::value("drop_difficulty", u8" 難度"_sj, "  %3d", field<&monster_entry::drop_difficulty>),
-    monster_column::reference("drop_item", u8"   道具"_sj, ",  %-14s", field<&monster_entry::drop_item>,
+    monster_column::value("drop_difficulty", u8" 難度"_sj, "  %3d", field<&monster::drop_difficulty>),
+    monster_column::reference("drop_item", u8"   道具"_sj, ",  %-14s", field<&monster::drop_item>,
                               name_of<item_name>),
 };
-constexpr framework::description<names, monster_entry> monitem{monitem_columns};
+constexpr framework::description<names, monster> monitem{monitem_columns};
 
 // A monster's block: its heading, then its eight actions, each with the
 // name of its spell and its label.
-using monster_block = framework::monster_block<names, monster_entry, monster_name>;
-using actions = framework::action_slots<names, monster_entry, spell_name, action_label>;
+using monster_block = framework::monster_block<names, monster, monster_name>;
+using actions = framework::action_slots<names, monster, spell_name, action_label>;
 
 constexpr monster_column monact_fields[] = {monster_block::no, monster_block::name};
-constexpr framework::description<names, monster_entry> monact{monact_fields, actions::columns, actions::count};
+constexpr framework::description<names, monster> monact{monact_fields, actions::columns, actions::count};
 
 constexpr monster_column monmisc_columns[] = {
     monster_no,
     monster_named,
-    monster_column::value("evasion", u8" 回避"_sj, "  %3d", field<&monster_entry::evasion>),
-    monster_column::value("judgement", u8" 判断"_sj, ", %3d", field<&monster_entry::judgement>),
+    monster_column::value("evasion", u8" 回避"_sj, "  %3d", field<&monster::evasion>),
+    monster_column::value("judgement", u8" 判断"_sj, ", %3d", field<&monster::judgement>),
 };
-constexpr framework::description<names, monster_entry> monmisc{monmisc_columns};
+constexpr framework::description<names, monster> monmisc{monmisc_columns};
 
 // ---- Encounters --------------------------------------------------------------
 
@@ -126,7 +117,7 @@ using map_report = framework::map_report<names, map_side, map_regions, empty_cel
 // group table, whose counts are the game's.
 template <framework::views V, const auto &D>
 void monsters_writer(framework::report *out, framework::view v, names &n, const tables &t) {
-    framework::write_views<V, D>(out, v, n, t.monsters->entries, t.monsters->count);
+    framework::write_views<V, D>(out, v, n, t.monsters, n.game->monster_count);
 }
 template <framework::views V, const auto &D>
 void groups_writer(framework::report *out, framework::view v, names &n, const tables &t) {

@@ -153,8 +153,8 @@ constexpr std::int64_t range_offset = 0x23B44;
 
 struct item {
     std::int32_t price;
-    std::int32_t bonus;
     std::int32_t bonus_kind;
+    std::int32_t bonus;
 };
 
 struct spell {

@@ -24,8 +24,8 @@ void unpack_spell(const unsigned char *b, spell *s) {
 
 void unpack_item(const unsigned char *b, item *i) {
     i->price = framework::le24(b + 10);
-    i->bonus = framework::le16(b + 4);
     i->bonus_kind = b[3];
+    i->bonus = framework::le16(b + 4);
 }
 
 void unpack_range(const unsigned char *b, spell *s) { framework::unpack_range_bounds(b, s); }

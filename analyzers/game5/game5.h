@@ -31,9 +31,13 @@ namespace game5 {
 // Internal-header title: "VELMORANTIS5" blank-padded to the 21-byte field.
 inline constexpr char title[] = "VELMORANTIS5         ";
 
-// ROM size of the game's largest cartridge (2 MiB): no table or list of
-// the game lies beyond it, so a list of names that has not ended there is
-// read as if the image ended.
+// ROM size of the game's largest cartridge (2 MiB), the end up to which the
+// name lists are read. No list can reach it: an entry is a length byte and
+// at most 255 codes, so a list of n entries ends within n * 256 bytes of its
+// start, which for every list lies inside the cartridge (checked while
+// compiling, after the counts below). The bound therefore never takes
+// effect and no image can show it; it stays as the reader's end so that a
+// list that did run on would fail as at the end of the image.
 constexpr std::int64_t rom_size = 0x200000;
 
 // ---- Names ---------------------------------------------------------------
@@ -64,6 +68,12 @@ char *decode_string(char *out, std::size_t capacity, const unsigned char *codes,
 constexpr int monster_count = 235;
 constexpr int item_count = 216;
 constexpr int spell_count = 219;
+
+constexpr bool ends_in_cartridge(std::int64_t offset, int entries) { return offset + entries * 256 <= rom_size; }
+static_assert(ends_in_cartridge(monster_names_offset, monster_count) &&
+                  ends_in_cartridge(item_names_offset, item_count) &&
+                  ends_in_cartridge(spell_names_offset, spell_names_stored),
+              "every name list ends before rom_size, which is therefore never reached");
 
 // One of the name lists, decoded whole into 256-byte slots on the first
 // lookup of its kind.

@@ -17,14 +17,6 @@ namespace {
 
 constexpr std::size_t slot_size = framework::name_slot_size;
 
-// An entry is a length byte and at most 255 codes, so a list of n entries
-// takes at most n * 256 bytes: every list ends inside the cartridge, and a
-// list read up to rom_size fails there as at the end of the image.
-constexpr bool ends_in_cartridge(std::int64_t offset, int entries) { return offset + entries * 256 <= rom_size; }
-static_assert(ends_in_cartridge(monster_names_offset, monster_count) && ends_in_cartridge(item_names_offset, item_count) &&
-                  ends_in_cartridge(spell_names_offset, spell_names_stored),
-              "every name list lies in the cartridge");
-
 constexpr framework::voicing_rule voicing{
     .voiced_mark = voiced_mark,
     .semivoiced_mark = semivoiced_mark,

@@ -31,18 +31,9 @@ constexpr monster_column monster_no = monster_column::value("no", "No.      ", "
 constexpr monster_column monster_named =
     monster_column::label("name", u8"名前                "_sj, "%-18s :", record_name<monster_name>);
 
-constexpr monster_column monparam_columns[] = {
-    monster_no,
-    monster_named,
-    monster_column::value("level", "   Lv", "  %3d", field<&monster::level>),
-    monster_column::value("hp", "     HP", ", %5d", field<&monster::hp>),
-    monster_column::value("mp", "     MP", ", %5d", field<&monster::mp>),
-    monster_column::value("experience", "     Ex", ", %5d", field<&monster::experience>),
-    monster_column::value("gold", "      G", ", %5d", field<&monster::gold>),
-    monster_column::value("attack", u8" 攻撃力"_sj, ", %5d", field<&monster::attack>),
-    monster_column::value("defence", u8" 守備力"_sj, ", %5d", field<&monster::defence>),
-    monster_column::value("agility", u8" 素早さ"_sj, ", %5d", field<&monster::agility>),
-};
+constexpr auto monparam_columns = framework::join(
+    std::array{monster_no, monster_named, monster_column::value("level", "   Lv", "  %3d", field<&monster::level>)},
+    framework::monster_stats<names, monster>(", %5d", ", %5d"));
 constexpr framework::description<names, monster> monparam{monparam_columns};
 
 // The 22 resistances of monsters and party characters, in column order.

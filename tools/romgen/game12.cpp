@@ -84,7 +84,8 @@ void name_monster(bytes &rom, int game, int monster, const bytes &codes) {
     check_length(codes);
     std::size_t at = monster_name_place(game, monster);
     put_name(rom, at, codes);
-    put_pointer(rom, game == 1 ? game1_monster_names : game2_monster_names, monster, static_cast<unsigned>(at));
+    put_pointer(rom, game == 1 ? game1_monster_names_offset : game2_monster_names_offset, monster,
+                static_cast<unsigned>(at));
 }
 
 void name_item(bytes &rom, int item, const bytes &codes) {
@@ -98,7 +99,7 @@ void name_spell(bytes &rom, int spell, const bytes &codes) {
     check_length(codes);
     std::size_t at = spell_name_place(spell);
     put_name(rom, at, codes);
-    put_pointer(rom, spell_names, spell, static_cast<unsigned>(at));
+    put_pointer(rom, spell_names_offset, spell, static_cast<unsigned>(at));
 }
 
 bytes blank_image(header_at where) {
@@ -107,15 +108,15 @@ bytes blank_image(header_at where) {
     put8(rom, empty_name, terminator);
     auto e = static_cast<unsigned>(empty_name);
     for (int k = 0; k < layout::game1_monsters.count; ++k)
-        put_pointer(rom, game1_monster_names, k, e);
+        put_pointer(rom, game1_monster_names_offset, k, e);
     for (int k = 0; k < layout::game2_monsters.count; ++k)
-        put_pointer(rom, game2_monster_names, k, e);
+        put_pointer(rom, game2_monster_names_offset, k, e);
     for (int k = 0; k < layout::item_count; ++k) {
-        put_pointer(rom, item_names, k, item_pointer_base + static_cast<unsigned>(layout::item_record_size) * k);
+        put_pointer(rom, item_names_offset, k, item_pointer_base + static_cast<unsigned>(layout::item_record_size) * k);
         put_item_record(rom, k, e);
     }
     for (int k = 0; k < layout::spell_count; ++k)
-        put_pointer(rom, spell_names, k, e);
+        put_pointer(rom, spell_names_offset, k, e);
     return rom;
 }
 
@@ -137,7 +138,7 @@ void put_monster(bytes &rom, int game, int monster, const monster_fields &m) {
         put_bits(rom, r + 6 + i, 5, 3, m.resist[i]);
     put_bits(rom, r + 13, 5, 2, m.drop_difficulty);
     put_bits(rom, r + 14, 0, 4, m.evasion);
-    put_bits(rom, r + 14, 4, 2, m.judgment);
+    put_bits(rom, r + 14, 4, 2, m.judgement);
     put_bits(rom, r + 14, 6, 2, m.gold >> 8);
     put8(rom, r + 15, m.drop_item);
     put16(rom, r + 16, m.experience);
@@ -162,11 +163,11 @@ void put_sub_party(bytes &rom, int party, const unsigned (&monsters)[4]) {
         put8(rom, layout::sub_parties.record(party) + s, monsters[s]);
 }
 
-void put_map_cell(bytes &rom, int region, int row, int column, unsigned value) {
+void put_map_cell(bytes &rom, int region, int row, int column, unsigned group) {
     std::size_t at = layout::map;
     for (int r = 0; r < region; ++r)
         at += static_cast<std::size_t>(layout::regions[r].columns * layout::regions[r].rows);
-    put8(rom, at + static_cast<std::size_t>(row * layout::regions[region].columns + column), value);
+    put8(rom, at + static_cast<std::size_t>(row * layout::regions[region].columns + column), group);
 }
 
 bytes demo_image(header_at where) {
@@ -201,7 +202,7 @@ bytes demo_image(header_at where) {
             m.drop_item = rng.next(65);
             m.drop_difficulty = rng.next(4);
             m.evasion = rng.next(16);
-            m.judgment = rng.next(4);
+            m.judgement = rng.next(4);
             put_monster(rom, game, k, m);
         }
     }

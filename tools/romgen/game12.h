@@ -18,10 +18,10 @@ constexpr std::size_t name_place = 128;
 constexpr unsigned item_pointer_base = 0xD000;
 
 // Pointer lists (ROM offsets, 16-bit entries).
-constexpr std::size_t game1_monster_names = 0x5B5EB;
-constexpr std::size_t game2_monster_names = 0x5B63D;
-constexpr std::size_t item_names = 0x4E349;
-constexpr std::size_t spell_names = 0x58BA0;
+constexpr std::size_t game1_monster_names_offset = 0x5B5EB;
+constexpr std::size_t game2_monster_names_offset = 0x5B63D;
+constexpr std::size_t item_names_offset = 0x4E349;
+constexpr std::size_t spell_names_offset = 0x58BA0;
 
 // A zero-filled 1 MiB image with the title, in which every name pointer
 // leads to an empty name (a lone 0xFF), so that every table reads as zeros
@@ -56,7 +56,7 @@ struct monster_fields {
     unsigned attack = 0, defence = 0, agility = 0;
     unsigned resist[6] = {};   // 0..7
     unsigned actions[8] = {};  // 0..31
-    unsigned drop_item = 0, drop_difficulty = 0, evasion = 0, judgment = 0;
+    unsigned drop_item = 0, drop_difficulty = 0, evasion = 0, judgement = 0;
 };
 void put_monster(bytes &rom, int game, int monster, const monster_fields &m);
 // The first record of each game's monster table.
@@ -69,8 +69,9 @@ void put_group1(bytes &rom, int group, unsigned level, const unsigned (&monsters
 void put_group2(bytes &rom, int group, unsigned level, const unsigned (&monsters)[6], unsigned sub_party);
 // Game-2 sub-party p: four monster bytes.
 void put_sub_party(bytes &rom, int party, const unsigned (&monsters)[4]);
-// Encounter-map cell of region r (0..3).
-void put_map_cell(bytes &rom, int region, int row, int column, unsigned value);
+// Region r (0..3), cell (row, column): an encounter group number, or 255
+// for no encounter.
+void put_map_cell(bytes &rom, int region, int row, int column, unsigned group);
 
 // A complete image with invented names and pseudo-random values, for the
 // demo and the benchmark.

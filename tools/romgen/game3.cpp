@@ -12,7 +12,7 @@ namespace game3 {
 namespace {
 
 // The game's tables as the cartridge lays them out: ROM offset of record 0,
-// record size in bytes, records. The system strings start at string_list.
+// record size in bytes, records. The system strings start at string_list_offset.
 namespace layout {
 constexpr rom_table monsters{0x20000, 37, 160};
 constexpr rom_table spells{0x21860, 29, 274};
@@ -34,7 +34,7 @@ bytes blank_image(header_at where) {
 }
 
 void put_strings(bytes &rom, const std::vector<bytes> &strings) {
-    put_string_list(rom, string_list, string_count, terminator, strings);
+    put_string_list(rom, string_list_offset, system_string_count, terminator, strings);
 }
 
 bytes codes(const std::string &utf8) { return codes_in(::game3::charset, utf8, terminator); }
@@ -113,7 +113,7 @@ bytes demo_image(header_at where) {
 
     // Invented names: a kind word and a serial number. String numbers:
     // monsters from 1, items from 200, spells from 450.
-    std::vector<bytes> strings(string_count);
+    std::vector<bytes> strings(system_string_count);
     for (int k = 1; k < layout::monsters.count; ++k) {
         strings[k] = codes("モンスター" + digits(k, 3));
         name_monster(rom, k, k);

@@ -8,8 +8,8 @@ namespace romgen {
 namespace game3 {
 
 constexpr std::size_t image_size = 0x400000;  // 4 MiB
-constexpr std::size_t string_list = 0x3ECFB7;
-constexpr int string_count = 958;
+constexpr std::size_t string_list_offset = 0x3ECFB7;
+constexpr int system_string_count = 958;
 
 // A zero-filled 4 MiB image with the game-3 title and 958 empty system
 // strings, so that every table reads as zeros and every name as empty.
@@ -43,7 +43,7 @@ void put_monster(bytes &rom, int monster, const monster_fields &m);
 
 // Encounter group g: level and twelve monster numbers (0 = empty slot).
 void put_group(bytes &rom, int group, unsigned level, const unsigned (&monsters)[12]);
-// Map (region) m, cell (row, column): an encounter group number.
+// Region r, cell (row, column): an encounter group number.
 void put_map_cell(bytes &rom, int region, int row, int column, unsigned group);
 
 void put_item(bytes &rom, int item, unsigned price, unsigned bonus_kind, unsigned bonus);

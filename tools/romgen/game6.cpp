@@ -12,7 +12,7 @@ namespace game6 {
 namespace {
 
 // The game's tables as the cartridge lays them out: ROM offset of record 0,
-// record size in bytes, records. The system strings start at string_list.
+// record size in bytes, records. The system strings start at string_list_offset.
 namespace layout {
 constexpr rom_table monsters{0x20154, 42, 256};
 constexpr rom_table items{0x4003D, 26, 256};
@@ -36,7 +36,7 @@ bytes blank_image(header_at where) {
 }
 
 void put_strings(bytes &rom, const std::vector<bytes> &strings) {
-    put_string_list(rom, string_list, string_count, terminator, strings);
+    put_string_list(rom, string_list_offset, system_string_count, terminator, strings);
 }
 
 bytes codes(const std::string &utf8) { return codes_in(::game6::charset, utf8, terminator); }
@@ -175,7 +175,7 @@ bytes demo_image(header_at where) {
     // Invented names: a kind word and a serial number. String numbers:
     // monsters from 1000, items from 1300, spells from 1600, party
     // characters from 2100, level-up labels at 889..918 as the game uses.
-    std::vector<bytes> strings(string_count);
+    std::vector<bytes> strings(system_string_count);
     for (int k = 1; k < layout::monsters.count; ++k) {
         strings[1000 + k] = codes("モンスター" + digits(k, 3));
         name_monster(rom, k, 1000 + k);

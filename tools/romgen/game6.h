@@ -8,8 +8,8 @@ namespace romgen {
 namespace game6 {
 
 constexpr std::size_t image_size = 0x400000;  // 4 MiB, the size of the cartridge
-constexpr std::size_t string_list = 0x3B8703;
-constexpr int string_count = 2506;
+constexpr std::size_t string_list_offset = 0x3B8703;
+constexpr int system_string_count = 2506;
 
 // A zero-filled 4 MiB image with the game-6 title and 2506 empty system
 // strings, so that every table reads as zeros and every name as empty.
@@ -44,7 +44,7 @@ void put_monster(bytes &rom, int monster, const monster_fields &m);
 
 // Encounter group g: level and ten monster numbers (0 = empty slot).
 void put_group(bytes &rom, int group, unsigned level, const unsigned (&monsters)[10]);
-// Map (region) m, cell (row, column): an encounter group number.
+// Region r, cell (row, column): an encounter group number.
 void put_map_cell(bytes &rom, int region, int row, int column, unsigned group);
 
 // Party character c: resistances in report column order and five items.
