@@ -755,7 +755,10 @@ def main():
         try:
             origin = f"http://127.0.0.1:{server.server_address[1]}/"
             driver.get(origin + "index.html")
-            check_reports(page, demo, "12", demo / "vl12demo.smc")
+            exit, _ = page.run("image", demo / "vl12demo.smc")
+            assert exit == 0, f"served: exit status {exit}"
+            names = [li.get_attribute("data-report") for li in driver.find_elements(By.CSS_SELECTOR, "#reports li")]
+            assert names == REPORTS["12"], f"served: {names}"
             check_comparison(page, demo, work)
             check_requests(requests(driver, origin), origin, site)
         finally:
