@@ -206,6 +206,16 @@ std::int64_t slot_number_from_1(Names &, const Record &, int, int slot) {
     return slot + 1;
 }
 
+// The column a table report's rows begin with: the record's number in
+// decimal and, in brackets, in hexadecimal; tables of more than 256
+// records (spells of games 3 and 6) take three hexadecimal digits.
+template <typename Names, typename Record>
+inline constexpr column<Names, Record> number_column =
+    column<Names, Record>::value("no", "No.      ", "%03d(%02X): ", record_number<Names, Record>);
+template <typename Names, typename Record>
+inline constexpr column<Names, Record> wide_number_column =
+    column<Names, Record>::value("no", "No.       ", "%03d(%03X): ", record_number<Names, Record>);
+
 // A member of the record, and element I of a member array.
 template <auto Member, typename Names, typename Record>
 std::int64_t field(Names &, const Record &r, int, int) {

@@ -101,26 +101,23 @@ const char *title_of(no_names &, const image_facts &f, int, int) {
     return f.header_offset != absent ? f.title : nullptr;
 }
 
+// A fact of the header or the contents, under its key and heading.
+template <auto Member>
+constexpr facts_column fact(const char *key, const char *heading) {
+    return facts_column::value(key, "", "", field<Member, no_names, image_facts>).titled(heading);
+}
+
 constexpr facts_column facts_columns[] = {
-    facts_column::value("image_size", "", "", field<&image_facts::image_size, no_names, image_facts>)
-        .titled(u8"イメージの大きさ"_sj),
+    fact<&image_facts::image_size>("image_size", u8"イメージの大きさ"_sj),
     facts_column::label("title", "", "", title_of).titled(u8"タイトル"_sj),
-    facts_column::value("header_offset", "", "", field<&image_facts::header_offset, no_names, image_facts>)
-        .titled(u8"ヘッダの位置"_sj),
-    facts_column::value("copier_header", "", "", field<&image_facts::copier_header, no_names, image_facts>)
-        .titled(u8"コピアヘッダ"_sj),
-    facts_column::value("map_mode", "", "", field<&image_facts::map_mode, no_names, image_facts>)
-        .titled(u8"マップモード"_sj),
-    facts_column::value("rom_size_declared", "", "", field<&image_facts::rom_size_declared, no_names, image_facts>)
-        .titled(u8"ROMサイズ(ヘッダ)"_sj),
-    facts_column::value("checksum", "", "", field<&image_facts::checksum, no_names, image_facts>)
-        .titled(u8"チェックサム"_sj),
-    facts_column::value("complement", "", "", field<&image_facts::complement, no_names, image_facts>)
-        .titled(u8"チェックサム補数"_sj),
-    facts_column::value("checksum_computed", "", "", field<&image_facts::checksum_computed, no_names, image_facts>)
-        .titled(u8"チェックサム(計算)"_sj),
-    facts_column::value("checksum_ok", "", "", field<&image_facts::checksum_ok, no_names, image_facts>)
-        .titled(u8"チェックサム一致"_sj),
+    fact<&image_facts::header_offset>("header_offset", u8"ヘッダの位置"_sj),
+    fact<&image_facts::copier_header>("copier_header", u8"コピアヘッダ"_sj),
+    fact<&image_facts::map_mode>("map_mode", u8"マップモード"_sj),
+    fact<&image_facts::rom_size_declared>("rom_size_declared", u8"ROMサイズ(ヘッダ)"_sj),
+    fact<&image_facts::checksum>("checksum", u8"チェックサム"_sj),
+    fact<&image_facts::complement>("complement", u8"チェックサム補数"_sj),
+    fact<&image_facts::checksum_computed>("checksum_computed", u8"チェックサム(計算)"_sj),
+    fact<&image_facts::checksum_ok>("checksum_ok", u8"チェックサム一致"_sj),
 };
 constexpr description<no_names, image_facts> facts_report{facts_columns};
 static_assert(well_formed(facts_report));

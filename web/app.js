@@ -211,11 +211,11 @@ const failureText = (failures) => [...new Set(failures.map((f) => f.describe()))
 // "./" keeps a file name that begins with "-" from being read as an option.
 function imageJobs(image, cartridge, withText) {
   const input = {inputs: [image], outputs: "/vl/out"};
-  const text = withText ? cartridge.analyzers.map((name) => ({program: name, args: [`./${image.name}`, "/vl/out"], ...input})) : [];
+  const reports = withText ? cartridge.analyzers.map((name) => ({program: name, args: [`./${image.name}`, "/vl/out"], ...input})) : [];
   const data = cartridge.games.map((g) => ({
     program: vlManifest.exporter, args: [`-${g.game}`, "-j", `./${image.name}`, "/vl/out"], ...input,
   }));
-  return {text, data};
+  return {text: reports, data};
 }
 
 // The files of several runs as one directory: a file that a later run
@@ -417,7 +417,6 @@ function renderAnalysis() {
   }
   $("analysis-heading").textContent = text("reportsOf", a.image.name);
   downloadLink("reports", $("download-all"), `${fileStem(a.image.name)}-reports.zip`, () => vlMakeZip(a.files), "application/zip");
-  $("download-all").hidden = a.files.length === 0;
   // Only data can be compared: a run that failed before any has nothing to.
   $("compare-drop").hidden = a.reports.every((r) => !r.data);
   renderComparisonNote();

@@ -67,9 +67,9 @@ function vlDescribeCell(map, r, c) {
   return description;
 }
 
-// The maps drawn now, the cell described in the panel and the page's
-// elements for them: {section, list, info (the panel)}.
-const vlMaps = {drawn: [], current: null, parts: null};
+// The cell described in the panel and the page's elements for the maps:
+// {section, list, info (the panel)}.
+const vlMaps = {current: null, parts: null};
 
 function vlShowCell(cell) {
   if (vlMaps.current) vlMaps.current.classList.remove("current");
@@ -207,7 +207,6 @@ function vlDrawMap(map) {
 function vlShowMaps(parts, reports, cartridge) {
   vlMaps.parts = parts;
   parts.list.replaceChildren();
-  vlMaps.drawn = [];
   vlMaps.current = null;
   const mapName = cartridge ? cartridge.games.flatMap((g) => g.reports).find((r) => r.endsWith("monmap")) : null;
   const mapReport = mapName ? reports.get(mapName) : null;
@@ -219,7 +218,6 @@ function vlShowMaps(parts, reports, cartridge) {
     const groupReport = reports.get(groupName);
     const game = cartridge.games.find((g) => g.reports.includes(groupName)).game;
     const map = {block, game, groups: groupReport && groupReport.data ? vlGroups(groupReport.data.rows) : new Map()};
-    vlMaps.drawn.push(map);
     parts.list.append(vlDrawMap(map));
   });
 }

@@ -20,13 +20,12 @@ namespace {
 using framework::field;
 using framework::name_of;
 using framework::record_name;
-using framework::record_number;
 
 // ---- Monsters ----------------------------------------------------------------
 
 using monster_column = framework::column<names, monster>;
 
-constexpr monster_column monster_no = monster_column::value("no", "No.      ", "%03d(%02X): ", record_number);
+constexpr monster_column monster_no = framework::number_column<names, monster>;
 constexpr monster_column monster_named =
     monster_column::label("name", u8"名前            "_sj, "%-14s :", record_name<monster_name>);
 

@@ -19,13 +19,12 @@ namespace {
 using framework::field;
 using framework::name_of;
 using framework::record_name;
-using framework::record_number;
 
 // ---- Monsters ----------------------------------------------------------------
 
 using monster_column = framework::column<names, monster>;
 
-constexpr monster_column monster_no = monster_column::value("no", "No.      ", "%03d(%02X): ", record_number);
+constexpr monster_column monster_no = framework::number_column<names, monster>;
 constexpr monster_column monster_named =
     monster_column::label("name", u8"名前              "_sj, "%-16s :", record_name<monster_name>);
 
@@ -110,7 +109,7 @@ template <int kind>
 constexpr auto bonus = framework::field_where<&item::bonus, &item::bonus_kind, kind, names, item>;
 
 constexpr item_column itemparam_columns[] = {
-    item_column::value("no", "No.      ", "%03d(%02X): ", record_number),
+    framework::number_column<names, item>,
     item_column::label("name", u8"名前                "_sj, "%-18s :", record_name<item_name>),
     item_column::value("price", u8"   価格"_sj, " %6ld", field<&item::price>),
     item_column::value("attack", u8" 攻撃力"_sj, ", %5d", bonus<attack_bonus>),
@@ -127,7 +126,7 @@ using spell_column = framework::column<names, spell>;
 // A spell whose range-record number is past the range records keeps zeros
 // in its four range columns.
 constexpr spell_column spellparam_columns[] = {
-    spell_column::value("no", "No.       ", "%03d(%03X): ", record_number),
+    framework::wide_number_column<names, spell>,
     spell_column::label("name", u8"名前                "_sj, "%-18s :", record_name<spell_name>),
     spell_column::value("mp_cost", u8" 消費MP"_sj, "  %5d", field<&spell::mp_cost>),
     spell_column::value("enemy_min", u8" 敵最小"_sj, ", %5d", field<&spell::enemy_min>),

@@ -19,13 +19,12 @@ namespace {
 using framework::field;
 using framework::name_of;
 using framework::record_name;
-using framework::record_number;
 
 // ---- Monsters ----------------------------------------------------------------
 
 using monster_column = framework::column<names, monster>;
 
-constexpr monster_column monster_no = monster_column::value("no", "No.      ", "%03d(%02X): ", record_number);
+constexpr monster_column monster_no = framework::number_column<names, monster>;
 constexpr monster_column monster_named =
     monster_column::label("name", u8"名前                "_sj, "%-18s :", record_name<monster_name>);
 
@@ -119,7 +118,7 @@ using map_report = framework::map_report<names, map_side, map_regions, 0>;
 using item_column = framework::column<names, item>;
 
 constexpr item_column itemparam_columns[] = {
-    item_column::value("no", "No.      ", "%03d(%02X): ", record_number),
+    framework::number_column<names, item>,
     item_column::label("name", u8"名前                "_sj, "%-18s :", record_name<item_name>),
     item_column::value("price", u8"   価格"_sj, " %6ld", field<&item::price>),
     item_column::value("rise", u8" 上昇値"_sj, ", %5d", field<&item::rise>),
@@ -129,7 +128,7 @@ constexpr framework::description<names, item> itemparam{itemparam_columns};
 using spell_column = framework::column<names, spell>;
 
 constexpr spell_column spellparam_columns[] = {
-    spell_column::value("no", "No.      ", "%03d(%02X): ", record_number),
+    framework::number_column<names, spell>,
     spell_column::label("name", u8"名前              "_sj, "%-16s :", record_name<spell_name>),
     spell_column::value("mp_cost", u8" 消費MP"_sj, "  %5d", field<&spell::mp_cost>),
     spell_column::value("range_min", u8" 最小値"_sj, ", %5d", field<&spell::range_min>),

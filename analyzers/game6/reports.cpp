@@ -27,7 +27,7 @@ using framework::record_number;
 
 using monster_column = framework::column<names, monster>;
 
-constexpr monster_column monster_no = monster_column::value("no", "No.      ", "%03d(%02X): ", record_number);
+constexpr monster_column monster_no = framework::number_column<names, monster>;
 constexpr monster_column monster_named =
     monster_column::label("name", u8"名前                "_sj, "%-18s :", record_name<monster_name>);
 
@@ -118,7 +118,7 @@ using map_report = framework::map_report<names, map_side, map_regions, 0>;
 
 using character_column = framework::column<names, party_character>;
 
-constexpr character_column character_no = character_column::value("no", "No.      ", "%03d(%02X): ", record_number);
+constexpr character_column character_no = framework::number_column<names, party_character>;
 constexpr character_column character_named =
     character_column::label("name", u8"名前      "_sj, "%-8s :", record_name<character_name>);
 
@@ -187,7 +187,7 @@ template <int kind>
 constexpr auto bonus = framework::field_where<&item::bonus, &item::bonus_kind, kind, names, item>;
 
 constexpr item_column itemparam_columns[] = {
-    item_column::value("no", "No.      ", "%03d(%02X): ", record_number),
+    framework::number_column<names, item>,
     item_column::label("name", u8"名前                "_sj, "%-18s :", record_name<item_name>),
     item_column::value("price", u8"   価格"_sj, " %6ld", field<&item::price>),
     item_column::value("value", u8"      値"_sj, ", %6ld", field<&item::value>),
@@ -201,7 +201,7 @@ constexpr framework::description<names, item> itemparam{itemparam_columns};
 using spell_column = framework::column<names, spell>;
 
 constexpr spell_column spellparam_columns[] = {
-    spell_column::value("no", "No.       ", "%03d(%03X): ", record_number),
+    framework::wide_number_column<names, spell>,
     spell_column::label("name", u8"名前                  "_sj, "%-20s :", record_name<spell_name>),
     spell_column::value("mp_cost", u8" 消費MP"_sj, "  %5d", field<&spell::mp_cost>),
     spell_column::value("enemy_min", u8" 敵最小"_sj, ", %5d", field<&spell::enemy_min>),
