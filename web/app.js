@@ -290,20 +290,21 @@ async function analyse() {
   const data = readData(dataResults);
   const textFiles = mergeFiles(textResults);
   // A run that ended in the middle of a report leaves that file, its last,
-  // incomplete.
+  // incomplete: the analyser's text or the exporter's CSV.
   const incomplete = new Set();
-  for (const result of textResults) {
+  for (const result of results) {
     if (result.status !== 0 && result.output.includes("Fatal error") && result.files.length > 0)
       incomplete.add(result.files[result.files.length - 1].name);
   }
   const exportFiles = mergeFiles(dataResults);
   const reports = textFiles.map((file) => {
     const name = fileStem(file.name);
+    const csv = exportFiles.find((f) => f.name === `${name}.csv`) || null;
     return {
       name,
       text: file,
-      incomplete: incomplete.has(file.name),
-      csv: exportFiles.find((f) => f.name === `${name}.csv`) || null,
+      incomplete: incomplete.has(file.name) || (csv !== null && incomplete.has(csv.name)),
+      csv,
       data: data.reports.get(name) || null,
       json: () => reportJson(data.documents.get(name), name),
     };

@@ -3,9 +3,10 @@
 
     screenshots.py --site SITE --demo DEMO --out DIR [--all]
 
-Writes DIR/table.png (game 6's monster table) and DIR/compare.png (the demo
-image compared with a copy whose monster 5 has one more hit point), the
-pictures of the README; with --all also the whole page with results at
+Writes DIR/table.png (game 6's monster table), DIR/compare-list.png and
+DIR/compare.png (the demo image compared with a copy whose monster 5 has one
+more hit point: the list of reports, the report that differs), the pictures
+of the README; with --all also the whole page with results at
 desktop and phone width, light and dark, English and Japanese, a failure and
 the maps, to be looked at.
 """
