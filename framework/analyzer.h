@@ -3,9 +3,9 @@
 #pragma once
 
 #include "cli.h"
-#include "description.h"
 #include "report.h"
 #include "rom_image.h"
+#include "view.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -193,21 +193,24 @@ void write_json_object(report *out, Names &names, const Record &record) {
     report_write(out, "}", 1);
 }
 
-// The views a list of reports writes: the analysers' text, or vlexport's
-// CSV and JSON. Each list refers to the writers of its own views only, so
-// a program links only those.
-enum class views { text, data };
-
 // The view v of description D over count records, among the views Vs.
 template <views Vs, const auto &D, typename Names, typename Record>
 void write_views(report *out, view v, Names &names, const Record *records, int count) {
-    static_assert(well_formed(D), "a report's keys are lower-case ASCII, each once, and every column has a heading");
-    if constexpr (Vs == views::text)
+    // A description whose columns could not be made has been refused where
+    // they are, and one that breaks a rule of its own is refused here; no
+    // writer is made of either, so the build says only that.
+    if constexpr (!constant_description<D>) {
+        return;
+    } else if constexpr (!description_rules::keeps_the_rules(D)) {
+        description_rules::refuse<D>();
+    } else if constexpr (Vs == views::text) {
         write_text<D>(out, names, records, count);
-    else if (v == view::json)
-        write_json<D>(out, names, records, count);
-    else
-        write_csv<D>(out, names, records, count);
+    } else {
+        if (v == view::json)
+            write_json<D>(out, names, records, count);
+        else
+            write_csv<D>(out, names, records, count);
+    }
 }
 
 // A report's writer (report_entry) among the views Vs: description D over

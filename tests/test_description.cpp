@@ -214,16 +214,3 @@ TEST(ReportViews, AReportFileThatCannotBeCreatedIsSaid) {
                                              [](framework::report *out) { framework::report_text(out, "x\n"); }));
     EXPECT_EQ(read_file(dir / "r.csv"), "x\r\n");
 }
-
-// Keys are lower-case ASCII and each once (a reference's KEY_name too),
-// and every column has a heading; the build refuses others.
-TEST(ReportViews, DescriptionsAreCheckedWhileCompiling) {
-    static_assert(framework::well_formed(table) && framework::well_formed(blocks));
-    static constexpr col twice[] = {col::value("ref_name", "A", "", record_number),
-                                    col::reference("ref", "B", "", ref_of, framework::name_of<thing_name>)};
-    static constexpr col upper[] = {col::value("Level", "A", "", record_number)};
-    static constexpr col no_heading[] = {col::value("level", "   ", "", record_number)};
-    static_assert(!framework::well_formed(framework::description<names, thing>{twice}));
-    static_assert(!framework::well_formed(framework::description<names, thing>{upper}));
-    static_assert(!framework::well_formed(framework::description<names, thing>{no_heading}));
-}

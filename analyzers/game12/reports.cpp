@@ -30,7 +30,7 @@ constexpr monster_column monster_named =
     monster_column::label("name", u8"名前            "_sj, "%-14s :", record_name<monster_name>);
 
 constexpr auto monparam_columns =
-    framework::join(std::array{monster_no, monster_named}, framework::monster_stats<names, monster>("  %5d", ", %5ld"));
+    framework::join(std::array{monster_no, monster_named}, framework::monster_stats<names, monster>("  %5d", ", %5d"));
 constexpr framework::description<names, monster> monparam{monparam_columns};
 
 // The six resistances, in column order.
@@ -77,7 +77,7 @@ using group_column = framework::column<names, encounter_group>;
 
 template <std::size_t slot>
 constexpr auto sub_party_member =
-    framework::element_or_absent<&encounter_group::sub_party, slot, no_monster, names, encounter_group>;
+    framework::element_or_absent<&encounter_group::sub_party, slot, no_monster>;
 
 using group_block = framework::group_block<names, encounter_group>;
 

@@ -30,7 +30,7 @@ constexpr monster_column monster_named =
 
 constexpr auto monparam_columns = framework::join(
     std::array{monster_no, monster_named, monster_column::value("level", "   Lv", "  %3d", field<&monster::level>)},
-    framework::monster_stats<names, monster>(", %5d", ", %5ld"));
+    framework::monster_stats<names, monster>(", %5d", ", %5d"));
 constexpr framework::description<names, monster> monparam{monparam_columns};
 
 // The 14 resistances, in column order.
@@ -106,12 +106,12 @@ using map_report = framework::map_report<names, map_side, map_regions, 0>;
 using item_column = framework::column<names, item>;
 
 template <int kind>
-constexpr auto bonus = framework::field_where<&item::bonus, &item::bonus_kind, kind, names, item>;
+constexpr auto bonus = framework::field_where<&item::bonus, &item::bonus_kind, kind>;
 
 constexpr item_column itemparam_columns[] = {
     framework::number_column<names, item>,
     item_column::label("name", u8"名前                "_sj, "%-18s :", record_name<item_name>),
-    item_column::value("price", u8"   価格"_sj, " %6ld", field<&item::price>),
+    item_column::value("price", u8"   価格"_sj, " %6d", field<&item::price>),
     item_column::value("attack", u8" 攻撃力"_sj, ", %5d", bonus<attack_bonus>),
     item_column::value("defence", u8" 守備力"_sj, ", %5d", bonus<defence_bonus>),
     item_column::value("agility", u8" 素早さ"_sj, ", %5d", bonus<agility_bonus>),

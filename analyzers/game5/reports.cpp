@@ -120,7 +120,7 @@ using item_column = framework::column<names, item>;
 constexpr item_column itemparam_columns[] = {
     framework::number_column<names, item>,
     item_column::label("name", u8"名前                "_sj, "%-18s :", record_name<item_name>),
-    item_column::value("price", u8"   価格"_sj, " %6ld", field<&item::price>),
+    item_column::value("price", u8"   価格"_sj, " %6d", field<&item::price>),
     item_column::value("rise", u8" 上昇値"_sj, ", %5d", field<&item::rise>),
 };
 constexpr framework::description<names, item> itemparam{itemparam_columns};

@@ -129,7 +129,7 @@ constexpr framework::description<names, party_character> chrregist{chrregist_col
 
 // An empty equipment slot holds 0.
 template <std::size_t slot>
-constexpr auto equipment = framework::element_or_absent<&party_character::equipment, slot, 0, names, party_character>;
+constexpr auto equipment = framework::element_or_absent<&party_character::equipment, slot, 0>;
 
 constexpr character_column chrequip_columns[] = {
     character_no,
@@ -169,7 +169,7 @@ constexpr levelup_column chrlvup_slots[] = {
     levelup_column::value("defence", u8"   守"_sj, ", %3d", level_stat<4>),
     levelup_column::value("wisdom", u8"   賢"_sj, ", %3d", level_stat<5>),
     levelup_column::value("style", u8"   格"_sj, ", %3d", level_stat<6>),
-    levelup_column::value("experience", u8"    経験値"_sj, ", %8ld",
+    levelup_column::value("experience", u8"    経験値"_sj, ", %8d",
                           [](names &, const levelup_block &b, int, int level) -> std::int64_t {
                               return b.rows[level].experience;
                           }),
@@ -184,13 +184,13 @@ constexpr framework::description<names, levelup_block> chrlvup{
 using item_column = framework::column<names, item>;
 
 template <int kind>
-constexpr auto bonus = framework::field_where<&item::bonus, &item::bonus_kind, kind, names, item>;
+constexpr auto bonus = framework::field_where<&item::bonus, &item::bonus_kind, kind>;
 
 constexpr item_column itemparam_columns[] = {
     framework::number_column<names, item>,
     item_column::label("name", u8"名前                "_sj, "%-18s :", record_name<item_name>),
-    item_column::value("price", u8"   価格"_sj, " %6ld", field<&item::price>),
-    item_column::value("value", u8"      値"_sj, ", %6ld", field<&item::value>),
+    item_column::value("price", u8"   価格"_sj, " %6d", field<&item::price>),
+    item_column::value("value", u8"      値"_sj, ", %6d", field<&item::value>),
     item_column::value("attack", u8" 攻撃力"_sj, ", %5d", bonus<attack_bonus>),
     item_column::value("defence", u8" 守備力"_sj, ", %5d", bonus<defence_bonus>),
     item_column::value("agility", u8" 素早さ"_sj, ", %5d", bonus<agility_bonus>),
