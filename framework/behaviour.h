@@ -42,7 +42,7 @@ template <typename Names, typename Monster, auto MonsterName>
 struct monster_block {
     using column_type = column<Names, Monster>;
     static constexpr column_type no =
-        column_type::value("no", "", "[No.%03d(%02X): ", record_number<Names, Monster>).titled("No.");
+        column_type::value("no", "", "[No.%03d(%02X): ", record_number<Names, Monster>).titled("No.").keyed();
     static constexpr column_type name =
         column_type::label("name", "", "%s]\n", record_name<MonsterName>).titled(u8"名前"_sj);
 };
@@ -62,17 +62,19 @@ struct action_count_line {
 
 // The slots of a monster's block: "No. 行動", then a line per action, its
 // number from 01, the name that ActionName gives its code and the note that
-// Note gives it in parentheses, each left out when empty.
-template <typename Names, typename Monster, auto ActionName, auto Note>
+// Note gives it in parentheses, each left out when empty. Where the code is
+// the number of a spell, Spells names the report of the spells.
+template <typename Names, typename Monster, auto ActionName, auto Note, const char *Spells = nullptr>
 struct action_slots {
     using column_type = column<Names, Monster>;
     static const char *note(Names &, const Monster &m, int, int slot) { return Note(m.actions[slot]); }
     static int count(Names &, const Monster &m, int) { return static_cast<int>(std::size(m.actions)); }
     static constexpr column_type columns[] = {
-        column_type::value("slot", "No.", "%02d:", slot_number_from_1<Names, Monster>),
+        column_type::value("slot", "No.", "%02d:", slot_number_from_1<Names, Monster>).keyed(),
         column_type::reference("action", u8" 行動"_sj, " %s", slot_element<&Monster::actions>,
                                name_of<ActionName, Names>)
-            .omitted_when_empty(),
+            .omitted_when_empty()
+            .refers_to(Spells),
         column_type::label("note", "", " (%s)", note).titled(u8"備考"_sj).omitted_when_empty(),
     };
 };

@@ -47,6 +47,7 @@
 
 #include "layout.h"
 #include "report.h"
+#include "sjis.h"
 #include "view.h"
 
 #include <array>
@@ -67,16 +68,18 @@ inline constexpr std::int64_t absent = std::numeric_limits<std::int64_t>::min();
 enum class column_kind { number, text, reference, marked };
 
 // Which stored value of its record a number column shows: the member of
-// the record it is taken from (its tag, layout.h), the stored value that
-// it shows as absent, and the member whose value must be `wanted` for the
-// value to be shown at all (0 elsewhere: an item's bonus to the statistic
-// its kind names).
+// the record it is taken from (its tag, layout.h), the value that it shows
+// as absent, and the member whose value must be `wanted` (or, with
+// wanted_not, anything but) for the value to be shown at all: an item's
+// bonus to the statistic its kind names (0 elsewhere), a slot that its
+// slot code marks as used (absent elsewhere).
 struct value_origin {
     const void *member = nullptr;
     bool has_none = false;
     std::int64_t none = 0;
     const void *condition = nullptr;
     std::int64_t wanted = 0;
+    bool wanted_not = false;
 };
 
 template <typename Names, typename Record>
@@ -145,6 +148,7 @@ struct column {
     const void *names = nullptr;      // a record's name: the lookup's tag
     bool row_key = false;             // part of the key of a row
     const char *refers = nullptr;     // the report whose records a reference names
+    const stored_place *stored = nullptr;  // where the value lies, where no layout tells it
 
     static consteval column value(const char *key, const char *header, const char *format,
                                   number_source<Names, Record> number) {
@@ -200,6 +204,13 @@ struct column {
     constexpr column refers_to(const char *report) const {
         column c = *this;
         c.refers = report;
+        return c;
+    }
+    // Stored at the place given, for a value that no record layout holds
+    // (a map's cells).
+    constexpr column stored_at(const stored_place &place) const {
+        column c = *this;
+        c.stored = &place;
         return c;
     }
 
@@ -392,6 +403,37 @@ template <typename Names, typename Record>
 inline constexpr column<Names, Record> wide_number_column =
     column<Names, Record>::value("no", "No.       ", "%03d(%03X): ", record_number<Names, Record>).keyed();
 
+// The name column of a table report: the name that Lookup gives the
+// record's number, left-aligned in a field of Width bytes, then " :"; its
+// header "名前" as wide.
+namespace value_detail {
+template <std::size_t Width>
+inline constexpr auto name_header = [] {
+    constexpr const char *name = u8"名前"_sj;
+    std::array<char, Width + 3> h{};
+    std::size_t n = 0;
+    for (; name[n] != '\0'; ++n)
+        h[n] = name[n];
+    for (; n < Width + 2; ++n)
+        h[n] = ' ';
+    return h;
+}();
+template <std::size_t Width>
+inline constexpr auto name_format = [] {
+    std::array<char, 16> f{'%', '-'};
+    std::size_t n = 2;
+    char digits[8] = {};
+    std::size_t d = 0;
+    for (std::size_t w = Width; w > 0; w /= 10)
+        digits[d++] = static_cast<char>('0' + w % 10);
+    while (d > 0)
+        f[n++] = digits[--d];
+    for (char c : {'s', ' ', ':'})
+        f[n++] = c;
+    return f;
+}();
+}  // namespace value_detail
+
 namespace value_detail {
 
 template <auto Member, typename Names, typename Record>
@@ -523,6 +565,16 @@ struct record_name_t {
 };
 template <auto Lookup>
 inline constexpr record_name_t<Lookup> record_name{};
+
+// The columns a table report's rows begin with: the record's number and
+// its name, the name Width bytes wide; Wide takes the number of three
+// hexadecimal digits.
+template <typename Names, typename Record, auto Lookup, std::size_t Width, bool Wide = false>
+inline constexpr std::array<column<Names, Record>, 2> numbered_names = {
+    Wide ? wide_number_column<Names, Record> : number_column<Names, Record>,
+    column<Names, Record>::label("name", value_detail::name_header<Width>.data(),
+                                 value_detail::name_format<Width>.data(), record_name<Lookup>),
+};
 
 // The name that Lookup gives a number that a column refers to.
 template <auto Lookup, typename Names>

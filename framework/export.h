@@ -15,6 +15,7 @@
 
 #include "description.h"
 #include "report.h"
+#include "report_meta.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -214,10 +215,15 @@ void write_views(report *out, view v, Names &names, const Record *records, int c
 }
 
 // A report's writer (report_entry) among the views Vs: description D over
-// the Count records of the member Table of a run's tables.
-template <views Vs, const auto &D, auto Table, int Count, typename Names, typename Tables>
-void records_writer(report *out, view v, Names &names, const Tables &tables) {
-    write_views<Vs, D>(out, v, names, tables.*Table, Count);
-}
+// the records of the member Table of a run's tables, which lie at Place
+// in the image (and are as many as the table there has).
+template <views Vs, const auto &D, auto Table, const table_place *Place>
+struct records_writer {
+    template <typename Names, typename Tables>
+    static void write(report *out, view v, Names &names, const Tables &tables) {
+        write_views<Vs, D>(out, v, names, tables.*Table, Place->count);
+    }
+    static constexpr const report_meta *meta = &meta_of<D, Place>;
+};
 
 }  // namespace framework

@@ -17,10 +17,12 @@
 
 #include "cli.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <type_traits>
+#include <utility>
 
 namespace framework {
 
@@ -50,16 +52,20 @@ struct bits {
     constexpr int first_bit() const { return byte * 8 + shift; }
 };
 
-// A value whose stored bits are a code rather than the number itself.
+// A value whose stored bits are a code rather than the number itself. A
+// code may read another value of the same record (`other`, by its member's
+// tag; the value is then that member's, else 0), which the layout lists
+// first: game 5 keeps a range's high end as its width from the low end.
 struct value_code {
     // The value of stored bits.
-    std::int64_t (*decode)(std::int64_t raw);
+    std::int64_t (*decode)(std::int64_t raw, std::int64_t other);
     // The stored bits of a value, given the bits it holds now: false when
     // the value has no code, with the reason (an English phrase) in why.
-    bool (*encode)(std::int64_t value, std::int64_t now, std::int64_t *raw, const char **why);
+    bool (*encode)(std::int64_t value, std::int64_t now, std::int64_t other, std::int64_t *raw, const char **why);
     // The smallest and the largest value that has a code.
     std::int64_t least;
     std::int64_t most;
+    const void *other = nullptr;
 };
 
 // A value kept in another record that the record names: the record of
@@ -72,15 +78,11 @@ struct via_record {
     const int *fixed = nullptr;
 };
 
-// Where one stored value of a record lies, and the member of the unpacked
-// record it goes into. The member is known by its tag (member_tag or
-// element_tag below), which a report column also names, so that a column
-// knows where its value is stored.
-template <typename Record>
-struct stored {
-    const void *member;
-    std::int32_t *(*into)(Record &, int element);
-    int elements;  // 1; or the slots of an array member, each slot_bits on
+// Where one stored value lies: its run of bits, or two (low, then high),
+// those of slot k of a block k * slot_bits on; two's complement or not;
+// its code, where its bits are one; the record it lies in, where that is
+// another record than the one it belongs to.
+struct stored_place {
     bits low;
     bits high = {0, 0, 0};
     int slot_bits = 0;
@@ -88,29 +90,49 @@ struct stored {
     const value_code *code = nullptr;
     const via_record *via = nullptr;
 
+    constexpr int width() const { return low.width + high.width; }
+};
+
+// A stored value of a record and the member of the unpacked record it goes
+// into. The member is known by its tag (member_tag or element_tag below),
+// which a report column also names, so that a column knows where its value
+// is stored.
+template <typename Record>
+struct stored {
+    const void *member;
+    std::int32_t *(*into)(Record &, int element);
+    int elements;  // 1; or the slots of an array member, each slot_bits on
+    stored_place place;
+
     // The value in two runs: low as given, then high.
-    constexpr stored then(bits high_bits) const {
+    constexpr stored then(bits high) const {
         stored s = *this;
-        s.high = high_bits;
+        s.place.high = high;
         return s;
     }
     // A two's complement number of its width.
     constexpr stored as_signed() const {
         stored s = *this;
-        s.is_signed = true;
+        s.place.is_signed = true;
         return s;
     }
     constexpr stored coded(const value_code &c) const {
         stored s = *this;
-        s.code = &c;
+        s.place.code = &c;
         return s;
     }
     constexpr stored in_record_named_by(const via_record &v) const {
         stored s = *this;
-        s.via = &v;
+        s.place.via = &v;
         return s;
     }
 };
+
+// A record type's layout: every stored value of it. Each game gives the
+// layout of its record types (layouts.h in its folder); a record without
+// one has no stored values.
+template <typename Record>
+inline constexpr std::span<const stored<Record>> layout_of = {};
 
 // The tag of a record member, and of element I of an array member: an
 // object whose address stands for the member while compiling.
@@ -149,14 +171,14 @@ struct member_class<T C::*> {
 template <auto Member>
 constexpr auto at(int byte, int shift, int width) {
     using Record = typename layout_detail::member_class<decltype(Member)>::type;
-    return stored<Record>{&member_tag<Member>, layout_detail::member_of<Member, Record>, 1, {byte, shift, width}};
+    return stored<Record>{&member_tag<Member>, layout_detail::member_of<Member, Record>, 1, {{byte, shift, width}}};
 }
 // ... into element I of the array member Member.
 template <auto Member, std::size_t I>
 constexpr auto at(int byte, int shift, int width) {
     using Record = typename layout_detail::member_class<decltype(Member)>::type;
     return stored<Record>{&element_tag<Member, I>, layout_detail::element_of<Member, I, Record>, 1,
-                          {byte, shift, width}};
+                          {{byte, shift, width}}};
 }
 // ... into every element of the array member Member, the values of a
 // block's slots: slot k from bit k * slot_bits on.
@@ -165,15 +187,24 @@ constexpr auto slots_at(int byte, int shift, int width, int slot_bits) {
     using Record = typename layout_detail::member_class<decltype(Member)>::type;
     using Array = typename layout_detail::member_class<decltype(Member)>::value;
     stored<Record> s{&member_tag<Member>, layout_detail::slot_of<Member, Record>,
-                     static_cast<int>(std::extent_v<Array>), {byte, shift, width}};
-    s.slot_bits = slot_bits;
+                     static_cast<int>(std::extent_v<Array>), {{byte, shift, width}}};
+    s.place.slot_bits = slot_bits;
     return s;
+}
+// ... into each element of the array member Member, element I at runs[I].
+template <auto Member, std::size_t N>
+consteval auto elements_at(const bits (&runs)[N]) {
+    using Record = typename layout_detail::member_class<decltype(Member)>::type;
+    return [&]<std::size_t... I>(std::index_sequence<I...>) consteval {
+        return std::array<stored<Record>, N>{
+            stored<Record>{&element_tag<Member, I>, layout_detail::element_of<Member, I, Record>, 1, {runs[I]}}...};
+    }(std::make_index_sequence<N>{});
 }
 // A value whose runs all lie in tables of their own.
 template <auto Member>
 constexpr auto at(bits run) {
     using Record = typename layout_detail::member_class<decltype(Member)>::type;
-    return stored<Record>{&member_tag<Member>, layout_detail::member_of<Member, Record>, 1, run};
+    return stored<Record>{&member_tag<Member>, layout_detail::member_of<Member, Record>, 1, {run}};
 }
 
 // The bits of a run, read from the bytes it lies in (byte 0 of the record
@@ -199,30 +230,56 @@ inline void put_bits(unsigned char *b, bits r, std::uint32_t value) {
 inline std::int64_t join_runs(std::uint32_t low, std::uint32_t high, int low_width) {
     return std::int64_t{low} | (std::int64_t{high} << low_width);
 }
-template <typename Record>
-std::int64_t decoded(const stored<Record> &s, std::int64_t raw) {
+inline std::int64_t decoded(const stored_place &s, std::int64_t raw, std::int64_t other = 0) {
     if (s.code != nullptr)
-        return s.code->decode(raw);
-    int width = s.low.width + s.high.width;
-    if (s.is_signed && (raw >> (width - 1)) != 0)
-        return raw - (std::int64_t{1} << width);
+        return s.code->decode(raw, other);
+    if (s.is_signed && (raw >> (s.width() - 1)) != 0)
+        return raw - (std::int64_t{1} << s.width());
     return raw;
 }
 
+// The raw bits of slot k of a value from the record at b (the record it
+// lies in), its runs joined.
+inline std::int64_t raw_bits(const stored_place &s, const unsigned char *b, int k = 0) {
+    bits low = s.low;
+    low.byte += (low.shift + k * s.slot_bits) / 8;
+    low.shift = (low.shift + k * s.slot_bits) % 8;
+    std::uint32_t high = s.high.width > 0 ? get_bits(b, s.high) : 0;
+    return join_runs(get_bits(b, low), high, low.width);
+}
+
+// The value, already unpacked, that a code reads besides its own bits.
+template <typename Record>
+std::int64_t other_value(const stored<Record> &s, Record &r, int k) {
+    if (s.place.code == nullptr || s.place.code->other == nullptr)
+        return 0;
+    for (const stored<Record> &o : layout_of<Record>)
+        if (o.member == s.place.code->other)
+            return *o.into(r, k);
+    return 0;
+}
+
 // Unpacks the values of a record that lie in the record itself (b is its
-// first byte) into the members their layout names.
-template <typename Record, std::size_t N>
-void unpack(const stored<Record> (&layout)[N], const unsigned char *b, Record &r) {
-    for (const stored<Record> &s : layout) {
-        if (s.low.in != nullptr || s.via != nullptr)
+// first byte) into the members its layout names.
+template <typename Record>
+void unpack(const unsigned char *b, Record *r) {
+    for (const stored<Record> &s : layout_of<Record>) {
+        if (s.place.low.in != nullptr || s.place.high.in != nullptr || s.place.via != nullptr)
             continue;
-        for (int k = 0; k < s.elements; ++k) {
-            bits low = s.low;
-            low.byte += (low.shift + k * s.slot_bits) / 8;
-            low.shift = (low.shift + k * s.slot_bits) % 8;
-            std::uint32_t high = s.high.width > 0 ? get_bits(b, s.high) : 0;
-            *s.into(r, k) = static_cast<std::int32_t>(decoded(s, join_runs(get_bits(b, low), high, low.width)));
-        }
+        for (int k = 0; k < s.elements; ++k)
+            *s.into(*r, k) = static_cast<std::int32_t>(decoded(s.place, raw_bits(s.place, b, k), other_value(s, *r, k)));
+    }
+}
+
+// Unpacks the values of a record that lie in the other record that `via`
+// names (b is that record's first byte).
+template <typename Record>
+void unpack_via(const unsigned char *b, Record *r, const via_record &via) {
+    for (const stored<Record> &s : layout_of<Record>) {
+        if (s.place.via != &via)
+            continue;
+        for (int k = 0; k < s.elements; ++k)
+            *s.into(*r, k) = static_cast<std::int32_t>(decoded(s.place, raw_bits(s.place, b, k), other_value(s, *r, k)));
     }
 }
 

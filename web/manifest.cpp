@@ -34,8 +34,8 @@ struct cartridge {
     std::vector<std::string> group_reports;
 };
 
-template <class Entry, std::size_t N>
-std::vector<const char *> names_of(const Entry (&entries)[N]) {
+template <class Entry, std::size_t N = std::dynamic_extent>
+std::vector<const char *> names_of(std::span<const Entry, N> entries) {
     std::vector<const char *> names;
     for (const Entry &e : entries)
         names.push_back(e.name);

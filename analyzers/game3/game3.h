@@ -21,10 +21,12 @@
 
 #include "framework/analyzer.h"
 #include "framework/encounter_map.h"
+#include "framework/game.h"
 #include "framework/names.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace game3 {
 
@@ -139,7 +141,13 @@ encounter_group *read_encounter_groups();
 encounter_map *read_encounter_map();
 
 // The label and shape of each map, in ROM order.
-extern const framework::map_region map_regions[region_count];
+// Six whole 16 x 16 maps. Maps 2 and 3 are unused in the game: their
+// labels call them dummies.
+inline constexpr framework::map_region map_regions[region_count] = {
+    {u8"フィールド"_sj, map_side, map_side},       {u8"ベルタリオ"_sj, map_side, map_side},
+    {u8"ダミー1"_sj, map_side, map_side},          {u8"ダミー2"_sj, map_side, map_side},
+    {u8"フィールド(海上)"_sj, map_side, map_side}, {u8"ベルタリオ(海上)"_sj, map_side, map_side},
+};
 
 // ---- Items and spells ----------------------------------------------------
 
@@ -196,7 +204,9 @@ void free_tables(tables &t);
 
 // The reports in the order written: as text (the analyser), and as CSV
 // and JSON (vlexport).
-extern const framework::report_entry<names, tables> (&reports)[9];
-extern const framework::report_entry<names, tables> (&data_reports)[9];
+extern const std::span<const framework::report_entry<names, tables>> reports;
+extern const std::span<const framework::report_entry<names, tables>> data_reports;
+// The game as data: its reports and a run over the open image.
+extern const framework::game_data data;
 
 }  // namespace game3

@@ -24,10 +24,12 @@
 
 #include "framework/analyzer.h"
 #include "framework/encounter_map.h"
+#include "framework/game.h"
 #include "framework/names.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace game6 {
 
@@ -157,7 +159,12 @@ encounter_group *read_encounter_groups();
 encounter_map *read_encounter_map();
 
 // The label and shape of each map, in ROM order.
-extern const framework::map_region map_regions[region_count];
+// Six whole 16 x 16 maps.
+inline constexpr framework::map_region map_regions[region_count] = {
+    {u8"上の世界"_sj, map_side, map_side},       {u8"下の世界"_sj, map_side, map_side},
+    {u8"下の世界(海底)"_sj, map_side, map_side}, {u8"はざまの世界"_sj, map_side, map_side},
+    {u8"上の世界(海上)"_sj, map_side, map_side}, {u8"下の世界(海上)"_sj, map_side, map_side},
+};
 
 // ---- Party characters and level-ups ---------------------------------------
 
@@ -255,7 +262,9 @@ void free_tables(tables &t);
 
 // The reports in the order written: as text (the analyser), and as CSV
 // and JSON (vlexport).
-extern const framework::report_entry<names, tables> (&reports)[12];
-extern const framework::report_entry<names, tables> (&data_reports)[12];
+extern const std::span<const framework::report_entry<names, tables>> reports;
+extern const std::span<const framework::report_entry<names, tables>> data_reports;
+// The game as data: its reports and a run over the open image.
+extern const framework::game_data data;
 
 }  // namespace game6
