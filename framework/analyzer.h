@@ -23,17 +23,6 @@ namespace framework {
 // reports are written.
 void start_analysis(int argc, char **argv, const char *banner, const char *title, char *dst);
 
-// A table of count records that lie back to back at a ROM offset, each of
-// record_size bytes unpacked into one entry: one heap block, filled by one
-// read of the image.
-template <typename Entry, void (*unpack)(const unsigned char *, Entry *)>
-Entry *read_records(std::int64_t offset, int count, int record_size) {
-    auto *table = static_cast<Entry *>(alloc_table(static_cast<std::size_t>(count), sizeof(Entry)));
-    rom_read_records(offset, static_cast<std::size_t>(count), static_cast<std::size_t>(record_size),
-                     [table](const unsigned char *record, std::size_t k) { unpack(record, &table[k]); });
-    return table;
-}
-
 struct report_meta;
 
 // The table of records at a place of the image, each unpacked by its
@@ -43,6 +32,10 @@ Entry *read_table(const table_place &place) {
     auto *table = static_cast<Entry *>(alloc_table(static_cast<std::size_t>(place.count), sizeof(Entry)));
     rom_read_records(place.offset, static_cast<std::size_t>(place.count), static_cast<std::size_t>(place.record_size),
                      [table](const unsigned char *record, std::size_t k) { unpack(record, &table[k]); });
+    for (const fixed_value &f : place.fixed)
+        for (const stored<Entry> &s : layout_of<Entry>)
+            if (s.member == f.member && f.record >= 0 && f.record < place.count)
+                *s.into(table[f.record], 0) = f.value;
     return table;
 }
 

@@ -133,7 +133,8 @@ struct map_report {
     struct writer {
         template <typename, typename Tables>
         static void write(report *out, view v, Names &names, const Tables &tables) {
-            write_views<Vs, value>(out, v, names, (tables.*Map)->cells, static_cast<int>(std::size(Regions)));
+            write_views<Vs, value>(out, v, names, (tables.*Map)->cells, static_cast<int>(std::size(Regions)),
+                                   meta);
         }
         static constexpr const report_meta *meta = &meta_of<value, &map_place<Regions, Offset>>;
     };

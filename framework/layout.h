@@ -26,14 +26,23 @@
 
 namespace framework {
 
+// A value that the program fixes for one record, whatever its record
+// holds: the member (its tag, below) and the record's number.
+struct fixed_value {
+    const void *member;
+    int record;
+    std::int32_t value;
+};
+
 // A table of records back to back from a ROM offset; records_at, where
 // given, holds the ROM offset of each record instead (map regions of
-// different sizes).
+// different sizes); fixed, the values the program fixes for some records.
 struct table_place {
     std::int64_t offset;
     int record_size;
     int count;
     const std::int64_t *records_at = nullptr;
+    std::span<const fixed_value> fixed = {};
 
     constexpr std::int64_t record(int k) const {
         return records_at != nullptr ? records_at[k] : offset + std::int64_t{k} * record_size;

@@ -36,6 +36,8 @@ struct column_meta {
     const stored_place *condition;
     std::int64_t wanted;
     bool wanted_not;
+    // The records whose value the program fixes (not stored for them).
+    std::span<const fixed_value> fixed;
 };
 
 struct report_meta {
@@ -102,7 +104,23 @@ struct record_of<description<Names, Record>> {
     using type = Record;
 };
 
-template <const auto &D>
+// The values that the table fixes for member, as a run of its list (the
+// table lists them member by member).
+constexpr std::span<const fixed_value> fixed_of(const table_place *t, const void *member) {
+    if (t == nullptr || member == nullptr)
+        return {};
+    std::size_t first = t->fixed.size();
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < t->fixed.size(); ++i)
+        if (t->fixed[i].member == member) {
+            if (first == t->fixed.size())
+                first = i;
+            ++n;
+        }
+    return n == 0 ? std::span<const fixed_value>{} : t->fixed.subspan(first, n);
+}
+
+template <const auto &D, const table_place *Table>
 inline constexpr auto columns = [] {
     using Record = typename record_of<std::remove_cvref_t<decltype(D)>>::type;
     std::array<column_meta, column_count<D>> out{};
@@ -114,7 +132,8 @@ inline constexpr auto columns = [] {
                   c.row_key,      c.refers,
                   c.names,        stored,
                   c.origin.has_none, c.origin.none,
-                  place_of<Record>(c.origin.condition), c.origin.wanted, c.origin.wanted_not};
+                  place_of<Record>(c.origin.condition), c.origin.wanted, c.origin.wanted_not,
+                  fixed_of(Table, c.origin.member)};
     }
     return out;
 }();
@@ -123,6 +142,6 @@ inline constexpr auto columns = [] {
 
 // The meta data of description D, its records (or blocks) lying at Table.
 template <const auto &D, const table_place *Table>
-inline constexpr report_meta meta_of = {meta_detail::columns<D>, !D.slots.empty(), Table};
+inline constexpr report_meta meta_of = {meta_detail::columns<D, Table>, !D.slots.empty(), Table};
 
 }  // namespace framework

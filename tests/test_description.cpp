@@ -43,11 +43,12 @@ using framework::record_name;
 using framework::record_number;
 
 constexpr col table_columns[] = {
-    col::value("no", "No.     ", "%03d(%02X): ", record_number),
+    col::value("no", "No.     ", "%03d(%02X): ", record_number).keyed(),
     col::label("name", "NAME    ", "%-6s :", record_name<thing_name>),
     col::value("level", "  Lv", "  %2d", field<&thing::level>),
     col::marked("flag", "  F", "  %s", field<&thing::flag>, mark),
-    col::reference("ref", " REF", ", %-6s", ref_of, framework::name_of<thing_name>),
+    col::reference("ref", " REF", ", %-6s", framework::field_or_absent<&thing::ref, -1>, framework::name_of<thing_name>)
+        .refers_to("things"),
     col::label("status", "", ", %s", status).titled("State").omitted_when_empty(),
 };
 constexpr framework::description<names, thing> table{table_columns};
@@ -70,6 +71,20 @@ constexpr col grid_slots[] = {col::value("cell", "", "%03d", code).titled("Cell"
 constexpr framework::description<names, thing> grid{grid_fields, grid_slots,
                                                     [](names &, const thing &t, int) { return t.slots; }, true,
                                                     [](names &, const thing &, int) { return 2; }};
+
+// Where a thing's level and reference are stored: the level a two's
+// complement number in bits 3-7 of byte 0, the reference byte 2.
+constexpr framework::stored<thing> thing_layout[] = {
+    framework::at<&thing::level>(0, 3, 5).as_signed(),
+    framework::at<&thing::ref>(2, 0, 8),
+};
+
+}  // namespace
+
+template <>
+inline constexpr std::span<const framework::stored<thing>> framework::layout_of<thing> = thing_layout;
+
+namespace {
 
 const thing things[3] = {
     {5, 1, 2, {0, -1, 3}, 3},
@@ -126,11 +141,14 @@ TEST(ReportViews, TableJson) {
               "{\"columns\": [\r\n"
               "{\"key\": \"no\", \"heading\": \"No.\", \"type\": \"number\"},\r\n"
               "{\"key\": \"name\", \"heading\": \"NAME\", \"type\": \"text\"},\r\n"
-              "{\"key\": \"level\", \"heading\": \"Lv\", \"type\": \"number\"},\r\n"
+              "{\"key\": \"level\", \"heading\": \"Lv\", \"type\": \"number\", \"stored\": {\"byte\": 0, \"shift\": 3, "
+              "\"bits\": 5, \"signed\": true, \"minimum\": -16, \"maximum\": 15}},\r\n"
               "{\"key\": \"flag\", \"heading\": \"F\", \"type\": \"number\"},\r\n"
-              "{\"key\": \"ref\", \"heading\": \"REF\", \"type\": \"number\"},\r\n"
+              "{\"key\": \"ref\", \"heading\": \"REF\", \"type\": \"number\", \"refers\": \"things\", \"stored\": {\"byte\": 2, "
+              "\"shift\": 0, \"bits\": 8, \"minimum\": 0, \"maximum\": 255, \"none\": -1}},\r\n"
               "{\"key\": \"ref_name\", \"heading\": \"REF\", \"type\": \"text\"},\r\n"
               "{\"key\": \"status\", \"heading\": \"State\", \"type\": \"text\"}],\r\n"
+              "\"primary_key\": [\"no\"],\r\n"
               "\"rows\": [\r\n"
               "{\"no\": 0, \"name\": \"A,\\\"q\\\"\\\\\", \"level\": 5, \"flag\": 1, \"ref\": 2, \"ref_name\": \"\", "
               "\"status\": \"high\"},\r\n"

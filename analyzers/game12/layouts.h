@@ -24,9 +24,19 @@ std::int64_t monster_number(std::int64_t raw, std::int64_t other);
 bool monster_bits(std::int64_t value, std::int64_t now, std::int64_t other, std::int64_t *raw, const char **why);
 inline constexpr framework::value_code monster_code{monster_number, monster_bits, 0, 253};
 
+// The hit points a game fixes for some of its monsters.
+template <const game_info &G>
+inline constexpr auto fixed_hp = [] {
+    std::array<framework::fixed_value, G.fixed_hp.size()> values{};
+    for (std::size_t k = 0; k < values.size(); ++k)
+        values[k] = {&framework::member_tag<&monster::hp>, G.fixed_hp[k].monster, G.fixed_hp[k].hp};
+    return values;
+}();
+
 // The tables of each game.
 template <const game_info &G>
-inline constexpr framework::table_place monster_place{G.monster_offset, monster_record_size, G.monster_count};
+inline constexpr framework::table_place monster_place{G.monster_offset, monster_record_size, G.monster_count, nullptr,
+                                                      fixed_hp<G>};
 template <const game_info &G>
 inline constexpr framework::table_place group_place{G.group_offset, G.group_record_size, G.group_count};
 // A byte per group: its level.

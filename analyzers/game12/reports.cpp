@@ -42,14 +42,14 @@ constexpr auto monregist_columns = framework::join(
 constexpr framework::description<names, monster> monregist{monregist_columns};
 
 // Game 2 only. Every stored item number is a drop; a number beyond the 65
-// items has no name and prints as a blank column.
+// items has no name and prints as a blank column. The items have names but
+// no report of their own.
 constexpr auto monitem_columns = framework::join(
     monster_named,
     std::array{
         monster_column::value("drop_difficulty", u8" 難度"_sj, "  %3d", field<&monster::drop_difficulty>),
         monster_column::reference("drop_item", u8"   道具"_sj, ",  %-14s", field<&monster::drop_item>,
-                                  name_of<item_name>)
-            .refers_to("vl2itemparam"),
+                                  name_of<item_name>),
     });
 constexpr framework::description<names, monster> monitem{monitem_columns};
 
@@ -131,7 +131,7 @@ template <framework::views V, const auto &D, const framework::table_place &Place
 struct groups {
     template <typename, typename>
     static void write(framework::report *out, framework::view v, names &n, const tables &t) {
-        framework::write_views<V, D>(out, v, n, t.groups->groups, t.groups->count);
+        framework::write_views<V, D>(out, v, n, t.groups->groups, t.groups->count, meta);
     }
     static constexpr const framework::report_meta *meta = &framework::meta_of<D, &Place>;
 };
