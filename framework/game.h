@@ -7,6 +7,7 @@
 #pragma once
 
 #include "analyzer.h"
+#include "name_codes.h"
 #include "report.h"
 #include "report_meta.h"
 #include "view.h"
@@ -38,6 +39,14 @@ struct game_data {
     void (*write)(game_run *run, std::size_t k, report *out, view v);
     // Frees the tables and names.
     void (*finish)(game_run *run);
+    // Where the name that a lookup (its tag) gives a record lies, in the
+    // open image of a run.
+    name_place (*name_at)(game_run *run, const void *lookup, int record);
+    // A name in the game's codes (encode_name, name_codes.h), and codes
+    // decoded as the game decodes a name.
+    name_fit (*encode_name)(const char *text, std::size_t length, const unsigned char *now, std::size_t now_count,
+                            unsigned char *codes, std::size_t room, std::size_t *count, std::size_t *at);
+    char *(*decode_name)(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count);
 };
 
 namespace game_detail {
@@ -51,7 +60,7 @@ struct run_of {
 // List: a game's reports in a data view (an array of report_entry); Read,
 // NewNames and Free: its read_tables, new_names and free_tables, taking no
 // arguments.
-template <const auto &List, auto Read, auto NewNames, auto Free>
+template <const auto &List, auto Read, auto NewNames, auto Free, auto NamePlace>
 struct operations {
     using tables_type = decltype(Read());
     using names_type = std::remove_pointer_t<decltype(NewNames())>;
@@ -73,6 +82,9 @@ struct operations {
         auto *r = reinterpret_cast<run *>(g);
         List[k].write(out, v, *r->names, r->tables);
     }
+    static name_place name_at(game_run *g, const void *lookup, int record) {
+        return NamePlace(*reinterpret_cast<run *>(g)->names, lookup, record);
+    }
     static void finish(game_run *g) {
         auto *r = reinterpret_cast<run *>(g);
         Free(r->tables);
@@ -84,12 +96,12 @@ struct operations {
 }  // namespace game_detail
 
 // The game numbered `number` whose reports are List (its report_list in
-// the data views) and whose tables and names Read, NewNames and Free make
-// and free.
-template <const auto &List, auto Read, auto NewNames, auto Free>
+// the data views), whose tables and names Read, NewNames and Free make and
+// free, whose names NamePlace finds, Encode writes and Decode reads.
+template <const auto &List, auto Read, auto NewNames, auto Free, auto NamePlace, auto Encode, auto Decode>
 constexpr game_data make_game(int number) {
-    using ops = game_detail::operations<List, Read, NewNames, Free>;
-    return {number, ops::infos, ops::start, ops::write, ops::finish};
+    using ops = game_detail::operations<List, Read, NewNames, Free, NamePlace>;
+    return {number, ops::infos, ops::start, ops::write, ops::finish, ops::name_at, Encode, Decode};
 }
 
 }  // namespace framework

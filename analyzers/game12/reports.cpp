@@ -188,8 +188,10 @@ names *game2_names() { return new_names(game2); }
 }  // namespace
 
 const framework::game_data game1_data =
-    framework::make_game<game1_list<framework::views::data>, game1_tables, game1_names, free_tables>(1);
+    framework::make_game<game1_list<framework::views::data>, game1_tables, game1_names, free_tables, name_place_of,
+                         encode_name, decode_string>(1);
 const framework::game_data game2_data =
-    framework::make_game<game2_list<framework::views::data>, game2_tables, game2_names, free_tables>(2);
+    framework::make_game<game2_list<framework::views::data>, game2_tables, game2_names, free_tables, name_place_of,
+                         encode_name, decode_string>(2);
 
 }  // namespace game12

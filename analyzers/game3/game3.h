@@ -22,6 +22,7 @@
 #include "framework/analyzer.h"
 #include "framework/encounter_map.h"
 #include "framework/game.h"
+#include "framework/name_codes.h"
 #include "framework/names.h"
 
 #include <cstddef>
@@ -72,6 +73,17 @@ names *new_names();
 const char *monster_name(names &n, int number);
 const char *item_name(names &n, int number);
 const char *spell_name(names &n, int number);
+
+// Decodes count game codes into out (capacity bytes, zero-terminated),
+// dropping trailing blanks and cutting the text on a whole character to
+// capacity - 1 bytes.
+char *decode_string(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count);
+// Where the name that a lookup (its tag, framework::lookup_tag) gives a
+// record lies in the ROM; a name in the game's codes (framework::
+// encode_name with the game's characters), which decode_string decodes.
+framework::name_place name_place_of(names &n, const void *lookup, int record);
+framework::name_fit encode_name(const char *text, std::size_t length, const unsigned char *now, std::size_t now_count,
+                                unsigned char *codes, std::size_t room, std::size_t *count, std::size_t *at);
 
 // ---- Monsters ------------------------------------------------------------
 

@@ -175,6 +175,7 @@ void free_tables(tables &t) {
 }
 
 const framework::game_data data =
-    framework::make_game<report_list<framework::views::data>, read_tables, new_names, free_tables>(5);
+    framework::make_game<report_list<framework::views::data>, read_tables, new_names, free_tables, name_place_of,
+                         encode_name, decode_string>(5);
 
 }  // namespace game5
