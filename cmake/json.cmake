@@ -11,7 +11,7 @@ find_path(VL_JSON_INCLUDE_DIR nlohmann/json.hpp
   PATHS /usr/include /usr/local/include
   NO_CMAKE_FIND_ROOT_PATH
   DOC "Directory that holds nlohmann/json.hpp (Debian's package nlohmann-json3-dev)")
-if(NOT VL_JSON_INCLUDE_DIR)
+if(NOT EXISTS "${VL_JSON_INCLUDE_DIR}/nlohmann/json.hpp")
   message(FATAL_ERROR "nlohmann/json.hpp, the JSON library that the programs read JSON with, was not found: "
     "install Debian's package nlohmann-json3-dev (apt-get install nlohmann-json3-dev), or give the directory "
     "that holds nlohmann/json.hpp with -DVL_JSON_INCLUDE_DIR=<dir>")

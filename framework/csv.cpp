@@ -3,7 +3,6 @@
 #include "cp932.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace framework {
 
@@ -40,10 +39,10 @@ bool fail(csv_error &error, std::size_t line, std::string message) {
     return false;
 }
 
-std::string byte_text(const char *format, std::string_view text, std::size_t offset) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, format, static_cast<unsigned>(static_cast<unsigned char>(text[offset])));
-    return buf;
+// A byte as the messages name it: 0x and two upper-case hexadecimal digits.
+std::string byte_name(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return {'0', 'x', "0123456789ABCDEF"[b >> 4], "0123456789ABCDEF"[b & 0xF]};
 }
 
 bool is_break(char c) { return c == '\r' || c == '\n'; }
@@ -139,13 +138,14 @@ bool read_csv(std::string_view bytes, csv_table &table, csv_error &error) {
         std::size_t valid = valid_utf8_length(text);
         if (valid < text.size())
             return fail(error, line_of(text, valid),
-                        byte_text("the text is not UTF-8, though it begins with UTF-8's byte-order mark (byte 0x%02X)",
-                                  text, valid));
+                        "the text is not UTF-8, though it begins with UTF-8's byte-order mark (byte " +
+                            byte_name(text[valid]) + ")");
     } else if (std::size_t valid = valid_utf8_length(bytes); valid < bytes.size()) {
         std::size_t bad = 0;
         if (!sjis_to_utf8_strict(bytes, decoded, bad)) {
             std::size_t at = std::max(valid, bad);
-            return fail(error, line_of(bytes, at), byte_text("the byte 0x%02X is neither UTF-8 nor Shift-JIS text", bytes, at));
+            return fail(error, line_of(bytes, at),
+                        "the byte " + byte_name(bytes[at]) + " is neither UTF-8 nor Shift-JIS text");
         }
         read.encoding = text_encoding::shift_jis;
         text = decoded;

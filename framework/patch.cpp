@@ -1,11 +1,8 @@
 #include "patch.h"
 
-#include "cli.h"
 #include "crc32.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 namespace framework {
@@ -28,16 +25,21 @@ constexpr std::size_t bps_shortest = sizeof bps_magic + 3 + 12;
 // value would pass 2^56), and fits in 64 bits while it is read.
 constexpr int bps_number_bytes = 8;
 
-std::string text(const char *format, ...) VL_PRINTF_FORMAT(1, 2);
+// The numbers of the messages: sizes in decimal, offsets in hexadecimal
+// with 0x, CRC32s as eight hexadecimal digits (upper case).
+std::string dec(std::uint64_t v) { return std::to_string(v); }
 
-std::string text(const char *format, ...) {
-    char buf[256];
-    va_list ap;
-    va_start(ap, format);
-    int n = std::vsnprintf(buf, sizeof buf, format, ap);
-    va_end(ap);
-    return std::string(buf, n < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buf - 1));
+std::string hex_digits(std::uint64_t v, int width) {
+    std::string s;
+    do {
+        s.insert(s.begin(), "0123456789ABCDEF"[v & 0xF]);
+        v >>= 4;
+    } while (v != 0 || static_cast<int>(s.size()) < width);
+    return s;
 }
+
+std::string hex(std::uint64_t v) { return "0x" + hex_digits(v, 1); }
+std::string crc_text(std::uint32_t v) { return hex_digits(v, 8); }
 
 bool fail(patch_error &error, patch_fault fault, std::string message, std::uint32_t recorded = 0,
           std::uint32_t actual = 0) {
@@ -121,7 +123,7 @@ struct ips_writer {
         if (offset < ips_offset_end)
             return true;
         return fail(error, patch_fault::ips_offset_limit,
-                    text("The images differ at 0x%zX, beyond the 16 MiB that IPS can address", offset));
+                    "The images differ at " + hex(offset) + ", beyond the 16 MiB that IPS can address");
     }
 
     // Records of target[begin, end).
@@ -221,10 +223,10 @@ bool read_number(const unsigned char *patch, std::size_t &pos, std::size_t end, 
     for (int i = 0;; ++i) {
         if (pos >= end)
             return fail(error, patch_fault::cut_short,
-                        text("The BPS patch's number at 0x%zX runs into the checksums at its end", at));
+                        "The BPS patch's number at " + hex(at) + " runs into the checksums at its end");
         if (i == bps_number_bytes)
             return fail(error, patch_fault::bps_number,
-                        text("The BPS patch's number at 0x%zX is larger than any size or offset", at));
+                        "The BPS patch's number at " + hex(at) + " is larger than any size or offset");
         unsigned char x = patch[pos++];
         value += (x & 0x7F) * shift;
         if ((x & 0x80) != 0)
@@ -250,7 +252,7 @@ bool write_ips(std::span<const unsigned char> source, std::span<const unsigned c
     std::vector<unsigned char> out(std::begin(ips_magic), std::end(ips_magic));
     if (target.size() < source.size() && target.size() >= ips_offset_end)
         return fail(error, patch_fault::ips_size_limit,
-                    text("The target's size, %zu bytes, is beyond the 16 MiB that IPS can record", target.size()));
+                    "The target's size, " + dec(target.size()) + " bytes, is beyond the 16 MiB that IPS can record");
     ips_writer w{target, out, error};
     // Up to five equal bytes cost no more inside a record than the 5-byte
     // header of a record of their own.
@@ -323,7 +325,7 @@ bool apply_ips(std::span<const unsigned char> source, std::span<const unsigned c
         return fail(error, patch_fault::not_a_patch, "Not an IPS patch: it does not begin with \"PATCH\"");
     if (source.size() > max_patched_size)
         return fail(error, patch_fault::too_large,
-                    text("The image has %zu bytes, more than the 16 MiB that a patch is applied to", source.size()));
+                    "The image has " + dec(source.size()) + " bytes, more than the 16 MiB that a patch is applied to");
     std::vector<unsigned char> out(source.begin(), source.end());
     std::size_t pos = sizeof ips_magic;
     for (;;) {
@@ -332,13 +334,13 @@ bool apply_ips(std::span<const unsigned char> source, std::span<const unsigned c
             return n == pos ? fail(error, patch_fault::ips_no_end,
                                    "The IPS patch ends without its end marker \"EOF\": it may be cut short")
                             : fail(error, patch_fault::cut_short,
-                                   text("The IPS patch ends inside its record at 0x%zX", record));
+                                   "The IPS patch ends inside its record at " + hex(record));
         if (std::memcmp(p + pos, ips_end, sizeof ips_end) == 0) {
             pos += sizeof ips_end;
             break;
         }
         if (n - pos < 5)
-            return fail(error, patch_fault::cut_short, text("The IPS patch ends inside its record at 0x%zX", record));
+            return fail(error, patch_fault::cut_short, "The IPS patch ends inside its record at " + hex(record));
         const std::size_t offset = be(p + pos, 3);
         std::size_t length = be(p + pos + 3, 2);
         pos += 5;
@@ -346,17 +348,16 @@ bool apply_ips(std::span<const unsigned char> source, std::span<const unsigned c
         if (is_run) {
             if (n - pos < 3)
                 return fail(error, patch_fault::cut_short,
-                            text("The IPS patch ends inside its record at 0x%zX", record));
+                            "The IPS patch ends inside its record at " + hex(record));
             length = be(p + pos, 2);
         } else if (n - pos < length) {
-            return fail(error, patch_fault::cut_short, text("The IPS patch ends inside its record at 0x%zX", record));
+            return fail(error, patch_fault::cut_short, "The IPS patch ends inside its record at " + hex(record));
         }
         if (length > 0) {
             if (offset + length > max_patched_size)
                 return fail(error, patch_fault::too_large,
-                            text("The IPS patch's record at 0x%zX writes up to 0x%zX, past the 16 MiB that a "
-                                 "patched image may have",
-                                 record, offset + length - 1));
+                            "The IPS patch's record at " + hex(record) + " writes up to " + hex(offset + length - 1) +
+                                ", past the 16 MiB that a patched image may have");
             if (offset + length > out.size())
                 out.resize(offset + length, 0);
             if (is_run)
@@ -370,9 +371,8 @@ bool apply_ips(std::span<const unsigned char> source, std::span<const unsigned c
         std::size_t size = be(p + pos, 3);
         if (size > out.size())
             return fail(error, patch_fault::ips_size_beyond,
-                        text("The size after the IPS patch's end marker, %zu bytes, is larger than the patched "
-                             "image, %zu bytes",
-                             size, out.size()));
+                        "The size after the IPS patch's end marker, " + dec(size) +
+                            " bytes, is larger than the patched image, " + dec(out.size()) + " bytes");
         out.resize(size);
     } else if (n != pos) {
         return fail(error, patch_fault::ips_after_end,
@@ -391,12 +391,12 @@ bool apply_bps(std::span<const unsigned char> source, std::span<const unsigned c
     if (patch_kind_of(p, n) != patch_kind::bps)
         return fail(error, patch_fault::not_a_patch, "Not a BPS patch: it does not begin with \"BPS1\"");
     if (n < bps_shortest)
-        return fail(error, patch_fault::cut_short, text("The BPS patch has %zu bytes, too few to be one", n));
+        return fail(error, patch_fault::cut_short, "The BPS patch has " + dec(n) + " bytes, too few to be one");
     const std::uint32_t patch_crc = crc32(p, n - 4);
     if (patch_crc != le32(p + n - 4))
         return fail(error, patch_fault::bps_patch_crc,
-                    text("The BPS patch is damaged or cut short: its CRC32 is %08X, it records %08X",
-                         static_cast<unsigned>(patch_crc), static_cast<unsigned>(le32(p + n - 4))),
+                    "The BPS patch is damaged or cut short: its CRC32 is " + crc_text(patch_crc) + ", it records " +
+                        crc_text(le32(p + n - 4)),
                     le32(p + n - 4), patch_crc);
     const std::size_t actions_end = n - 12;
     std::size_t pos = sizeof bps_magic;
@@ -406,23 +406,22 @@ bool apply_bps(std::span<const unsigned char> source, std::span<const unsigned c
         return false;
     if (metadata_size > actions_end - pos)
         return fail(error, patch_fault::cut_short,
-                    text("The BPS patch's metadata, %llu bytes, runs past its end",
-                         static_cast<unsigned long long>(metadata_size)));
+                    "The BPS patch's metadata, " + dec(metadata_size) + " bytes, runs past its end");
     pos += static_cast<std::size_t>(metadata_size);
     if (target_size > max_patched_size)
         return fail(error, patch_fault::too_large,
-                    text("The BPS patch's target has %llu bytes, more than the 16 MiB that a patched image may have",
-                         static_cast<unsigned long long>(target_size)));
+                    "The BPS patch's target has " + dec(target_size) +
+                        " bytes, more than the 16 MiB that a patched image may have");
     const std::uint32_t source_crc = crc32(source.data(), source.size());
     if (source_crc != le32(p + n - 12))
         return fail(error, patch_fault::bps_source_crc,
-                    text("The patch was made for another image: the CRC32 of its source is %08X, this image's is %08X",
-                         static_cast<unsigned>(le32(p + n - 12)), static_cast<unsigned>(source_crc)),
+                    "The patch was made for another image: the CRC32 of its source is " + crc_text(le32(p + n - 12)) +
+                        ", this image's is " + crc_text(source_crc),
                     le32(p + n - 12), source_crc);
     if (source_size != source.size())
         return fail(error, patch_fault::bps_source_size,
-                    text("The patch was made for an image of %llu bytes, this image has %zu",
-                         static_cast<unsigned long long>(source_size), source.size()));
+                    "The patch was made for an image of " + dec(source_size) + " bytes, this image has " +
+                        dec(source.size()));
 
     const std::size_t size = static_cast<std::size_t>(target_size);
     std::vector<unsigned char> out;
@@ -439,22 +438,22 @@ bool apply_bps(std::span<const unsigned char> source, std::span<const unsigned c
         const std::size_t written = out.size();
         if (length > size - written)
             return fail(error, patch_fault::bps_action,
-                        text("The BPS patch's action at 0x%zX writes past the end of its target, %zu bytes", action,
-                             size));
+                        "The BPS patch's action at " + hex(action) + " writes past the end of its target, " + dec(size) +
+                            " bytes");
         const auto count = static_cast<std::size_t>(length);
         switch (command) {
         case source_read:
             if (count > source.size() || written > source.size() - count)
                 return fail(error, patch_fault::bps_action,
-                            text("The BPS patch's action at 0x%zX reads past the end of its source, %zu bytes", action,
-                                 source.size()));
+                            "The BPS patch's action at " + hex(action) + " reads past the end of its source, " +
+                                dec(source.size()) + " bytes");
             out.insert(out.end(), source.begin() + static_cast<std::ptrdiff_t>(written),
                        source.begin() + static_cast<std::ptrdiff_t>(written + count));
             break;
         case target_read:
             if (count > actions_end - pos)
                 return fail(error, patch_fault::bps_action,
-                            text("The BPS patch's action at 0x%zX reads past the end of its actions", action));
+                            "The BPS patch's action at " + hex(action) + " reads past the end of its actions");
             out.insert(out.end(), p + pos, p + pos + count);
             pos += count;
             break;
@@ -478,10 +477,9 @@ bool apply_bps(std::span<const unsigned char> source, std::span<const unsigned c
             }
             if (!inside)
                 return fail(error, patch_fault::bps_action,
-                            text(from_source ? "The BPS patch's action at 0x%zX copies from outside its source"
-                                             : "The BPS patch's action at 0x%zX copies from outside the target "
-                                               "written before it",
-                                 action));
+                            "The BPS patch's action at " + hex(action) +
+                                (from_source ? " copies from outside its source"
+                                             : " copies from outside the target written before it"));
             if (from_source) {
                 out.insert(out.end(), source.begin() + static_cast<std::ptrdiff_t>(at),
                            source.begin() + static_cast<std::ptrdiff_t>(at + count));
@@ -499,12 +497,12 @@ bool apply_bps(std::span<const unsigned char> source, std::span<const unsigned c
     }
     if (out.size() != size)
         return fail(error, patch_fault::bps_target_short,
-                    text("The BPS patch's actions write %zu of its target's %zu bytes", out.size(), size));
+                    "The BPS patch's actions write " + dec(out.size()) + " of its target's " + dec(size) + " bytes");
     const std::uint32_t target_crc = crc32(out.data(), out.size());
     if (target_crc != le32(p + n - 8))
         return fail(error, patch_fault::bps_target_crc,
-                    text("The patched image's CRC32 is %08X, not %08X as the patch records",
-                         static_cast<unsigned>(target_crc), static_cast<unsigned>(le32(p + n - 8))),
+                    "The patched image's CRC32 is " + crc_text(target_crc) + ", not " + crc_text(le32(p + n - 8)) +
+                        " as the patch records",
                     le32(p + n - 8), target_crc);
     target = std::move(out);
     error = {};
