@@ -40,7 +40,8 @@ inline constexpr char32_t malformed_utf8 = 0xFFFFFFFF;
 // U+00A3/U+FFE1 as 0x8192, U+00AC/U+FFE2 as 0x81CA, and the JIS-Roman
 // readings of two ASCII bytes, U+00A5 YEN SIGN as 0x5C and U+203E OVERLINE
 // as 0x7E. A character with two codes in the code page (the NEC and IBM
-// extensions repeat some) is written as Windows writes it.
+// extensions repeat some) is written as Windows and iconv write it: the
+// JIS X 0208 or NEC row 13 code, else the IBM extension's (0xFA-0xFC).
 bool utf8_to_sjis(std::string_view utf8, std::string &out, sjis_stop &stop);
 
 // Code page 932 text as UTF-8: out is replaced by the converted text and

@@ -19,7 +19,8 @@ constexpr std::size_t ips_eof_offset = 0x454F46;
 constexpr std::size_t ips_offset_end = std::size_t{1} << 24;
 // Lengths and run counts are 2 bytes.
 constexpr std::size_t ips_record_most = 0xFFFF;
-// The header's three numbers of one byte each and the three CRC-32s.
+// "BPS1", the three numbers of the header (a byte each at least) and the
+// three CRC32s.
 constexpr std::size_t bps_shortest = sizeof bps_magic + 3 + 12;
 // A number of more bytes than this is larger than any size or offset (its
 // value would pass 2^56), and fits in 64 bits while it is read.
@@ -484,7 +485,7 @@ bool apply_bps(std::span<const unsigned char> source, std::span<const unsigned c
                 out.insert(out.end(), source.begin() + static_cast<std::ptrdiff_t>(at),
                            source.begin() + static_cast<std::ptrdiff_t>(at + count));
             } else {
-                // out has room for the whole target: no byte moves.
+                // A byte at a time: the copy may read what it writes.
                 for (std::size_t k = 0; k < count; ++k) {
                     unsigned char b = out[at + k];
                     out.push_back(b);

@@ -9,8 +9,8 @@
 // BPS: "BPS1", the source size, target size and metadata size as the
 // format's variable-length numbers, the metadata, actions (SourceRead,
 // TargetRead, SourceCopy, TargetCopy) up to the last 12 bytes, and the
-// little-endian CRC-32s of the source, the target and the patch before
-// those last four bytes.
+// little-endian CRC32s (crc32.h) of the source, the target and the patch
+// before those last four bytes.
 //
 // Every function here takes any bytes: a malformed patch is a failure with
 // a plain reason, never a read outside the bytes given, and no patch makes
@@ -57,21 +57,23 @@ enum class patch_fault {
     ips_no_end,           // an IPS patch without its end marker "EOF"
     ips_after_end,        // bytes after "EOF" that are not a 3-byte size
     ips_size_beyond,      // the size after "EOF" is larger than the patched image
-    bps_patch_crc,        // the patch's own CRC-32 is not the one it records: it is damaged
+    bps_patch_crc,        // the patch's own CRC32 is not the one it records: it is damaged
     bps_source_crc,       // the patch was made for another image
     bps_source_size,      // the source's size is not the one the patch records
     bps_number,           // a number too large for any size or offset of a patch
     bps_action,           // an action that reads or copies outside its source, or writes past the target's end
     bps_target_short,     // the actions end before the target's size is written
-    bps_target_crc,       // the patched image's CRC-32 is not the one the patch records
+    bps_target_crc,       // the patched image's CRC32 is not the one the patch records
 };
 
 // What went wrong: the fault, and a fixed English text of it with its
 // numbers, a sentence without a final stop that the programs print as it
-// is (for example after "<path>: "). Sizes are in bytes, offsets in image
-// and patch are hexadecimal with 0x, CRC-32s eight upper-case hexadecimal
-// digits. For bps_source_crc, bps_target_crc and bps_patch_crc, recorded is
-// the CRC-32 that the patch records and actual the one of the bytes at hand.
+// is (for example after "<path>: "). Sizes are decimal numbers of bytes,
+// offsets into an image or a patch hexadecimal with 0x, CRC32s eight
+// upper-case hexadecimal digits. For bps_source_crc, bps_target_crc and
+// bps_patch_crc, recorded is the CRC32 that the patch records and actual
+// the one of the bytes at hand (the image's, the patched image's, the
+// patch's).
 struct patch_error {
     patch_fault fault = patch_fault::none;
     std::string message;
@@ -112,13 +114,14 @@ std::vector<unsigned char> write_bps(std::span<const unsigned char> source, std:
 bool apply_ips(std::span<const unsigned char> source, std::span<const unsigned char> patch,
                std::vector<unsigned char> &target, patch_error &error);
 
-// Applies a BPS patch to source, as apply_ips. Checked in this order: the
-// header, the patch's own CRC-32 (so that a damaged patch says so rather
-// than what the damage made of it), the target size against
-// max_patched_size, the source's CRC-32 (a patch made for another image is
-// refused with both CRC-32s), the source's size, every action, that the
-// actions wrote the whole target, and the target's CRC-32. The metadata is
-// skipped.
+// Applies a BPS patch to source, as apply_ips. Checked in this order:
+// "BPS1" and a length that holds a header and the checksums, the patch's
+// own CRC32 (so that a damaged or cut patch says so rather than what the
+// damage made of it), its three numbers and the metadata's length, the
+// target size against max_patched_size, the source's CRC32 (a patch made
+// for another image is refused with both CRC32s), the source's size, every
+// action as it comes, that the actions wrote the whole target, and the
+// target's CRC32. The metadata is skipped.
 bool apply_bps(std::span<const unsigned char> source, std::span<const unsigned char> patch,
                std::vector<unsigned char> &target, patch_error &error);
 
