@@ -371,9 +371,13 @@ bool decode_file(const decoder &d, const char *src, const char *dst, text_mode m
     }
     bool read_all = !std::ferror(s.fp) && s.read >= size;
     std::fclose(s.fp);
-    // A write or close that failed is a failure like a read that did.
-    bool written = framework::report_close(o);
-    return read_all && written;
+    // A source that could not be read whole gives no text; a write or close
+    // that failed is a failure like a read that did.
+    if (!read_all) {
+        framework::report_discard(o);
+        return false;
+    }
+    return framework::report_close(o);
 }
 
 int run(const decoder &d, int argc, char **argv) {

@@ -59,6 +59,13 @@ bool report_close(report *r) {
     return true;
 }
 
+void report_discard(report *r) {
+    int err = errno;
+    output_close(r->file, false);
+    std::free(r);
+    errno = err;
+}
+
 void report_too_large() { std::abort(); }
 
 void report_text(report *r, const char *text, std::size_t n) {

@@ -49,6 +49,10 @@ report *report_create(const char *path);
 // (errno then tells why), and then the file of that name is as it was.
 bool report_close(report *r);
 
+// Closes the file and frees the report without putting the file in place:
+// the file of that name stays as it was (a run that failed while it read).
+void report_discard(report *r);
+
 // Sends the collected text to the file; report_room calls it when the
 // buffer is full.
 void report_flush(report *r);

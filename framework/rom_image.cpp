@@ -14,6 +14,7 @@ namespace {
 
 std::FILE *image = nullptr;
 std::int64_t base = 0;
+std::int64_t image_size = 0;  // when it was opened
 // The internal header that the title search found.
 bool header_found = false;
 std::int64_t header_offset = 0;
@@ -64,9 +65,21 @@ std::size_t read_or_die(void *buf, std::size_t count, std::FILE *fp) {
 // Reads count bytes at ROM offset offset of the open image; a read that
 // reaches the end of the image only comes up short: returns the number of
 // bytes that were there.
+// Reads count bytes of the image from its position; fewer only where the
+// image ends. Fewer than the image held there when it was opened, and it
+// has shrunk since: what it holds now is no longer the image that was read.
+std::size_t read_image(void *buf, std::size_t count, std::int64_t at) {
+    std::size_t got = read_or_die(buf, count, image);
+    std::int64_t held = image_size - at;
+    if (got < count && held > static_cast<std::int64_t>(got))
+        image_ended();
+    return got;
+}
+
 std::size_t read_upto(void *buf, std::int64_t offset, std::size_t count) {
-    seek_or_die(image, base + offset, SEEK_SET);
-    return read_or_die(buf, count, image);
+    std::int64_t at = base + offset;
+    seek_or_die(image, at, SEEK_SET);
+    return read_image(buf, count, at);
 }
 
 // Map-mode byte of the header block: a low nibble of 0 puts the header at
@@ -150,6 +163,7 @@ bool open_image(const char *path) {
     // copy that could outlast a change of the file.
     std::setvbuf(fp, nullptr, _IONBF, 0);
     image = fp;
+    image_size = file_size(fp);
     base = 0;
     header_found = false;
     header_offset = 0;
@@ -160,7 +174,7 @@ bool open_image(const char *path) {
 // rom base from its map-mode byte.
 void take_header() {
     std::int64_t at = tell_or_die(image);
-    if (read_or_die(header_bytes, header_block_size, image) < header_block_size)
+    if (read_image(header_bytes, header_block_size, at) < header_block_size)
         image_ended();
     base = (header_bytes[map_mode_byte] & 0x0F) != 0 ? at - 0xFFC0 : at - 0x7FC0;
     header_found = true;
@@ -200,7 +214,7 @@ int rom_open_first(const char *path, const char *const *titles, int count) {
         while (found < 0 && file_find(image, prefix, common)) {
             std::int64_t at = tell_or_die(image);
             unsigned char field[title_size];
-            std::size_t got = read_or_die(field, sizeof field, image);
+            std::size_t got = read_image(field, sizeof field, at);
             for (int t = 0; t < count && found < 0; ++t) {
                 std::size_t length = std::strlen(titles[t]);
                 if (length <= got && std::memcmp(field, titles[t], length) == 0)
