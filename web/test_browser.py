@@ -405,14 +405,14 @@ def check_failures(page, args, demo, work):
         assert page.element("image-outcome").get_attribute("hidden") is None
         assert page.content("status") == f"{case}: the run failed. {failure}", page.content("status")
     # A cut image of game 3 (its name lists follow its tables) fails in its
-    # first report, which is marked incomplete; the others were never written.
+    # first report, which is left out like the others: no report is listed.
     cut3 = cases / "vl3cut.smc"
     cut3.write_bytes((demo / "vl3demo.smc").read_bytes()[:0x100000])
     exit, _ = page.run("image", cut3)
     assert exit == 1
-    items = page.driver.find_elements(By.CSS_SELECTOR, "#reports li")
-    assert [li.get_attribute("data-report") for li in items] == ["vl3monparam.txt"]
-    assert items[0].get_attribute("data-incomplete") is not None
+    assert page.driver.find_elements(By.CSS_SELECTOR, "#reports li") == []
+    assert "vl3analyzer: Fatal error in fread(): Unexpected end of file\n" in page.content("messages"), \
+        page.content("messages")
     # A chosen game other than the title found is warned about.
     exit, _ = page.run("image", demo / "vl5demo.smc")
     choose(page, "game", "6")
