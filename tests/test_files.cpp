@@ -333,8 +333,9 @@ TEST(OutputFiles, PermissionsLinksAndDevices) {
     umask(before);
     EXPECT_EQ(r.status, 0) << r.err;
     for (const std::string &name : game5_reports) {
-        if (name != "vl5monact.txt")
+        if (name != "vl5monact.txt") {
             EXPECT_TRUE(read_file(dir / ("out/" + name)) == read_file(whole / name)) << name;
+        }
     }
     auto mode_of = [](const std::string &path) {
         struct stat st;
