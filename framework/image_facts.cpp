@@ -162,7 +162,7 @@ image_facts read_image_facts() {
             ++c.parts;
         }
     if (size > 0)
-        rom_read_to_end(begin, add_piece, &c);
+        rom_read_to_end(begin, f.image_size, add_piece, &c);
     f.checksum_computed = cartridge_checksum(size, sum_of_part, &c);
     f.checksum_ok = f.checksum != absent && f.checksum == f.checksum_computed && (f.checksum ^ f.complement) == 0xFFFF;
     return f;

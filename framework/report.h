@@ -10,6 +10,7 @@
 #pragma once
 
 #include "cli.h"
+#include "files.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -19,20 +20,29 @@ namespace framework {
 
 constexpr std::size_t report_buffer_size = 64 * 1024;
 
+// A report goes to its file through an output_file (files.h): the file is
+// complete once report_close has put it in place, or is not there.
 struct report {
-    std::FILE *fp;
+    std::FILE *fp;  // the output's stream; null for a report kept in memory
+    output_file file;
     int error;  // errno of the first failed write; 0 while all went well
     std::size_t used;
     char data[report_buffer_size];
 };
 
-// Creates (or replaces) the file; null when it cannot be created (errno
-// tells why), and null with EBUSY when it is the open image (rom_is_file).
+// Starts the file (written beside it, see files.h); null when it cannot be
+// created (errno tells why), and null with EBUSY, before anything is
+// created, when it is the open image under any name (rom_is_file).
 report *report_create(const char *path);
-// Writes the collected text, closes the file and frees the report: true
-// when every byte reached the file, false when a write or the close failed
-// (errno then tells why).
+// Writes the collected text, closes the file, puts it in place and frees
+// the report: true when every byte reached the file, which now replaces any
+// file of its name; false when a write, the close or the rename failed
+// (errno then tells why), and then the file of that name is as it was.
 bool report_close(report *r);
+
+// Closes the file and frees the report without putting the file in place:
+// the file of that name stays as it was (a run that failed while it read).
+void report_discard(report *r);
 
 // Sends the collected text to the file; report_room calls it when the
 // buffer is full.

@@ -98,12 +98,6 @@ const std::string any_system_text = "\x01(system text)\x01";
 
 bool under_emulation() { return windows_programs() != nullptr; }
 
-std::string directory_as_image(const std::string &program, const std::string &path) {
-    if (under_emulation())
-        return program + ": Invalid ROM-Image file - " + path + "\n";
-    return program + ": Fatal error in fread(): " + system_text(EISDIR) + "\n";
-}
-
 namespace {
 
 std::string native_program_path(const std::string &name) { return std::string(VL_BIN_DIR) + "/" + name; }

@@ -148,6 +148,9 @@ async function runJobs(kind, jobs) {
   for (const j of jobs) vlJobPrograms[kind].add(j.program);
   try {
     const results = await Promise.all(jobs.map(async (j) => (await program(j.program)).run(j)));
+    // A file that a run left unfinished (it ended in a trap while writing
+    // it) is no result.
+    for (const r of results) r.files = r.files.filter((f) => !f.name.includes(vlManifest.incompleteMark));
     return job === vlJobs[kind] ? results : null;
   } catch (error) {
     // A run stopped fails in its worker; that is no failure of the job.
@@ -289,13 +292,6 @@ async function analyse() {
   const dataResults = results.slice(jobs.text.length);
   const data = readData(dataResults);
   const textFiles = mergeFiles(textResults);
-  // A run that ended in the middle of a report leaves that file, its last,
-  // incomplete: the analyser's text or the exporter's CSV.
-  const incomplete = new Set();
-  for (const result of results) {
-    if (result.status !== 0 && result.output.includes("Fatal error") && result.files.length > 0)
-      incomplete.add(result.files[result.files.length - 1].name);
-  }
   const exportFiles = mergeFiles(dataResults);
   const reports = textFiles.map((file) => {
     const name = fileStem(file.name);
@@ -303,7 +299,6 @@ async function analyse() {
     return {
       name,
       text: file,
-      incomplete: incomplete.has(file.name) || (csv !== null && incomplete.has(csv.name)),
       csv,
       data: data.reports.get(name) || null,
       json: () => reportJson(data.documents.get(name), name),
@@ -460,13 +455,6 @@ function renderReportList() {
     size.className = "note";
     size.textContent = text("bytes", report.text.bytes.length);
     item.append(view, " ", size);
-    if (report.incomplete) {
-      item.dataset.incomplete = "";
-      const mark = document.createElement("strong");
-      mark.className = "incomplete";
-      mark.textContent = text("incomplete");
-      item.append(" ", mark);
-    }
     const entries = comparisonOf(report.name);
     if (entries) {
       const count = vlDifferingRecords(entries);

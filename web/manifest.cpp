@@ -7,6 +7,7 @@
 // the encounter map and, per map block, the report of the groups its cells
 // name; and the decoders with their game.
 //   vlwebmanifest manifest.js PROGRAM...
+#include "framework/files.h"
 #include "analyzers/game12/game12.h"
 #include "analyzers/game3/game3.h"
 #include "analyzers/game5/game5.h"
@@ -83,13 +84,15 @@ int main(int argc, char **argv) {
         return 1;
     }
     std::fprintf(out, "// Written by vlwebmanifest from the programs' sources: the programs of the\n"
-                      "// page, the cartridges (title bytes of the internal header, analysers,\n"
-                      "// games and their reports, the map's groups) and the decoders.\n"
+                      "// page, the mark in the name of a file a run did not complete, the\n"
+                      "// cartridges (title bytes of the internal header, analysers, games and\n"
+                      "// their reports, the map's groups) and the decoders.\n"
                       "\"use strict\";\n"
                       "const vlManifest = {\n  programs: ");
     std::vector<const char *> programs(argv + 2, argv + argc);
     write_list(out, programs);
-    std::fprintf(out, ",\n  exporter: \"vlexport\",\n  cartridges: [\n");
+    std::fprintf(out, ",\n  exporter: \"vlexport\",\n  incompleteMark: \"%s\",\n  cartridges: [\n",
+                 framework::incomplete_mark);
     for (const cartridge &c : cartridges) {
         std::fprintf(out, "    {choice: \"%s\", analyzers: ", c.choice);
         write_list(out, c.analyzers);
