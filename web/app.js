@@ -205,7 +205,8 @@ function imageFailureWords(result, image, cartridge, found) {
     case "empty": return () => text("failedEmpty");
     case "cut": return () => text("failedCut", gameWords(game));
     case "otherGame": return () => text("failedOtherGame", gameWords(found.choice), gameWords(game));
-    default: return () => text("failedUntitled", gameWords(game));
+    case "untitled": return () => text("failedUntitled", gameWords(game));
+    default: return () => text("failedOther");
   }
 }
 const dumpFailureWords = (result) => ({crash: "failedTrap", memory: "failedMemory", other: "failedOther"})[dumpFailure(result)];
