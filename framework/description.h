@@ -150,25 +150,25 @@ struct column {
     const char *refers = nullptr;     // the report whose records a reference names
     const stored_place *stored = nullptr;  // where the value lies, where no layout tells it
 
-    static consteval column value(const char *key, const char *header, const char *format,
+    static constexpr column value(const char *key, const char *header, const char *format,
                                   number_source<Names, Record> number) {
         column c{key, header, format, column_kind::number, number.fn};
         c.origin = number.origin;
         return checked(c);
     }
-    static consteval column label(const char *key, const char *header, const char *format,
+    static constexpr column label(const char *key, const char *header, const char *format,
                                   text_source<Names, Record> text) {
         column c{key, header, format, column_kind::text, nullptr, text.fn};
         c.names = text.names;
         return checked(c);
     }
-    static consteval column reference(const char *key, const char *header, const char *format,
+    static constexpr column reference(const char *key, const char *header, const char *format,
                                       number_source<Names, Record> number, name_fn name) {
         column c{key, header, format, column_kind::reference, number.fn, nullptr, name};
         c.origin = number.origin;
         return checked(c);
     }
-    static consteval column marked(const char *key, const char *header, const char *format,
+    static constexpr column marked(const char *key, const char *header, const char *format,
                                    number_source<Names, Record> number, mark_fn mark) {
         column c{key, header, format, column_kind::marked, number.fn, nullptr, nullptr, mark};
         c.origin = number.origin;
@@ -218,7 +218,7 @@ struct column {
     // The key: a lower-case letter, then letters, digits and '_'. The
     // format's conversions: %d, %u, %x or %X for a number, %s for the text
     // of the others (a name, a label, a mark), no length modifier.
-    static consteval column checked(const column &c) {
+    static constexpr column checked(const column &c) {
         if (!(c.key[0] >= 'a' && c.key[0] <= 'z'))
             column_rules::a_key_is_lower_case_ascii_letters_digits_and_underscores();
         for (const char *p = c.key; *p != '\0'; ++p)
@@ -591,15 +591,20 @@ struct value_heading {
     const char *header;
 };
 
+namespace value_detail {
+template <typename Names, typename Record, auto Member, std::size_t N, std::size_t... I>
+consteval std::array<column<Names, Record>, N> element_columns(const value_heading (&values)[N], const char *first,
+                                                               const char *then, std::index_sequence<I...>) {
+    return {column<Names, Record>::value(values[I].key, values[I].header, I == 0 ? first : then, element<Member, I>)...};
+}
+}  // namespace value_detail
+
 // A column for each element of the array member Member, in order: the
 // first formatted with `first`, the others with `then`.
 template <typename Names, typename Record, auto Member, std::size_t N>
 consteval std::array<column<Names, Record>, N> element_columns(const value_heading (&values)[N], const char *first,
                                                                const char *then) {
-    return [&]<std::size_t... I>(std::index_sequence<I...>) consteval {
-        return std::array<column<Names, Record>, N>{
-            column<Names, Record>::value(values[I].key, values[I].header, I == 0 ? first : then, element<Member, I>)...};
-    }(std::make_index_sequence<N>{});
+    return value_detail::element_columns<Names, Record, Member>(values, first, then, std::make_index_sequence<N>{});
 }
 
 // Runs of columns, one after the other.
