@@ -33,7 +33,23 @@ report *report_create(const char *path) {
     return r;
 }
 
+report *report_into(std::string &text) {
+    auto *r = static_cast<report *>(alloc_table(1, sizeof(report)));
+    r->memory = &text;
+    return r;
+}
+
+void report_end(report *r) {
+    report_flush(r);
+    std::free(r);
+}
+
 void report_flush(report *r) {
+    if (r->memory != nullptr) {
+        r->memory->append(r->data, r->used);
+        r->used = 0;
+        return;
+    }
     // A report in memory only (no file) that overflows is a fault of the
     // program.
     if (r->fp == nullptr)

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace framework {
 
@@ -24,6 +25,7 @@ constexpr std::size_t report_buffer_size = 64 * 1024;
 // complete once report_close has put it in place, or is not there.
 struct report {
     std::FILE *fp;  // the output's stream; null for a report kept in memory
+    std::string *memory;  // where a report kept in memory collects its text, or null
     output_file file;
     int error;  // errno of the first failed write; 0 while all went well
     std::size_t used;
@@ -39,6 +41,12 @@ report *report_create(const char *path);
 // file of its name; false when a write, the close or the rename failed
 // (errno then tells why), and then the file of that name is as it was.
 bool report_close(report *r);
+
+// A report that collects its text in memory, appended to text, for the
+// programs that work on the data of a report (vlimport, vldiff); ended by
+// report_end, which writes the rest into text and frees it.
+report *report_into(std::string &text);
+void report_end(report *r);
 
 // Closes the file and frees the report without putting the file in place:
 // the file of that name stays as it was (a run that failed while it read).

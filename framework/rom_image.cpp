@@ -13,6 +13,9 @@ namespace framework {
 namespace {
 
 std::FILE *image = nullptr;
+// An image in memory instead of a file (rom_open_bytes): its bytes, which
+// stay where they are until rom_close.
+const unsigned char *image_bytes = nullptr;
 std::int64_t base = 0;
 std::int64_t image_size = 0;  // when it was opened
 // The internal header that the title search found.
@@ -76,11 +79,22 @@ std::size_t read_image(void *buf, std::size_t count, std::int64_t at) {
     return got;
 }
 
-std::size_t read_upto(void *buf, std::int64_t offset, std::size_t count) {
-    std::int64_t at = base + offset;
+// Reads count bytes of the open image at file offset at: fewer only where
+// the image ends.
+std::size_t read_at(void *buf, std::size_t count, std::int64_t at) {
+    if (image_bytes != nullptr) {
+        if (at < 0)
+            error_exit("Fatal error in fseek():");
+        std::size_t n = at >= image_size ? 0 : static_cast<std::size_t>(image_size - at);
+        n = n < count ? n : count;
+        std::memcpy(buf, image_bytes + at, n);
+        return n;
+    }
     seek_or_die(image, at, SEEK_SET);
     return read_image(buf, count, at);
 }
+
+std::size_t read_upto(void *buf, std::int64_t offset, std::size_t count) { return read_at(buf, count, base + offset); }
 
 // Map-mode byte of the header block: a low nibble of 0 puts the header at
 // 0x7FC0 (the 32 KiB bank layout), anything else at 0xFFC0.
@@ -92,6 +106,34 @@ constexpr std::size_t map_mode_byte = 21;
 
 }  // namespace
 
+namespace {
+
+// Horspool skip: how far the window may move when its last byte is c.
+// Bytes absent from the pattern (or only at its end) allow a full step.
+void skip_table(const unsigned char *pattern, std::size_t L, std::size_t (&skip)[256]) {
+    for (std::size_t &s : skip)
+        s = L;
+    for (std::size_t i = 0; i + 1 < L; ++i)
+        skip[pattern[i]] = L - 1 - i;
+}
+
+// The first place from `start` on where the pattern lies in the image in
+// memory; -1 for none.
+std::int64_t find_in_bytes(const unsigned char *pattern, std::size_t L, std::int64_t start) {
+    std::size_t skip[256];
+    skip_table(pattern, L, skip);
+    for (std::int64_t at = start; at <= image_size - static_cast<std::int64_t>(L);) {
+        const unsigned char *window = image_bytes + at;
+        unsigned char c = window[L - 1];
+        if (c == pattern[L - 1] && std::memcmp(window, pattern, L) == 0)
+            return at;
+        at += static_cast<std::int64_t>(skip[c]);
+    }
+    return -1;
+}
+
+}  // namespace
+
 bool file_find(std::FILE *fp, const unsigned char *pattern, std::size_t length) {
     const std::size_t L = length;
 
@@ -100,13 +142,8 @@ bool file_find(std::FILE *fp, const unsigned char *pattern, std::size_t length) 
     std::int64_t end = tell_or_die(fp);
     seek_or_die(fp, start, SEEK_SET);
 
-    // Horspool skip: how far the window may move when its last byte is c.
-    // Bytes absent from the pattern (or only at its end) allow a full step.
     std::size_t skip[256];
-    for (std::size_t &s : skip)
-        s = L;
-    for (std::size_t i = 0; i + 1 < L; ++i)
-        skip[pattern[i]] = L - 1 - i;
+    skip_table(pattern, L, skip);
 
     // The file is read ahead in large blocks; the window moves through the
     // buffer, and the bytes from the window on are kept when it is refilled.
@@ -152,6 +189,21 @@ bool file_find(std::FILE *fp, const unsigned char *pattern, std::size_t length) 
 
 namespace {
 
+// The first place from `start` on where the pattern lies in the open image;
+// -1 for none.
+std::int64_t find_from(const unsigned char *pattern, std::size_t length, std::int64_t start) {
+    if (image_bytes != nullptr)
+        return find_in_bytes(pattern, length, start);
+    seek_or_die(image, start, SEEK_SET);
+    return file_find(image, pattern, length) ? tell_or_die(image) : -1;
+}
+
+void no_header() {
+    base = 0;
+    header_found = false;
+    header_offset = 0;
+}
+
 // Opens the image for reading as the one open image, with no header yet.
 bool open_image(const char *path) {
     if (path == nullptr || path[0] == '\0')
@@ -164,17 +216,14 @@ bool open_image(const char *path) {
     std::setvbuf(fp, nullptr, _IONBF, 0);
     image = fp;
     image_size = file_size(fp);
-    base = 0;
-    header_found = false;
-    header_offset = 0;
+    no_header();
     return true;
 }
 
-// The image stands at a title: reads the header block there and sets the
-// rom base from its map-mode byte.
-void take_header() {
-    std::int64_t at = tell_or_die(image);
-    if (read_image(header_bytes, header_block_size, at) < header_block_size)
+// A title lies at file offset at: reads the header block there and sets
+// the rom base from its map-mode byte.
+void take_header(std::int64_t at) {
+    if (read_at(header_bytes, header_block_size, at) < header_block_size)
         image_ended();
     base = (header_bytes[map_mode_byte] & 0x0F) != 0 ? at - 0xFFC0 : at - 0x7FC0;
     header_found = true;
@@ -183,20 +232,19 @@ void take_header() {
 
 }  // namespace
 
-bool rom_open(const char *path, const char *title) {
-    if (title == nullptr || title[0] == '\0' || !open_image(path))
-        return false;
+namespace {
+
+// Sets the rom base of the open image from the header that the title
+// marks, where it has one.
+void find_title(const char *title) {
     std::size_t length = std::strlen(title);
-    const unsigned char *pattern = reinterpret_cast<const unsigned char *>(title);
-    if (file_find(image, pattern, length))
-        take_header();
-    seek_or_die(image, 0, SEEK_SET);
-    return true;
+    std::int64_t at = find_from(reinterpret_cast<const unsigned char *>(title), length, 0);
+    if (at >= 0)
+        take_header(at);
 }
 
-int rom_open_first(const char *path, const char *const *titles, int count) {
-    if (!open_image(path))
-        return -2;
+// The first of the titles in the open image: its number, or -1.
+int find_first_title(const char *const *titles, int count) {
     // The bytes that every title begins with are searched for; at each
     // place they occur the whole titles are compared. A title that begins
     // with none of them in common is searched for on its own, and the
@@ -209,39 +257,73 @@ int rom_open_first(const char *path, const char *const *titles, int count) {
         common = n;
     }
     int found = -1;
+    std::int64_t first = -1;
     if (common > 0) {
         const unsigned char *prefix = reinterpret_cast<const unsigned char *>(titles[0]);
-        while (found < 0 && file_find(image, prefix, common)) {
-            std::int64_t at = tell_or_die(image);
+        for (std::int64_t at = find_from(prefix, common, 0); found < 0 && at >= 0;) {
             unsigned char field[title_size];
-            std::size_t got = read_image(field, sizeof field, at);
+            std::size_t got = read_at(field, sizeof field, at);
             for (int t = 0; t < count && found < 0; ++t) {
                 std::size_t length = std::strlen(titles[t]);
-                if (length <= got && std::memcmp(field, titles[t], length) == 0)
+                if (length <= got && std::memcmp(field, titles[t], length) == 0) {
                     found = t;
-            }
-            seek_or_die(image, found >= 0 ? at : at + 1, SEEK_SET);
-        }
-    } else {
-        std::int64_t first = -1;
-        for (int t = 0; t < count; ++t) {
-            seek_or_die(image, 0, SEEK_SET);
-            const unsigned char *pattern = reinterpret_cast<const unsigned char *>(titles[t]);
-            if (file_find(image, pattern, std::strlen(titles[t]))) {
-                std::int64_t at = tell_or_die(image);
-                if (first < 0 || at < first) {
                     first = at;
-                    found = t;
                 }
             }
+            if (found < 0)
+                at = find_from(prefix, common, at + 1);
         }
-        if (found >= 0)
-            seek_or_die(image, first, SEEK_SET);
+    } else {
+        for (int t = 0; t < count; ++t) {
+            const unsigned char *pattern = reinterpret_cast<const unsigned char *>(titles[t]);
+            std::int64_t at = find_from(pattern, std::strlen(titles[t]), 0);
+            if (at >= 0 && (first < 0 || at < first)) {
+                first = at;
+                found = t;
+            }
+        }
     }
     if (found >= 0)
-        take_header();
-    seek_or_die(image, 0, SEEK_SET);
+        take_header(first);
     return found;
+}
+
+// Opens size bytes in memory as the one open image, with no header yet.
+void open_bytes(const unsigned char *bytes, std::size_t size) {
+    rom_close();
+    image_bytes = bytes;
+    image_size = static_cast<std::int64_t>(size);
+    no_header();
+}
+
+}  // namespace
+
+bool rom_open(const char *path, const char *title) {
+    if (title == nullptr || title[0] == '\0' || !open_image(path))
+        return false;
+    find_title(title);
+    return true;
+}
+
+int rom_open_first(const char *path, const char *const *titles, int count) {
+    if (!open_image(path))
+        return -2;
+    return find_first_title(titles, count);
+}
+
+bool rom_open_bytes(const unsigned char *bytes, std::size_t size, const char *title) {
+    if (title == nullptr || title[0] == '\0' || bytes == nullptr)
+        return false;
+    open_bytes(bytes, size);
+    find_title(title);
+    return true;
+}
+
+int rom_open_first_bytes(const unsigned char *bytes, std::size_t size, const char *const *titles, int count) {
+    if (bytes == nullptr)
+        return -2;
+    open_bytes(bytes, size);
+    return find_first_title(titles, count);
 }
 
 const unsigned char *rom_header(std::int64_t *offset) {
@@ -255,6 +337,8 @@ const unsigned char *rom_header(std::int64_t *offset) {
 std::int64_t rom_base() { return base; }
 
 std::int64_t rom_file_size() {
+    if (image_bytes != nullptr)
+        return image_size;
     seek_or_die(image, 0, SEEK_END);
     return tell_or_die(image);
 }
@@ -268,6 +352,13 @@ constexpr std::size_t read_piece_size = 256 * 1024;
 
 void rom_read_to_end(std::int64_t file_offset, std::int64_t end,
                      void (*each)(void *, const unsigned char *, std::size_t), void *context) {
+    if (image_bytes != nullptr) {
+        if (file_offset < 0 || end > image_size)
+            image_ended();
+        if (end > file_offset)
+            each(context, image_bytes + file_offset, static_cast<std::size_t>(end - file_offset));
+        return;
+    }
     std::int64_t left = end - file_offset;
     auto *piece = static_cast<unsigned char *>(alloc_table(read_piece_size, 1));
     seek_or_die(image, file_offset, SEEK_SET);
@@ -284,7 +375,7 @@ void rom_read_to_end(std::int64_t file_offset, std::int64_t end,
 }
 
 std::size_t rom_read(void *buf, std::int64_t offset, std::size_t count) {
-    if (buf == nullptr || offset < 0 || image == nullptr)
+    if (buf == nullptr || offset < 0 || (image == nullptr && image_bytes == nullptr))
         return 0;
     if (read_upto(buf, offset, count) < count)
         image_ended();
@@ -316,6 +407,7 @@ void rom_close() {
     if (image != nullptr)
         std::fclose(image);
     image = nullptr;
+    image_bytes = nullptr;
     base = 0;
     header_found = false;
 }

@@ -26,6 +26,13 @@ bool rom_open(const char *path, const char *title);
 // the same as rom_open finds for it alone.
 int rom_open_first(const char *path, const char *const *titles, int count);
 
+// Opens size bytes in memory as the open image, as rom_open and
+// rom_open_first open a file (the bytes stay where they are until
+// rom_close): for the programs that read an image they have changed or
+// patched themselves. No file is the image then (rom_is_file).
+bool rom_open_bytes(const unsigned char *bytes, std::size_t size, const char *title);
+int rom_open_first_bytes(const unsigned char *bytes, std::size_t size, const char *const *titles, int count);
+
 // The internal header that rom_open or rom_open_first found: its 32 bytes
 // and its file offset; null when no title was found.
 constexpr std::size_t header_size = 32;

@@ -125,10 +125,14 @@ struct opened {
     std::string bytes;  // read at the ROM offset asked for
 };
 
-opened open_image(const std::string &contents, std::int64_t rom_offset, std::size_t count) {
+// The image as a file, or in memory (rom_open_bytes), which must read alike.
+opened open_image(const std::string &contents, std::int64_t rom_offset, std::size_t count, bool in_memory = false) {
     scratch dir;
     romgen::write_file(dir / "img", romgen::bytes(contents.begin(), contents.end()));
-    opened o{framework::rom_open((dir / "img").c_str(), "VELMORANTIS6         "), std::string(count, '\0')};
+    const auto *bytes = reinterpret_cast<const unsigned char *>(contents.data());
+    bool open = in_memory ? framework::rom_open_bytes(bytes, contents.size(), "VELMORANTIS6         ")
+                          : framework::rom_open((dir / "img").c_str(), "VELMORANTIS6         ");
+    opened o{open, std::string(count, '\0')};
     if (o.open && count > 0)
         framework::rom_read(o.bytes.data(), rom_offset, count);
     framework::rom_close();
@@ -138,8 +142,11 @@ opened open_image(const std::string &contents, std::int64_t rom_offset, std::siz
 }  // namespace
 
 // The rom base shows in where the header is read back: at ROM offset
-// 0xFFC0 or 0x7FC0, wherever the title lies in the file.
+// 0xFFC0 or 0x7FC0, wherever the title lies in the file, and alike in an
+// image in memory.
 TEST(RomOpen, RomBaseFollowsTheHeaderPositionAndMapMode) {
+  for (bool in_memory : {false, true}) {
+    SCOPED_TRACE(in_memory ? "in memory" : "a file");
     struct base_case {
         const char *what;
         std::size_t title_at;
@@ -155,17 +162,18 @@ TEST(RomOpen, RomBaseFollowsTheHeaderPositionAndMapMode) {
     };
     for (const base_case &c : cases) {
         SCOPED_TRACE(c.what);
-        opened o = open_image(image_with_title(0x20000, c.title_at, c.map_mode), c.header, 22);
+        opened o = open_image(image_with_title(0x20000, c.title_at, c.map_mode), c.header, 22, in_memory);
         EXPECT_TRUE(o.open);
         EXPECT_EQ(o.bytes, std::string("VELMORANTIS6         ") + static_cast<char>(c.map_mode));
     }
     // Without the title, ROM offsets are file offsets.
     std::string untitled(0x20000, 'x');
     untitled[0x10] = 'Q';
-    opened o = open_image(untitled, 0x10, 2);
+    opened o = open_image(untitled, 0x10, 2, in_memory);
     EXPECT_TRUE(o.open);
     EXPECT_EQ(o.bytes, "Qx");
-    EXPECT_TRUE(open_image("", 0, 0).open);
+    EXPECT_TRUE(open_image("", 0, 0, in_memory).open);
+  }
 }
 
 // Only the low four bits of the map-mode byte count: any of them set puts

@@ -36,24 +36,41 @@ const cartridge *holding(int number) {
     return nullptr;
 }
 
-opened open_image(const char *path, char choice) {
+namespace {
+
+// Opens the image of path (a file) or of bytes, by the game chosen or by
+// the first title found.
+opened open(const char *path, const unsigned char *bytes, std::size_t size, char choice) {
     // A chosen game is read as its analyser reads it: its own title is
     // searched for, and without it the image has no header. Otherwise the
     // title found first tells the cartridge.
     if (choice != 0) {
         int number = choice - '0';
         const cartridge *c = holding(number);
-        if (c == nullptr || !framework::rom_open(path, c->title))
+        bool opened_it = c != nullptr && (bytes != nullptr ? framework::rom_open_bytes(bytes, size, c->title)
+                                                           : framework::rom_open(path, c->title));
+        if (!opened_it)
             framework::error_exit("Invalid ROM-Image file - %s", path);
         return {c, number};
     }
     const char *titles[std::size(list)];
     for (std::size_t k = 0; k < std::size(list); ++k)
         titles[k] = list[k].title;
-    int found = framework::rom_open_first(path, titles, static_cast<int>(std::size(titles)));
+    int count = static_cast<int>(std::size(titles));
+    int found = bytes != nullptr ? framework::rom_open_first_bytes(bytes, size, titles, count)
+                                 : framework::rom_open_first(path, titles, count);
     if (found == -2)
         framework::error_exit("Invalid ROM-Image file - %s", path);
     return {found >= 0 ? &list[found] : nullptr, 0};
+}
+
+}  // namespace
+
+opened open_image(const char *path, char choice) { return open(path, nullptr, 0, choice); }
+
+opened open_bytes(const unsigned char *bytes, std::size_t size, char choice) {
+    static const unsigned char none[1] = {};
+    return open("", bytes != nullptr ? bytes : none, size, choice);
 }
 
 bool is_read(const opened &o, const framework::game_data &g) { return o.only == 0 || o.only == g.number; }

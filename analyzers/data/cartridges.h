@@ -7,6 +7,7 @@
 
 #include "framework/game.h"
 
+#include <cstddef>
 #include <span>
 
 namespace cartridges {
@@ -33,6 +34,9 @@ struct opened {
     int only;  // the game chosen, or 0 for every game of the cartridge
 };
 opened open_image(const char *path, char choice);
+// The same for an image in memory (framework::rom_open_bytes), which
+// cannot fail to open.
+opened open_bytes(const unsigned char *bytes, std::size_t size, char choice);
 
 // The games of an opened image that are read, in order.
 bool is_read(const opened &o, const framework::game_data &g);
