@@ -77,11 +77,11 @@ template <typename Names, typename Tables>
 struct report_entry {
     const char *name;
     void (*write)(report *, view, Names &, const Tables &);
-    const report_meta *meta;
+    const report_meta &(*meta)();
 
     template <typename Writer>
     constexpr report_entry(const char *report, Writer)
-        : name(report), write(&Writer::template write<Names, Tables>), meta(Writer::meta) {}
+        : name(report), write(&Writer::template write<Names, Tables>), meta(&Writer::meta) {}
 };
 
 // The file of a report: the name and the extension of the view.

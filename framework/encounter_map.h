@@ -134,9 +134,9 @@ struct map_report {
         template <typename, typename Tables>
         static void write(report *out, view v, Names &names, const Tables &tables) {
             write_views<Vs, value>(out, v, names, (tables.*Map)->cells, static_cast<int>(std::size(Regions)),
-                                   meta);
+                                   &meta());
         }
-        static constexpr const report_meta *meta = &meta_of<value, &map_place<Regions, Offset>>;
+        static const report_meta &meta() { return meta_of<value, &map_place<Regions, Offset>>(); }
     };
 };
 

@@ -167,7 +167,7 @@ void write_csv(report *out, Names &names, const Record *records, int count) {
 template <const auto &D, typename Names, typename Record>
 void write_json(report *out, Names &names, const Record *records, int count, const report_meta *meta = nullptr) {
     using namespace export_detail;
-    json_columns(out, meta != nullptr ? *meta : meta_of<D, nullptr>);
+    json_columns(out, meta != nullptr ? *meta : meta_of<D, nullptr>());
     report_text(out, "\n\"rows\": [");
     write_rows<view::json, D>(out, names, records, count, "\r\n{", ",\r\n{", "}");
     report_text(out, "]}");
@@ -210,9 +210,9 @@ template <views Vs, const auto &D, auto Table, const table_place *Place>
 struct records_writer {
     template <typename Names, typename Tables>
     static void write(report *out, view v, Names &names, const Tables &tables) {
-        write_views<Vs, D>(out, v, names, tables.*Table, Place->count, meta);
+        write_views<Vs, D>(out, v, names, tables.*Table, Place->count, &meta());
     }
-    static constexpr const report_meta *meta = &meta_of<D, Place>;
+    static const report_meta &meta() { return meta_of<D, Place>(); }
 };
 
 }  // namespace framework

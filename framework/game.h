@@ -22,7 +22,7 @@ namespace framework {
 
 struct report_info {
     const char *name;  // "vl6monparam": the file is the name and ".csv"
-    const report_meta *meta;
+    const report_meta &(*meta)();
 };
 
 // A run of a game over the open image, as the game made it.

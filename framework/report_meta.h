@@ -2,9 +2,12 @@
 // values through the reports (vlexport's JSON and data package, vlimport,
 // vldiff): each column's key, heading and kind, whether it keys a row, the
 // report whose records it names, and where its value is stored in the
-// image; and where the report's records lie. Made while compiling from the
-// report's description (description.h) and its record's layout
-// (layout.h), so nothing of it is written twice.
+// image; and where the report's records lie. Made from the report's
+// description (description.h) and its record's layout (layout.h), so
+// nothing of it is written twice; made on its first use, where the
+// compilers can fold it or not (the columns are matched with the layout by
+// the addresses of their members' tags, which some builds, the
+// sanitizers', do not compare while compiling).
 #pragma once
 
 #include "description.h"
@@ -86,11 +89,10 @@ inline constexpr auto headings = [] {
     return h;
 }();
 
-// The stored value of a record type that a member tag names.
+// The stored value of a record type that a member tag names (none for no
+// tag: no layout holds a null one).
 template <typename Record>
-constexpr const stored_place *place_of(const void *member) {
-    if (member == nullptr)
-        return nullptr;
+const stored_place *place_of(const void *member) {
     for (const stored<Record> &s : layout_of<Record>)
         if (s.member == member)
             return &s.place;
@@ -106,7 +108,7 @@ struct record_of<description<Names, Record>> {
 
 // The values that the table fixes for member, as a run of its list (the
 // table lists them member by member).
-constexpr std::span<const fixed_value> fixed_of(const table_place *t, const void *member) {
+inline std::span<const fixed_value> fixed_of(const table_place *t, const void *member) {
     if (t == nullptr || member == nullptr)
         return {};
     std::size_t first = t->fixed.size();
@@ -121,7 +123,7 @@ constexpr std::span<const fixed_value> fixed_of(const table_place *t, const void
 }
 
 template <const auto &D, const table_place *Table>
-inline constexpr auto columns = [] {
+std::array<column_meta, column_count<D>> make_columns() {
     using Record = typename record_of<std::remove_cvref_t<decltype(D)>>::type;
     std::array<column_meta, column_count<D>> out{};
     for (std::size_t i = 0; i < out.size(); ++i) {
@@ -136,12 +138,17 @@ inline constexpr auto columns = [] {
                   fixed_of(Table, c.origin.member)};
     }
     return out;
-}();
+}
 
 }  // namespace meta_detail
 
-// The meta data of description D, its records (or blocks) lying at Table.
+// The meta data of description D, its records (or blocks) lying at Table
+// (null: nowhere).
 template <const auto &D, const table_place *Table>
-inline constexpr report_meta meta_of = {meta_detail::columns<D, Table>, !D.slots.empty(), Table};
+const report_meta &meta_of() {
+    static const std::array<column_meta, meta_detail::column_count<D>> columns = meta_detail::make_columns<D, Table>();
+    static const report_meta meta{columns, !D.slots.empty(), Table};
+    return meta;
+}
 
 }  // namespace framework

@@ -2,6 +2,7 @@
 // the documentation follows; every name where the game's name places say
 // it lies, and written back in the game's codes.
 #include "analyzers/data/cartridges.h"
+#include "analyzers/data/rows.h"
 #include "framework/cp932.h"
 #include "framework/csv.h"
 #include "framework/name_codes.h"
@@ -112,7 +113,7 @@ TEST(GameData, EveryNameLiesWhereItsPlaceSaysAndIsWrittenBack) {
         for (const framework::game_data *g : o.which->games) {
             framework::game_run *run = g->start();
             for (std::size_t k = 0; k < g->reports.size(); ++k) {
-                const framework::report_meta &meta = *g->reports[k].meta;
+                const framework::report_meta &meta = g->reports[k].meta();
                 if (meta.blocks)
                     continue;
                 for (std::size_t c = 0; c < meta.columns.size(); ++c) {
@@ -210,4 +211,27 @@ TEST(NameCodes, FewestCodesThatDecodeToTheText) {
     EXPECT_EQ(write("ABAB", nullptr, {}, 3), framework::name_fit::too_long);
     EXPECT_EQ(count, 4u);
     EXPECT_EQ(framework::blank_code(t), 0);
+}
+
+// Every row of every report of every demo image is told apart by its key
+// (its key columns' values), and the rows read back as many as written.
+TEST(GameData, EveryRowIsKnownByItsKey) {
+    for (const romgen::demo &d : romgen::demos) {
+        scratch dir;
+        romgen::bytes image = d.image(romgen::header_at::ffc0);
+        cartridges::opened o = cartridges::open_bytes(image.data(), image.size(), 0);
+        ASSERT_NE(o.which, nullptr) << d.game;
+        for (const framework::game_data *g : o.which->games) {
+            framework::game_run *run = g->start();
+            for (std::size_t k = 0; k < g->reports.size(); ++k) {
+                SCOPED_TRACE(g->reports[k].name);
+                cartridges::report_rows rows = cartridges::rows_of(*g, run, k);
+                EXPECT_GT(rows.rows.size(), 0u);
+                EXPECT_EQ(rows.by_key.size(), rows.rows.size());
+                EXPECT_EQ(rows.keys.front().key, "no");
+            }
+            g->finish(run);
+        }
+        framework::rom_close();
+    }
 }

@@ -131,9 +131,9 @@ template <framework::views V, const auto &D, const framework::table_place &Place
 struct groups {
     template <typename, typename>
     static void write(framework::report *out, framework::view v, names &n, const tables &t) {
-        framework::write_views<V, D>(out, v, n, t.groups->groups, t.groups->count, meta);
+        framework::write_views<V, D>(out, v, n, t.groups->groups, t.groups->count, &meta());
     }
-    static constexpr const framework::report_meta *meta = &framework::meta_of<D, &Place>;
+    static const framework::report_meta &meta() { return framework::meta_of<D, &Place>(); }
 };
 
 // Game 1 has no item drops, so no monitem report. Both games write the
