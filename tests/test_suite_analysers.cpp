@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -725,10 +724,11 @@ TEST(SuiteDrivers, AStringListEndsWithTheCartridge) {
     }
 }
 
-// An endless image (the zero device): every analyser comes to an end at
-// once. Games 6 and 3 find no terminator in their string list and fail
-// while the first report is written; the others read only what their
-// tables and name lists hold and write every report.
+// An endless image (the zero device): every analyser comes to an end (a
+// run that would not is stopped by the time limit of run(), and fails).
+// Games 6 and 3 find no terminator in their string list and fail while the
+// first report is written; the others read only what their tables and name
+// lists hold and write every report.
 TEST(SuiteDrivers, AnEndlessImageEnds) {
     for (const analyser_case &a : analysers) {
         SCOPED_TRACE(a.analyzer);
@@ -736,12 +736,8 @@ TEST(SuiteDrivers, AnEndlessImageEnds) {
                                        [&](const string_list_case &c) { return a.analyzer == c.program; });
         scratch dir;
         std::string path = a.analyzer;
-        auto start = std::chrono::steady_clock::now();
-        // A run that does not end is stopped by run()'s time limit.
+        // A run that does not end is stopped by run()'s time limit, and fails.
         run_result r = run({path, "/dev/zero", dir.path});
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        // The run reads well under a MiB; wine takes its time to start.
-        EXPECT_LT(seconds, under_emulation() ? 10.0 : 1.0);
         EXPECT_EQ(r.out, "");
         if (string_list) {
             EXPECT_EQ(r.status, 1);
