@@ -3,8 +3,9 @@
 #include "decoder.h"
 
 #include "framework/cli.h"
-#include "framework/paths.h"
 #include "framework/file_identity.h"
+#include "framework/files.h"
+#include "framework/paths.h"
 #include "framework/report.h"
 
 #include <algorithm>
@@ -29,6 +30,7 @@ struct source {
     std::FILE *fp;
     std::size_t count;  // bytes in block
     bool primed;        // block holds the first read, not yet handed out
+    std::int64_t read;  // bytes read so far
     unsigned char block[block_size];
 };
 
@@ -42,6 +44,7 @@ std::size_t next_block(source &s) {
         return s.count;
     }
     s.count = std::fread(s.block, 1, block_size, s.fp);
+    s.read += static_cast<std::int64_t>(s.count);
     return s.count;
 }
 
@@ -325,12 +328,19 @@ bool decode_file(const decoder &d, const char *src, const char *dst, text_mode m
     if (mode != text_mode::system_strings && mode != d.message_mode)
         return false;
     source &s = input;
-    s.fp = framework::open_file(src, "rb");
+    s.fp = framework::open_input(src);
     if (s.fp == nullptr)
         return false;
+    // The source is read to the size it has now; one that ends before
+    // (it shrank while it was read) is a failed read.
+    std::int64_t size = framework::file_size(s.fp);
+    s.read = 0;
+    // Blocks go straight from the file into the block.
+    std::setvbuf(s.fp, nullptr, _IONBF, 0);
     // A source that cannot be read (a directory, say) fails before the
     // destination is touched.
     s.count = std::fread(s.block, 1, block_size, s.fp);
+    s.read = static_cast<std::int64_t>(s.count);
     s.primed = true;
     if (std::ferror(s.fp)) {
         std::fclose(s.fp);
@@ -359,11 +369,15 @@ bool decode_file(const decoder &d, const char *src, const char *dst, text_mode m
         decode_multibyte(s, d, o);
         break;
     }
-    bool read_all = !std::ferror(s.fp);
+    bool read_all = !std::ferror(s.fp) && s.read >= size;
     std::fclose(s.fp);
-    // A write or close that failed is a failure like a read that did.
-    bool written = framework::report_close(o);
-    return read_all && written;
+    // A source that could not be read whole gives no text; a write or close
+    // that failed is a failure like a read that did.
+    if (!read_all) {
+        framework::report_discard(o);
+        return false;
+    }
+    return framework::report_close(o);
 }
 
 int run(const decoder &d, int argc, char **argv) {

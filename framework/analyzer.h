@@ -3,9 +3,10 @@
 #pragma once
 
 #include "cli.h"
-#include "description.h"
+#include "layout.h"
 #include "report.h"
 #include "rom_image.h"
+#include "view.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,24 +23,65 @@ namespace framework {
 // reports are written.
 void start_analysis(int argc, char **argv, const char *banner, const char *title, char *dst);
 
-// A table of count records that lie back to back at a ROM offset, each of
-// record_size bytes unpacked into one entry: one heap block, filled by one
-// read of the image.
-template <typename Entry, void (*unpack)(const unsigned char *, Entry *)>
-Entry *read_records(std::int64_t offset, int count, int record_size) {
-    auto *table = static_cast<Entry *>(alloc_table(static_cast<std::size_t>(count), sizeof(Entry)));
-    rom_read_records(offset, static_cast<std::size_t>(count), static_cast<std::size_t>(record_size),
+struct report_meta;
+
+// The table of records at a place of the image, each unpacked by its
+// record type's layout (layout.h).
+template <typename Entry>
+Entry *read_table(const table_place &place) {
+    auto *table = static_cast<Entry *>(alloc_table(static_cast<std::size_t>(place.count), sizeof(Entry)));
+    rom_read_records(place.offset, static_cast<std::size_t>(place.count), static_cast<std::size_t>(place.record_size),
                      [table](const unsigned char *record, std::size_t k) { unpack(record, &table[k]); });
+    for (const fixed_value &f : place.fixed)
+        for (const stored<Entry> &s : layout_of<Entry>)
+            if (s.member == f.member && f.record >= 0 && f.record < place.count)
+                *s.into(table[f.record], 0) = f.value;
+    return table;
+}
+
+// A table of count records whose values lie in tables of their own, an
+// entry per record each (layout.h: runs `in` a table): each such table is
+// read whole, and each record's values from its entries.
+template <typename Entry>
+Entry *read_entries(int count) {
+    auto *table = static_cast<Entry *>(alloc_table(static_cast<std::size_t>(count), sizeof(Entry)));
+    auto read_whole = [count](const table_place &t) {
+        auto size = static_cast<std::size_t>(count) * static_cast<std::size_t>(t.record_size);
+        auto *bytes = static_cast<unsigned char *>(alloc_table(size, 1));
+        rom_read(bytes, t.offset, size);
+        return bytes;
+    };
+    for (const stored<Entry> &s : layout_of<Entry>) {
+        if (s.place.low.in == nullptr)
+            continue;
+        unsigned char *low = read_whole(*s.place.low.in);
+        unsigned char *high = s.place.high.width > 0 ? read_whole(*s.place.high.in) : nullptr;
+        for (int k = 0; k < count; ++k) {
+            std::uint32_t l = get_bits(low + k * s.place.low.in->record_size, s.place.low);
+            std::uint32_t h = high != nullptr ? get_bits(high + k * s.place.high.in->record_size, s.place.high) : 0;
+            *s.into(table[k], 0) = static_cast<std::int32_t>(
+                decoded(s.place, join_runs(l, h, s.place.low.width), other_value(s, table[k], 0)));
+        }
+        std::free(low);
+        std::free(high);
+    }
     return table;
 }
 
 // One report of a game: its name (the file is the name and ".txt", ".csv"
-// or, inside a JSON document, a key), and the writer of its contents in
-// each view from the names and tables of a run.
+// or, inside a JSON document, a key), the writer of its contents in each
+// view from the names and tables of a run, and what it is as data
+// (report_meta.h). Made of the name and a writer type (export.h) that has
+// both.
 template <typename Names, typename Tables>
 struct report_entry {
     const char *name;
     void (*write)(report *, view, Names &, const Tables &);
+    const report_meta *meta;
+
+    template <typename Writer>
+    constexpr report_entry(const char *report, Writer)
+        : name(report), write(&Writer::template write<Names, Tables>), meta(Writer::meta) {}
 };
 
 // The file of a report: the name and the extension of the view.

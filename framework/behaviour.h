@@ -23,13 +23,13 @@ template <typename Names, typename Monster>
 consteval std::array<column<Names, Monster>, 7> monster_stats(const char *hp_format, const char *experience_format) {
     using column_type = column<Names, Monster>;
     return {
-        column_type::value("hp", "     HP", hp_format, field<&Monster::hp, Names, Monster>),
-        column_type::value("mp", "     MP", ", %5d", field<&Monster::mp, Names, Monster>),
-        column_type::value("experience", "     Ex", experience_format, field<&Monster::experience, Names, Monster>),
-        column_type::value("gold", "      G", ", %5d", field<&Monster::gold, Names, Monster>),
-        column_type::value("attack", u8" 攻撃力"_sj, ", %5d", field<&Monster::attack, Names, Monster>),
-        column_type::value("defence", u8" 守備力"_sj, ", %5d", field<&Monster::defence, Names, Monster>),
-        column_type::value("agility", u8" 素早さ"_sj, ", %5d", field<&Monster::agility, Names, Monster>),
+        column_type::value("hp", "     HP", hp_format, field<&Monster::hp>),
+        column_type::value("mp", "     MP", ", %5d", field<&Monster::mp>),
+        column_type::value("experience", "     Ex", experience_format, field<&Monster::experience>),
+        column_type::value("gold", "      G", ", %5d", field<&Monster::gold>),
+        column_type::value("attack", u8" 攻撃力"_sj, ", %5d", field<&Monster::attack>),
+        column_type::value("defence", u8" 守備力"_sj, ", %5d", field<&Monster::defence>),
+        column_type::value("agility", u8" 素早さ"_sj, ", %5d", field<&Monster::agility>),
     };
 }
 
@@ -42,9 +42,9 @@ template <typename Names, typename Monster, auto MonsterName>
 struct monster_block {
     using column_type = column<Names, Monster>;
     static constexpr column_type no =
-        column_type::value("no", "", "[No.%03d(%02X): ", record_number<Names, Monster>).titled("No.");
+        column_type::value("no", "", "[No.%03d(%02X): ", record_number<Names, Monster>).titled("No.").keyed();
     static constexpr column_type name =
-        column_type::label("name", "", "%s]\n", record_name<MonsterName, Names, Monster>).titled(u8"名前"_sj);
+        column_type::label("name", "", "%s]\n", record_name<MonsterName>).titled(u8"名前"_sj);
 };
 
 // The action count line "行動回数:   label": the 2-bit code of the count,
@@ -54,7 +54,7 @@ struct action_count_line {
     using column_type = column<Names, Monster>;
     static const char *label(Names &, const Monster &m, int, int) { return Labels[m.action_count & 3]; }
     static constexpr column_type count =
-        column_type::value("action_count_code", "", "", field<&Monster::action_count, Names, Monster>)
+        column_type::value("action_count_code", "", "", field<&Monster::action_count>)
             .titled(u8"行動回数"_sj);
     static constexpr column_type count_label =
         column_type::label("action_count_label", "", u8"行動回数:   %s\n"_sj, label).titled(u8"行動回数"_sj);
@@ -62,17 +62,19 @@ struct action_count_line {
 
 // The slots of a monster's block: "No. 行動", then a line per action, its
 // number from 01, the name that ActionName gives its code and the note that
-// Note gives it in parentheses, each left out when empty.
-template <typename Names, typename Monster, auto ActionName, auto Note>
+// Note gives it in parentheses, each left out when empty. Where the code is
+// the number of a spell, Spells names the report of the spells.
+template <typename Names, typename Monster, auto ActionName, auto Note, const char *Spells = nullptr>
 struct action_slots {
     using column_type = column<Names, Monster>;
     static const char *note(Names &, const Monster &m, int, int slot) { return Note(m.actions[slot]); }
     static int count(Names &, const Monster &m, int) { return static_cast<int>(std::size(m.actions)); }
     static constexpr column_type columns[] = {
-        column_type::value("slot", "No.", "%02d:", slot_number_from_1<Names, Monster>),
-        column_type::reference("action", u8" 行動"_sj, " %s", slot_element<&Monster::actions, Names, Monster>,
+        column_type::value("slot", "No.", "%02d:", slot_number_from_1<Names, Monster>).keyed(),
+        column_type::reference("action", u8" 行動"_sj, " %s", slot_element<&Monster::actions>,
                                name_of<ActionName, Names>)
-            .omitted_when_empty(),
+            .omitted_when_empty()
+            .refers_to(Spells),
         column_type::label("note", "", " (%s)", note).titled(u8"備考"_sj).omitted_when_empty(),
     };
 };
@@ -88,7 +90,7 @@ struct initial_state_columns {
         return m.initial_state > 0 ? Labels[m.status_label & 1] : nullptr;
     }
     static constexpr column_type state =
-        column_type::value("initial_state", u8" 初期状態変化"_sj, ", %3d", field<&Monster::initial_state, Names, Monster>);
+        column_type::value("initial_state", u8" 初期状態変化"_sj, ", %3d", field<&Monster::initial_state>);
     static constexpr column_type label =
         column_type::label("initial_status", "", ", %s", status).titled(u8"初期状態変化"_sj).omitted_when_empty();
 };

@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include "files.h"
 #include "paths.h"
 
 #include <cerrno>
@@ -66,6 +67,8 @@ void error_exit(const char *format, ...) {
     va_start(args, format);
     error_print(format, args);
     va_end(args);
+    // A file that was being written is left out rather than left short.
+    discard_outputs();
     std::exit(1);
 }
 

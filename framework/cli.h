@@ -21,7 +21,9 @@ const char *get_progname();
 // Diagnostics on standard error: "<progname>: <message>", where a format
 // that ends in ':' also gets " <system text of errno>", then a line end
 // (nothing for a null format).
-// Flushes standard output, prints the message and exits with status 1.
+// Flushes standard output, prints the message, removes every output file
+// still being written (files.h: no part of a file is left) and exits with
+// status 1.
 [[noreturn]] void error_exit(const char *format, ...) VL_PRINTF_FORMAT(1, 2);
 // Prints the message and returns; the caller records the failure.
 void error_report(const char *format, ...) VL_PRINTF_FORMAT(1, 2);

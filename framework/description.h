@@ -11,10 +11,22 @@
 // - its format: its part of a line of the text report, a printf format
 //   whose conversions all print the column's one value ("%03d(%02X): "
 //   prints the record number twice), "" for a value that the text does not
-//   show;
+//   show; a number takes %d, %u, %x or %X, a text %s, without a length
+//   modifier;
 // - its value, taken from the record: a number, a text, a number with the
 //   name it refers to (two values: KEY and KEY_name), or a number that the
-//   text shows as a mark.
+//   text shows as a mark. A number taken from a member of the record
+//   (field, element, slot_element) names that member, so that the record's
+//   layout (layout.h) tells where the value is stored in the image;
+// - whether it is part of the key of a row (the record's number, a slot's
+//   number, a map cell's row and column), and the report whose records a
+//   reference names by number.
+//
+// A column is checked where it is made: its key, and its format against
+// its kind; a report's description is checked where a writer is made of
+// it: no key twice (a reference's KEY_name counted), a heading for every
+// column. A mistake stops the build with a message that names the rule
+// and the key.
 //
 // A table report is a heading line (every column's header) and a line per
 // record (every column's format, then the line end). A block report has a
@@ -33,13 +45,17 @@
 // text is empty or absent shows nothing at all.
 #pragma once
 
+#include "layout.h"
 #include "report.h"
+#include "sjis.h"
+#include "view.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <type_traits>
 #include <utility>
 
 namespace framework {
@@ -47,19 +63,71 @@ namespace framework {
 // The number of a value that is not there.
 inline constexpr std::int64_t absent = std::numeric_limits<std::int64_t>::min();
 
-// The three views of a report.
-enum class view { text, csv, json };
-
 // What a column's value is: a number; a text; a number and the name it
 // refers to; a number that the text shows as a mark.
 enum class column_kind { number, text, reference, marked };
 
+// Which stored value of its record a number column shows: the member of
+// the record it is taken from (its tag, layout.h), the value that it shows
+// as absent, and the member whose value must be `wanted` (or, with
+// wanted_not, anything but) for the value to be shown at all: an item's
+// bonus to the statistic its kind names (0 elsewhere), a slot that its
+// slot code marks as used (absent elsewhere).
+struct value_origin {
+    const void *member = nullptr;
+    bool has_none = false;
+    std::int64_t none = 0;
+    const void *condition = nullptr;
+    std::int64_t wanted = 0;
+    bool wanted_not = false;
+};
+
+template <typename Names, typename Record>
+using number_fn = std::int64_t (*)(Names &, const Record &, int record, int slot);
+template <typename Names, typename Record>
+using text_fn = const char *(*)(Names &, const Record &, int record, int slot);
+
+// Where a number column takes its value: a function of the record (and
+// slot), and the stored value it shows, where it shows one.
+template <typename Names, typename Record>
+struct number_source {
+    number_fn<Names, Record> fn;
+    value_origin origin = {};
+
+    constexpr number_source(number_fn<Names, Record> f, value_origin o = {}) : fn(f), origin(o) {}
+    // A lambda without captures.
+    template <typename F>
+        requires std::is_convertible_v<F, number_fn<Names, Record>>
+    constexpr number_source(F f) : fn(f) {}
+};
+
+// Where a text column takes its text; for a record's name, the lookup that
+// gives it (its tag), so that the name's place in the image can be found.
+template <typename Names, typename Record>
+struct text_source {
+    text_fn<Names, Record> fn;
+    const void *names = nullptr;
+
+    constexpr text_source(text_fn<Names, Record> f, const void *n = nullptr) : fn(f), names(n) {}
+    template <typename F>
+        requires std::is_convertible_v<F, text_fn<Names, Record>>
+    constexpr text_source(F f) : fn(f) {}
+};
+
+// The longest format of one column.
+constexpr std::size_t column_format_capacity = 96;
+
+// The rules a column is made by. Not defined: a column that breaks one
+// stops the build, with the column's key in the message.
+namespace column_rules {
+void a_key_is_lower_case_ascii_letters_digits_and_underscores();
+void a_number_column_takes_d_u_x_or_X();
+void a_text_column_takes_s();
+void a_column_format_takes_no_length_modifier();
+}  // namespace column_rules
+
 template <typename Names, typename Record>
 struct column {
-    // The value of record number `record` (and of its slot `slot` in a
-    // block's slot columns; 0 elsewhere).
-    using number_fn = std::int64_t (*)(Names &, const Record &, int record, int slot);
-    using text_fn = const char *(*)(Names &, const Record &, int record, int slot);
     // The name that a number refers to.
     using name_fn = const char *(*)(Names &, std::int64_t number);
     // What the text report shows for a number.
@@ -69,27 +137,42 @@ struct column {
     const char *header;
     const char *format;
     column_kind kind = column_kind::number;
-    number_fn number = nullptr;
-    text_fn text = nullptr;
+    number_fn<Names, Record> number = nullptr;
+    text_fn<Names, Record> text = nullptr;
     name_fn name = nullptr;
     mark_fn mark = nullptr;
     const char *title = "";  // the heading where the header shows none
     bool omit_empty = false;
     bool after_slots = false;
+    value_origin origin = {};
+    const void *names = nullptr;      // a record's name: the lookup's tag
+    bool row_key = false;             // part of the key of a row
+    const char *refers = nullptr;     // the report whose records a reference names
+    const stored_place *stored = nullptr;  // where the value lies, where no layout tells it
 
-    static constexpr column value(const char *key, const char *header, const char *format, number_fn number) {
-        return {key, header, format, column_kind::number, number};
+    static constexpr column value(const char *key, const char *header, const char *format,
+                                  number_source<Names, Record> number) {
+        column c{key, header, format, column_kind::number, number.fn};
+        c.origin = number.origin;
+        return checked(c);
     }
-    static constexpr column label(const char *key, const char *header, const char *format, text_fn text) {
-        return {key, header, format, column_kind::text, nullptr, text};
+    static constexpr column label(const char *key, const char *header, const char *format,
+                                  text_source<Names, Record> text) {
+        column c{key, header, format, column_kind::text, nullptr, text.fn};
+        c.names = text.names;
+        return checked(c);
     }
-    static constexpr column reference(const char *key, const char *header, const char *format, number_fn number,
-                                      name_fn name) {
-        return {key, header, format, column_kind::reference, number, nullptr, name};
+    static constexpr column reference(const char *key, const char *header, const char *format,
+                                      number_source<Names, Record> number, name_fn name) {
+        column c{key, header, format, column_kind::reference, number.fn, nullptr, name};
+        c.origin = number.origin;
+        return checked(c);
     }
-    static constexpr column marked(const char *key, const char *header, const char *format, number_fn number,
-                                   mark_fn mark) {
-        return {key, header, format, column_kind::marked, number, nullptr, nullptr, mark};
+    static constexpr column marked(const char *key, const char *header, const char *format,
+                                   number_source<Names, Record> number, mark_fn mark) {
+        column c{key, header, format, column_kind::marked, number.fn, nullptr, nullptr, mark};
+        c.origin = number.origin;
+        return checked(c);
     }
 
     // The heading of a column that has no header of its own.
@@ -110,6 +193,50 @@ struct column {
         c.after_slots = true;
         return c;
     }
+    // Part of the key of a row: with the other such columns it tells the
+    // row apart from every other row of the report.
+    constexpr column keyed() const {
+        column c = *this;
+        c.row_key = true;
+        return c;
+    }
+    // A reference to the records of the report named, by record number.
+    constexpr column refers_to(const char *report) const {
+        column c = *this;
+        c.refers = report;
+        return c;
+    }
+    // Stored at the place given, for a value that no record layout holds
+    // (a map's cells).
+    constexpr column stored_at(const stored_place &place) const {
+        column c = *this;
+        c.stored = &place;
+        return c;
+    }
+
+  private:
+    // The key: a lower-case letter, then letters, digits and '_'. The
+    // format's conversions: %d, %u, %x or %X for a number, %s for the text
+    // of the others (a name, a label, a mark), no length modifier.
+    static constexpr column checked(const column &c) {
+        if (!(c.key[0] >= 'a' && c.key[0] <= 'z'))
+            column_rules::a_key_is_lower_case_ascii_letters_digits_and_underscores();
+        for (const char *p = c.key; *p != '\0'; ++p)
+            if (!((*p >= 'a' && *p <= 'z') || (*p >= '0' && *p <= '9') || *p == '_'))
+                column_rules::a_key_is_lower_case_ascii_letters_digits_and_underscores();
+        auto f = format_detail::compile<column_format_capacity>(c.format);
+        for (std::size_t i = 0; i < f.count; ++i) {
+            if (f.conv[i].is_long)
+                column_rules::a_column_format_takes_no_length_modifier();
+            bool number = f.conv[i].type != 's' && f.conv[i].type != 'c';
+            if (c.kind == column_kind::number && !number)
+                column_rules::a_number_column_takes_d_u_x_or_X();
+            if (c.kind != column_kind::number && f.conv[i].type != 's')
+                column_rules::a_text_column_takes_s();
+        }
+        return c;
+    }
+
 };
 
 template <typename Names, typename Record>
@@ -133,62 +260,122 @@ constexpr bool has_name(const Column &c) {
     return c.kind == column_kind::reference;
 }
 
-// Whether every key is lower-case ASCII (a letter, then letters, digits and
-// '_'), no two keys are alike (a reference's KEY_name counted too), and
-// every column has a heading: a header that is not all blanks, or a title.
+// ---- The checks of a whole description ------------------------------------------
+
+namespace description_rules {
+
+// A key as a value while compiling, so that a check can name it.
+struct key_text {
+    char text[64];
+    std::size_t length;
+};
+
+// Instantiated with the key that breaks the rule (its characters), or with
+// none: the build stops at a key, naming it and the rule.
+template <char... Key>
+struct each_key_once_in_a_report {
+    static_assert(sizeof...(Key) == 0, "the key named above is given twice in the report named above");
+};
+template <char... Key>
+struct every_column_has_a_heading {
+    static_assert(sizeof...(Key) == 0, "the column named above has neither a header nor a title");
+};
+
+enum class rule { key_once, heading };
+
+consteval bool same_key(const char *a, const char *a_suffix, const char *b, const char *b_suffix) {
+    for (;;) {
+        char x = *a != '\0' ? *a++ : *a_suffix++;
+        char y = *b != '\0' ? *b++ : *b_suffix++;
+        if (x != y)
+            return false;
+        if (x == '\0')
+            return true;
+    }
+}
+
+// The first key of description D that breaks the rule; length 0 when none
+// does.
 template <typename Names, typename Record>
-consteval bool well_formed(const description<Names, Record> &d) {
-    auto same = [](const char *a, const char *a_suffix, const char *b, const char *b_suffix) {
-        std::size_t i = 0;
-        std::size_t j = 0;
-        for (;;) {
-            char x = a[i] != '\0' ? a[i] : *a_suffix;
-            char y = b[j] != '\0' ? b[j] : *b_suffix;
-            if (x != y)
-                return false;
-            if (x == '\0')
-                return true;
-            if (a[i] != '\0')
-                ++i;
-            else
-                ++a_suffix;
-            if (b[j] != '\0')
-                ++j;
-            else
-                ++b_suffix;
-        }
+consteval key_text fault(const description<Names, Record> &d, rule which) {
+    key_text found{};
+    auto take = [&found](const char *key) {
+        for (found.length = 0; key[found.length] != '\0' && found.length < sizeof found.text; ++found.length)
+            found.text[found.length] = key[found.length];
     };
     const column<Names, Record> *all[64] = {};
     std::size_t n = 0;
     for (auto columns : {d.fields, d.slots})
-        for (const auto &c : columns) {
-            if (n == 64)
-                return false;
-            all[n++] = &c;
-        }
-    for (std::size_t i = 0; i < n; ++i) {
+        for (const auto &c : columns)
+            if (n < 64)
+                all[n++] = &c;
+    for (std::size_t i = 0; i < n && found.length == 0; ++i) {
         const column<Names, Record> &c = *all[i];
-        if (!(c.key[0] >= 'a' && c.key[0] <= 'z'))
-            return false;
-        for (const char *p = c.key; *p != '\0'; ++p)
-            if (!((*p >= 'a' && *p <= 'z') || (*p >= '0' && *p <= '9') || *p == '_'))
-                return false;
-        bool heading = c.title[0] != '\0';
-        for (const char *p = c.header; *p != '\0'; ++p)
-            heading = heading || *p != ' ';
-        if (!heading)
-            return false;
-        for (std::size_t j = 0; j < n; ++j) {
+        if (which == rule::heading) {
+            bool heading = c.title[0] != '\0';
+            for (const char *p = c.header; *p != '\0'; ++p)
+                heading = heading || *p != ' ';
+            if (!heading)
+                take(c.key);
+            continue;
+        }
+        for (std::size_t j = 0; j < i; ++j) {
             const column<Names, Record> &o = *all[j];
             const char *const suffixes[2] = {"", "_name"};
             for (int cs = 0; cs < (has_name(c) ? 2 : 1); ++cs)
                 for (int os = 0; os < (has_name(o) ? 2 : 1); ++os)
-                    if ((i != j || cs != os) && same(c.key, suffixes[cs], o.key, suffixes[os]))
-                        return false;
+                    if (found.length == 0 && same_key(c.key, suffixes[cs], o.key, suffixes[os]))
+                        take(c.key);
         }
+        if (has_name(c) && found.length == 0 && same_key(c.key, "_name", c.key, ""))
+            take(c.key);
     }
-    return true;
+    return found;
 }
+
+template <typename Names, typename Record>
+consteval bool keeps_the_rules(const description<Names, Record> &d) {
+    return fault(d, rule::key_once).length == 0 && fault(d, rule::heading).length == 0;
+}
+
+template <key_text K, std::size_t... I>
+constexpr bool keys_once(std::index_sequence<I...>) {
+    return sizeof(each_key_once_in_a_report<K.text[I]...>) > 0;
+}
+template <key_text K, std::size_t... I>
+constexpr bool headings(std::index_sequence<I...>) {
+    return sizeof(every_column_has_a_heading<K.text[I]...>) > 0;
+}
+
+}  // namespace description_rules
+
+// A description whose columns were all made (a column that breaks a rule
+// of its own is not a constant).
+namespace description_rules {
+template <typename Names, typename Record>
+consteval std::size_t every_key(const description<Names, Record> &d) {
+    std::size_t n = 0;
+    for (auto columns : {d.fields, d.slots})
+        for (const auto &c : columns)
+            n += c.key[0] != '\0' ? 1 : 0;
+    return n;
+}
+}  // namespace description_rules
+template <const auto &D>
+concept constant_description =
+    requires { typename std::integral_constant<std::size_t, description_rules::every_key(D)>; };
+
+namespace description_rules {
+// Stops the build at the key of description D that breaks a rule, naming
+// the key and the rule (only for a description that breaks one).
+template <const auto &D>
+void refuse() {
+    constexpr key_text twice = fault(D, rule::key_once);
+    constexpr key_text no_heading = fault(D, rule::heading);
+    keys_once<twice>(std::make_index_sequence<twice.length>{});
+    headings<no_heading>(std::make_index_sequence<no_heading.length>{});
+}
+}  // namespace description_rules
 
 // ---- Values taken from records ---------------------------------------------
 
@@ -211,30 +398,58 @@ std::int64_t slot_number_from_1(Names &, const Record &, int, int slot) {
 // records (spells of games 3 and 6) take three hexadecimal digits.
 template <typename Names, typename Record>
 inline constexpr column<Names, Record> number_column =
-    column<Names, Record>::value("no", "No.      ", "%03d(%02X): ", record_number<Names, Record>);
+    column<Names, Record>::value("no", "No.      ", "%03d(%02X): ", record_number<Names, Record>).keyed();
 template <typename Names, typename Record>
 inline constexpr column<Names, Record> wide_number_column =
-    column<Names, Record>::value("no", "No.       ", "%03d(%03X): ", record_number<Names, Record>);
+    column<Names, Record>::value("no", "No.       ", "%03d(%03X): ", record_number<Names, Record>).keyed();
 
-// A member of the record, and element I of a member array.
+// The name column of a table report: the name that Lookup gives the
+// record's number, left-aligned in a field of Width bytes, then " :"; its
+// header "名前" as wide.
+namespace value_detail {
+template <std::size_t Width>
+inline constexpr auto name_header = [] {
+    constexpr const char *name = u8"名前"_sj;
+    std::array<char, Width + 3> h{};
+    std::size_t n = 0;
+    for (; name[n] != '\0'; ++n)
+        h[n] = name[n];
+    for (; n < Width + 2; ++n)
+        h[n] = ' ';
+    return h;
+}();
+template <std::size_t Width>
+inline constexpr auto name_format = [] {
+    std::array<char, 16> f{'%', '-'};
+    std::size_t n = 2;
+    char digits[8] = {};
+    std::size_t d = 0;
+    for (std::size_t w = Width; w > 0; w /= 10)
+        digits[d++] = static_cast<char>('0' + w % 10);
+    while (d > 0)
+        f[n++] = digits[--d];
+    for (char c : {'s', ' ', ':'})
+        f[n++] = c;
+    return f;
+}();
+}  // namespace value_detail
+
+namespace value_detail {
+
 template <auto Member, typename Names, typename Record>
-std::int64_t field(Names &, const Record &r, int, int) {
+std::int64_t member_value(Names &, const Record &r, int, int) {
     return r.*Member;
 }
 template <auto Member, std::size_t I, typename Names, typename Record>
-std::int64_t element(Names &, const Record &r, int, int) {
+std::int64_t element_value(Names &, const Record &r, int, int) {
     return (r.*Member)[I];
 }
-// Element `slot` of a member array: the value of a block's slot.
 template <auto Member, typename Names, typename Record>
-std::int64_t slot_element(Names &, const Record &r, int, int slot) {
+std::int64_t slot_value(Names &, const Record &r, int, int slot) {
     return (r.*Member)[slot];
 }
-
-// A member, and element I or element `slot` of a member array, that refer
-// to something by number: None there is an absent value.
 template <auto Member, auto None, typename Names, typename Record>
-std::int64_t field_or_absent(Names &, const Record &r, int, int) {
+std::int64_t member_or_absent(Names &, const Record &r, int, int) {
     return r.*Member == None ? absent : r.*Member;
 }
 template <auto Member, std::size_t I, auto None, typename Names, typename Record>
@@ -242,22 +457,124 @@ std::int64_t element_or_absent(Names &, const Record &r, int, int) {
     return (r.*Member)[I] == None ? absent : (r.*Member)[I];
 }
 template <auto Member, auto None, typename Names, typename Record>
-std::int64_t slot_element_or_absent(Names &, const Record &r, int, int slot) {
+std::int64_t slot_or_absent(Names &, const Record &r, int, int slot) {
     return (r.*Member)[slot] == None ? absent : (r.*Member)[slot];
 }
-
-// Member Value where member Kind says Wanted; 0 otherwise (an item's bonus
-// to the statistic its kind names).
 template <auto Value, auto Kind, auto Wanted, typename Names, typename Record>
-std::int64_t field_where(Names &, const Record &r, int, int) {
+std::int64_t member_where(Names &, const Record &r, int, int) {
     return r.*Kind == Wanted ? r.*Value : 0;
 }
 
+}  // namespace value_detail
+
+// A member of the record, and element I of a member array.
+template <auto Member>
+struct field_t {
+    template <typename Names, typename Record>
+    constexpr operator number_source<Names, Record>() const {
+        return {value_detail::member_value<Member, Names, Record>, {&member_tag<Member>}};
+    }
+};
+template <auto Member>
+inline constexpr field_t<Member> field{};
+
+template <auto Member, std::size_t I>
+struct element_t {
+    template <typename Names, typename Record>
+    constexpr operator number_source<Names, Record>() const {
+        return {value_detail::element_value<Member, I, Names, Record>, {&element_tag<Member, I>}};
+    }
+};
+template <auto Member, std::size_t I>
+inline constexpr element_t<Member, I> element{};
+
+// Element `slot` of a member array: the value of a block's slot.
+template <auto Member>
+struct slot_element_t {
+    template <typename Names, typename Record>
+    constexpr operator number_source<Names, Record>() const {
+        return {value_detail::slot_value<Member, Names, Record>, {&member_tag<Member>}};
+    }
+};
+template <auto Member>
+inline constexpr slot_element_t<Member> slot_element{};
+
+// A member, and element I or element `slot` of a member array, that refer
+// to something by number: None there is an absent value.
+template <auto Member, auto None>
+struct field_or_absent_t {
+    template <typename Names, typename Record>
+    constexpr operator number_source<Names, Record>() const {
+        return {value_detail::member_or_absent<Member, None, Names, Record>, {&member_tag<Member>, true, None}};
+    }
+};
+template <auto Member, auto None>
+inline constexpr field_or_absent_t<Member, None> field_or_absent{};
+
+template <auto Member, std::size_t I, auto None>
+struct element_or_absent_t {
+    template <typename Names, typename Record>
+    constexpr operator number_source<Names, Record>() const {
+        return {value_detail::element_or_absent<Member, I, None, Names, Record>,
+                {&element_tag<Member, I>, true, None}};
+    }
+};
+template <auto Member, std::size_t I, auto None>
+inline constexpr element_or_absent_t<Member, I, None> element_or_absent{};
+
+template <auto Member, auto None>
+struct slot_element_or_absent_t {
+    template <typename Names, typename Record>
+    constexpr operator number_source<Names, Record>() const {
+        return {value_detail::slot_or_absent<Member, None, Names, Record>, {&member_tag<Member>, true, None}};
+    }
+};
+template <auto Member, auto None>
+inline constexpr slot_element_or_absent_t<Member, None> slot_element_or_absent{};
+
+// Member Value where member Kind says Wanted; 0 otherwise (an item's bonus
+// to the statistic its kind names).
+template <auto Value, auto Kind, auto Wanted>
+struct field_where_t {
+    template <typename Names, typename Record>
+    constexpr operator number_source<Names, Record>() const {
+        return {value_detail::member_where<Value, Kind, Wanted, Names, Record>,
+                {&member_tag<Value>, false, 0, &member_tag<Kind>, Wanted}};
+    }
+};
+template <auto Value, auto Kind, auto Wanted>
+inline constexpr field_where_t<Value, Kind, Wanted> field_where{};
+
 // The name that Lookup gives the record's number.
+template <auto Lookup>
+inline constexpr char lookup_tag = 0;
+
+namespace value_detail {
 template <auto Lookup, typename Names, typename Record>
-const char *record_name(Names &names, const Record &, int record, int) {
+const char *name_value(Names &names, const Record &, int record, int) {
     return Lookup(names, record);
 }
+}  // namespace value_detail
+
+template <auto Lookup>
+struct record_name_t {
+    template <typename Names, typename Record>
+    constexpr operator text_source<Names, Record>() const {
+        return {value_detail::name_value<Lookup, Names, Record>, &lookup_tag<Lookup>};
+    }
+};
+template <auto Lookup>
+inline constexpr record_name_t<Lookup> record_name{};
+
+// The columns a table report's rows begin with: the record's number and
+// its name, the name Width bytes wide; Wide takes the number of three
+// hexadecimal digits.
+template <typename Names, typename Record, auto Lookup, std::size_t Width, bool Wide = false>
+inline constexpr std::array<column<Names, Record>, 2> numbered_names = {
+    Wide ? wide_number_column<Names, Record> : number_column<Names, Record>,
+    column<Names, Record>::label("name", value_detail::name_header<Width>.data(),
+                                 value_detail::name_format<Width>.data(), record_name<Lookup>),
+};
 
 // The name that Lookup gives a number that a column refers to.
 template <auto Lookup, typename Names>
@@ -274,15 +591,20 @@ struct value_heading {
     const char *header;
 };
 
+namespace value_detail {
+template <typename Names, typename Record, auto Member, std::size_t N, std::size_t... I>
+consteval std::array<column<Names, Record>, N> element_columns(const value_heading (&values)[N], const char *first,
+                                                               const char *then, std::index_sequence<I...>) {
+    return {column<Names, Record>::value(values[I].key, values[I].header, I == 0 ? first : then, element<Member, I>)...};
+}
+}  // namespace value_detail
+
 // A column for each element of the array member Member, in order: the
 // first formatted with `first`, the others with `then`.
 template <typename Names, typename Record, auto Member, std::size_t N>
 consteval std::array<column<Names, Record>, N> element_columns(const value_heading (&values)[N], const char *first,
                                                                const char *then) {
-    return [&]<std::size_t... I>(std::index_sequence<I...>) {
-        return std::array<column<Names, Record>, N>{column<Names, Record>::value(
-            values[I].key, values[I].header, I == 0 ? first : then, element<Member, I, Names, Record>)...};
-    }(std::make_index_sequence<N>{});
+    return value_detail::element_columns<Names, Record, Member>(values, first, then, std::make_index_sequence<N>{});
 }
 
 // Runs of columns, one after the other.
@@ -303,8 +625,6 @@ consteval std::array<T, (N + ...)> join(const std::array<T, N> &...parts) {
 
 namespace text_detail {
 
-// The longest format of one column.
-constexpr std::size_t part_capacity = 96;
 // The longest heading line.
 constexpr std::size_t line_capacity = 1024;
 
@@ -320,7 +640,7 @@ template <const auto &D, bool Slot, std::size_t I>
 inline constexpr auto column_at = columns_of<D, Slot>()[I];
 
 template <const auto &D, bool Slot, std::size_t I>
-inline constexpr auto part_format = format_detail::compile<part_capacity>(column_at<D, Slot, I>.format);
+inline constexpr auto part_format = format_detail::compile<column_format_capacity>(column_at<D, Slot, I>.format);
 
 // A heading line: the headers of the columns, then the line end; nothing
 // when no column has a header.
@@ -373,7 +693,6 @@ inline char *put_absent(char *p, std::index_sequence<J...>) {
 
 template <const auto &F, std::size_t... J>
 inline char *put_numbers(char *p, std::index_sequence<J...>, std::int64_t value) {
-    static_assert(((F.conv[J].type != 's' && F.conv[J].type != 'c') && ...), "a number column takes %d, %u, %X or %x");
     auto magnitude = [value](char type) -> unsigned long long {
         if (type == 'd')
             return value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
@@ -388,7 +707,6 @@ inline char *put_numbers(char *p, std::index_sequence<J...>, std::int64_t value)
 
 template <const auto &F, std::size_t... J>
 inline char *put_texts(char *p, std::index_sequence<J...>, const char *text, std::size_t length) {
-    static_assert(((F.conv[J].type == 's') && ...), "a text column takes %s");
     ((p = literal_before<F, J>(p), p = format_detail::put_text<F.conv[J]>(p, text, length)), ...);
     return literal_before<F, F.count>(p);
 }

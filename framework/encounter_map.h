@@ -9,6 +9,7 @@
 #include "report.h"
 #include "sjis.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -81,32 +82,62 @@ int columns(Names &, const Grid &, int region) {
 
 }  // namespace map_detail
 
+// Where the regions of a map lie: one after the other from the ROM offset
+// Offset, each row by row, a byte per cell.
+template <const auto &Regions, std::int64_t Offset>
+inline constexpr auto region_starts = [] {
+    std::array<std::int64_t, std::size(Regions)> starts{};
+    std::int64_t at = Offset;
+    for (std::size_t r = 0; r < starts.size(); ++r) {
+        starts[r] = at;
+        at += std::int64_t{Regions[r].rows} * Regions[r].columns;
+    }
+    return starts;
+}();
+template <const auto &Regions, std::int64_t Offset>
+inline constexpr table_place map_place{Offset, 0, static_cast<int>(std::size(Regions)),
+                                       region_starts<Regions, Offset>.data()};
+// A cell: a byte, the next cell's the byte after it.
+inline constexpr stored_place map_cell{{0, 0, 8}, {0, 0, 0}, 8};
+
 // The monmap report of a game whose map record holds a Side x Side grid
-// per region of Regions: a block per region, its heading "[No.%1d: label]"
-// and its rows of cells, each the encounter group as "%03d", or "---" where
-// it holds the value Empty; in CSV and JSON a row per cell.
-template <typename Names, int Side, const auto &Regions, std::int32_t Empty>
+// per region of Regions, which lie from the ROM offset Offset: a block per
+// region, its heading "[No.%1d: label]" and its rows of cells, each the
+// encounter group (of the report Groups, where one report holds every
+// group the cells name) as "%03d", or "---" where it holds the value Empty;
+// in CSV and JSON a row per cell, keyed by its row and column.
+template <typename Names, int Side, const auto &Regions, std::int32_t Empty, std::int64_t Offset,
+          const char *Groups = nullptr>
 struct map_report {
     using grid = std::int32_t[Side][Side];
     using column_type = column<Names, grid>;
     static constexpr column_type fields[] = {
-        column_type::value("no", "", "[No.%1d: ", record_number<Names, grid>).titled("No."),
+        column_type::value("no", "", "[No.%1d: ", record_number<Names, grid>).titled("No.").keyed(),
         column_type::label("name", "", "%s]\n", map_detail::label<Names, grid, Regions>).titled(u8"名前"_sj),
     };
     static constexpr column_type slots[] = {
-        column_type::value("row", "", "", map_detail::row<Names, grid, Regions>).titled(u8"行"_sj),
-        column_type::value("column", "", "", map_detail::column_of<Names, grid, Regions>).titled(u8"列"_sj),
-        column_type::value("group", "", "%03d", map_detail::group<Names, grid, Regions, Empty>)
-            .titled(u8"グループ"_sj),
+        column_type::value("row", "", "", map_detail::row<Names, grid, Regions>).titled(u8"行"_sj).keyed(),
+        column_type::value("column", "", "", map_detail::column_of<Names, grid, Regions>).titled(u8"列"_sj).keyed(),
+        column_type::value("group", "", "%03d",
+                           number_source<Names, grid>{map_detail::group<Names, grid, Regions, Empty>,
+                                                      value_origin{nullptr, true, Empty}})
+            .titled(u8"グループ"_sj)
+            .stored_at(map_cell)
+            .refers_to(Groups),
     };
     static constexpr description<Names, grid> value{fields, slots, map_detail::cells<Names, grid, Regions>, true,
                                                     map_detail::columns<Names, grid, Regions>};
     // A report's writer (report_entry) among the views Vs: the map record
     // that the member Map of a run's tables points to.
-    template <views Vs, auto Map, typename Tables>
-    static void writer(report *out, view v, Names &names, const Tables &tables) {
-        write_views<Vs, value>(out, v, names, (tables.*Map)->cells, static_cast<int>(std::size(Regions)));
-    }
+    template <views Vs, auto Map>
+    struct writer {
+        template <typename, typename Tables>
+        static void write(report *out, view v, Names &names, const Tables &tables) {
+            write_views<Vs, value>(out, v, names, (tables.*Map)->cells, static_cast<int>(std::size(Regions)),
+                                   meta);
+        }
+        static constexpr const report_meta *meta = &meta_of<value, &map_place<Regions, Offset>>;
+    };
 };
 
 }  // namespace framework

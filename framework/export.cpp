@@ -1,6 +1,7 @@
 #include "export.h"
 
 #include "cli.h"
+#include "rom_image.h"
 #include "utf8.h"
 
 #include <cstring>
@@ -192,34 +193,173 @@ void json_key(report *out, const char *key, bool name, bool first) {
     report_write(out, "\": ", 3);
 }
 
-void json_column(report *out, const char *key, bool name, const char *heading, bool number, bool first) {
-    report_text(out, first ? "\n{" : ",\n{");
-    json_key(out, "key", false, true);
-    report_write(out, "\"", 1);
-    report_text(out, key);
-    if (name)
-        report_write(out, "_name", 5);
-    report_write(out, "\"", 1);
-    json_key(out, "heading", false, false);
-    json_text(out, heading);
-    json_key(out, "type", false, false);
-    report_text(out, number ? "\"number\"}" : "\"text\"}");
+
+namespace {
+
+void json_int(report *out, const char *key, std::int64_t n, bool first = false) {
+    json_key(out, key, false, first);
+    put_decimal(out, n);
 }
 
-const char *heading_of(const char *header, const char *title, char (&space)[256]) {
-    if (title[0] != '\0')
-        return title;
-    while (*header == ' ')
-        ++header;
-    std::size_t n = std::strlen(header);
-    while (n > 0 && header[n - 1] == ' ')
-        --n;
-    if (n >= sizeof space)
-        n = sizeof space - 1;
-    std::memcpy(space, header, n);
-    space[n] = '\0';
-    return space;
+// A table: where its record 0 lies in the file, the size of a record and
+// how many there are (or where each lies).
+void json_place(report *out, const table_place &t) {
+    report_write(out, "{", 1);
+    json_int(out, "offset", rom_base() + t.offset, true);
+    json_int(out, "record_size", t.record_size);
+    json_int(out, "count", t.count);
+    if (t.records_at != nullptr) {
+        json_key(out, "offsets", false, false);
+        report_write(out, "[", 1);
+        for (int k = 0; k < t.count; ++k) {
+            if (k > 0)
+                report_write(out, ", ", 2);
+            put_decimal(out, rom_base() + t.records_at[k]);
+        }
+        report_write(out, "]", 1);
+    }
+    report_write(out, "}", 1);
 }
+
+// A run of bits: {"byte": .., "shift": .., "bits": ..}, and the table it
+// lies in where that is not the record.
+void json_run_fields(report *out, const bits &b) {
+    json_int(out, "byte", b.byte, true);
+    json_int(out, "shift", b.shift);
+    json_int(out, "bits", b.width);
+    if (b.in != nullptr) {
+        json_key(out, "table", false, false);
+        json_place(out, *b.in);
+    }
+}
+void json_run(report *out, const bits &b) {
+    report_write(out, "{", 1);
+    json_run_fields(out, b);
+    report_write(out, "}", 1);
+}
+
+// The values a stored value can take, the absent one left out.
+void value_range(const column_meta &c, std::int64_t &least, std::int64_t &most) {
+    const stored_place &s = *c.stored;
+    if (s.code != nullptr) {
+        least = s.code->least;
+        most = s.code->most;
+    } else if (s.is_signed) {
+        least = -(std::int64_t{1} << (s.width() - 1));
+        most = (std::int64_t{1} << (s.width() - 1)) - 1;
+    } else {
+        least = 0;
+        most = (std::int64_t{1} << s.width()) - 1;
+    }
+    if (c.has_none && c.none == least)
+        ++least;
+    if (c.has_none && c.none == most)
+        --most;
+}
+
+void json_stored(report *out, const column_meta &c) {
+    const stored_place &s = *c.stored;
+    json_key(out, "stored", false, false);
+    report_write(out, "{", 1);
+    json_run_fields(out, s.low);
+    if (s.high.width > 0) {
+        json_key(out, "high", false, false);
+        json_run(out, s.high);
+    }
+    if (s.slot_bits != 0)
+        json_int(out, "slot_bits", s.slot_bits);
+    if (s.is_signed)
+        report_text(out, ", \"signed\": true");
+    if (s.code != nullptr)
+        report_text(out, ", \"coded\": true");
+    if (s.via != nullptr) {
+        json_key(out, "in", false, false);
+        report_write(out, "{", 1);
+        json_key(out, "index", false, true);
+        if (s.via->fixed != nullptr)
+            report_write(out, "null", 4);
+        else
+            json_run(out, s.via->index);
+        json_key(out, "records", false, false);
+        json_place(out, *s.via->table);
+        report_write(out, "}", 1);
+    }
+    std::int64_t least = 0;
+    std::int64_t most = 0;
+    value_range(c, least, most);
+    json_int(out, "minimum", least);
+    json_int(out, "maximum", most);
+    if (c.has_none)
+        json_int(out, "none", c.none);
+    if (!c.fixed.empty()) {
+        json_key(out, "fixed", false, false);
+        report_write(out, "[", 1);
+        for (std::size_t i = 0; i < c.fixed.size(); ++i) {
+            report_write(out, i == 0 ? "{" : ", {", i == 0 ? 1 : 3);
+            json_int(out, "record", c.fixed[i].record, true);
+            json_int(out, "value", c.fixed[i].value);
+            report_write(out, "}", 1);
+        }
+        report_write(out, "]", 1);
+    }
+    if (c.condition != nullptr) {
+        json_key(out, "where", false, false);
+        report_write(out, "{", 1);
+        json_run_fields(out, c.condition->low);
+        if (c.condition->slot_bits != 0)
+            json_int(out, "slot_bits", c.condition->slot_bits);
+        json_int(out, c.wanted_not ? "is_not" : "is", c.wanted);
+        report_write(out, "}", 1);
+    }
+    report_write(out, "}", 1);
+}
+
+}  // namespace
+
+void json_columns(report *out, const report_meta &meta) {
+    const table_place *place = meta.table;
+    report_text(out, "{\"columns\": [");
+    bool first = true;
+    for (const column_meta &c : meta.columns) {
+        for (int name = 0; name < (c.kind == column_kind::reference ? 2 : 1); ++name) {
+            report_text(out, first ? "\n{" : ",\n{");
+            first = false;
+            json_key(out, "key", false, true);
+            report_write(out, "\"", 1);
+            report_text(out, c.key);
+            if (name == 1)
+                report_write(out, "_name", 5);
+            report_write(out, "\"", 1);
+            json_key(out, "heading", false, false);
+            json_text(out, c.heading);
+            json_key(out, "type", false, false);
+            report_text(out, c.kind != column_kind::text && name == 0 ? "\"number\"" : "\"text\"");
+            if (name == 0 && c.refers != nullptr) {
+                json_key(out, "refers", false, false);
+                json_text(out, c.refers);
+            }
+            if (name == 0 && c.stored != nullptr)
+                json_stored(out, c);
+            report_write(out, "}", 1);
+        }
+    }
+    report_text(out, "],\n\"primary_key\": [");
+    bool first_key = true;
+    for (const column_meta &c : meta.columns)
+        if (c.row_key) {
+            if (!first_key)
+                report_write(out, ", ", 2);
+            first_key = false;
+            json_text(out, c.key);
+        }
+    report_write(out, "]", 1);
+    if (place != nullptr) {
+        report_text(out, ",\n\"records\": ");
+        json_place(out, *place);
+    }
+    report_write(out, ",", 1);
+}
+
 
 report *scratch_report() {
     auto *r = static_cast<report *>(alloc_table(1, sizeof(report)));

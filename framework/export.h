@@ -15,6 +15,7 @@
 
 #include "description.h"
 #include "report.h"
+#include "report_meta.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,10 +32,6 @@ void json_text(report *out, const char *sjis);
 void json_number(report *out, std::int64_t number);
 // "key": or "key_name":, with the comma before it when it is not the first.
 void json_key(report *out, const char *key, bool name, bool first);
-// {"key": ..., "heading": ..., "type": ...}
-void json_column(report *out, const char *key, bool name, const char *heading, bool number, bool first);
-// The heading of a column: its title, or its header without blanks.
-const char *heading_of(const char *header, const char *title, char (&space)[256]);
 
 // A report in memory only, for the part of a row that the rows of a block
 // share: it holds far more than a row and is never sent to a file.
@@ -146,17 +143,10 @@ void csv_keys(report *out, std::span<const column<Names, Record>> columns, bool 
     }
 }
 
-template <typename Names, typename Record>
-void json_columns(report *out, std::span<const column<Names, Record>> columns, bool &first) {
-    for (const column<Names, Record> &c : columns) {
-        char space[256];
-        const char *heading = heading_of(c.header, c.title, space);
-        json_column(out, c.key, false, heading, c.kind != column_kind::text, first);
-        first = false;
-        if (has_name(c))
-            json_column(out, c.key, true, heading, false, false);
-    }
-}
+// Every column of a report as data: its key, heading and type, the report
+// it refers to, where it is stored; then the key of a row and where the
+// records lie (where the report has a place).
+void json_columns(report *out, const report_meta &meta);
 
 }  // namespace export_detail
 
@@ -172,15 +162,13 @@ void write_csv(report *out, Names &names, const Record *records, int count) {
     write_rows<view::csv, D>(out, names, records, count, "", "", "\r\n");
 }
 
-// The JSON object of description D over count records.
+// The JSON object of description D over count records; meta tells where
+// they lie in the image (without it, nowhere).
 template <const auto &D, typename Names, typename Record>
-void write_json(report *out, Names &names, const Record *records, int count) {
+void write_json(report *out, Names &names, const Record *records, int count, const report_meta *meta = nullptr) {
     using namespace export_detail;
-    report_text(out, "{\"columns\": [");
-    bool first = true;
-    json_columns(out, D.fields, first);
-    json_columns(out, D.slots, first);
-    report_text(out, "],\n\"rows\": [");
+    json_columns(out, meta != nullptr ? *meta : meta_of<D, nullptr>);
+    report_text(out, "\n\"rows\": [");
     write_rows<view::json, D>(out, names, records, count, "\r\n{", ",\r\n{", "}");
     report_text(out, "]}");
 }
@@ -193,28 +181,38 @@ void write_json_object(report *out, Names &names, const Record &record) {
     report_write(out, "}", 1);
 }
 
-// The views a list of reports writes: the analysers' text, or vlexport's
-// CSV and JSON. Each list refers to the writers of its own views only, so
-// a program links only those.
-enum class views { text, data };
-
-// The view v of description D over count records, among the views Vs.
+// The view v of description D over count records (meta: where they lie
+// in the image), among the views Vs.
 template <views Vs, const auto &D, typename Names, typename Record>
-void write_views(report *out, view v, Names &names, const Record *records, int count) {
-    static_assert(well_formed(D), "a report's keys are lower-case ASCII, each once, and every column has a heading");
-    if constexpr (Vs == views::text)
+void write_views(report *out, view v, Names &names, const Record *records, int count,
+                 const report_meta *meta = nullptr) {
+    // A description whose columns could not be made has been refused where
+    // they are, and one that breaks a rule of its own is refused here; no
+    // writer is made of either, so the build says only that.
+    if constexpr (!constant_description<D>) {
+        return;
+    } else if constexpr (!description_rules::keeps_the_rules(D)) {
+        description_rules::refuse<D>();
+    } else if constexpr (Vs == views::text) {
         write_text<D>(out, names, records, count);
-    else if (v == view::json)
-        write_json<D>(out, names, records, count);
-    else
-        write_csv<D>(out, names, records, count);
+    } else {
+        if (v == view::json)
+            write_json<D>(out, names, records, count, meta);
+        else
+            write_csv<D>(out, names, records, count);
+    }
 }
 
 // A report's writer (report_entry) among the views Vs: description D over
-// the Count records of the member Table of a run's tables.
-template <views Vs, const auto &D, auto Table, int Count, typename Names, typename Tables>
-void records_writer(report *out, view v, Names &names, const Tables &tables) {
-    write_views<Vs, D>(out, v, names, tables.*Table, Count);
-}
+// the records of the member Table of a run's tables, which lie at Place
+// in the image (and are as many as the table there has).
+template <views Vs, const auto &D, auto Table, const table_place *Place>
+struct records_writer {
+    template <typename Names, typename Tables>
+    static void write(report *out, view v, Names &names, const Tables &tables) {
+        write_views<Vs, D>(out, v, names, tables.*Table, Place->count, meta);
+    }
+    static constexpr const report_meta *meta = &meta_of<D, Place>;
+};
 
 }  // namespace framework

@@ -103,8 +103,8 @@ const char *title_of(no_names &, const image_facts &f, int, int) {
 
 // A fact of the header or the contents, under its key and heading.
 template <auto Member>
-constexpr facts_column fact(const char *key, const char *heading) {
-    return facts_column::value(key, "", "", field<Member, no_names, image_facts>).titled(heading);
+consteval facts_column fact(const char *key, const char *heading) {
+    return facts_column::value(key, "", "", field<Member>).titled(heading);
 }
 
 constexpr facts_column facts_columns[] = {
@@ -120,7 +120,7 @@ constexpr facts_column facts_columns[] = {
     fact<&image_facts::checksum_ok>("checksum_ok", u8"チェックサム一致"_sj),
 };
 constexpr description<no_names, image_facts> facts_report{facts_columns};
-static_assert(well_formed(facts_report));
+static_assert(description_rules::keeps_the_rules(facts_report));
 
 }  // namespace
 
@@ -162,7 +162,7 @@ image_facts read_image_facts() {
             ++c.parts;
         }
     if (size > 0)
-        rom_read_to_end(begin, add_piece, &c);
+        rom_read_to_end(begin, f.image_size, add_piece, &c);
     f.checksum_computed = cartridge_checksum(size, sum_of_part, &c);
     f.checksum_ok = f.checksum != absent && f.checksum == f.checksum_computed && (f.checksum ^ f.complement) == 0xFFFF;
     return f;

@@ -2,6 +2,7 @@
 
 #include "bits.h"
 #include "cli.h"
+#include "name_codes.h"
 #include "rom_image.h"
 
 #include <cstdlib>
@@ -73,6 +74,23 @@ const char *list_string(string_list &list, int number) {
         list.loaded = true;
     }
     return list.slots[number];
+}
+
+name_place list_string_place(const string_list &list, int number) {
+    if (number < 0 || number >= list.count)
+        return {-1, 0};
+    rom_stream reader;
+    rom_stream_start(reader, list.offset, list.end);
+    std::int64_t at = list.offset;
+    for (int n = 0; n < number; ++n) {
+        while (rom_stream_get(reader) != list.terminator)
+            ;
+    }
+    at = reader.next - static_cast<std::int64_t>(reader.have) + static_cast<std::int64_t>(reader.at);
+    int length = 0;
+    while (rom_stream_get(reader) != list.terminator)
+        ++length;
+    return {at, length};
 }
 
 int indexed_name(name_index &index, int number) {

@@ -57,6 +57,12 @@ struct string_list {
 // String number's text; the empty text for a number outside the list.
 const char *list_string(string_list &list, int number);
 
+struct name_place;
+// Where string number lies in the ROM: its codes up to its terminator,
+// found by walking the list from string 0 (a number outside the list lies
+// nowhere, offset -1).
+name_place list_string_place(const string_list &list, int number);
+
 // The string number that each record of a ROM table holds in a 16-bit
 // little-endian name field, read on the first lookup.
 struct name_index {

@@ -16,15 +16,18 @@ report *report_create(const char *path) {
         errno = EBUSY;
         return nullptr;
     }
+    auto *r = static_cast<report *>(alloc_table(1, sizeof(report)));
     // Binary mode: the line ends are CR LF in the text itself, so the bytes
     // are the same on every platform.
-    std::FILE *fp = open_file(path, "wb");
-    if (fp == nullptr)
+    if (!output_open(r->file, path)) {
+        int err = errno;
+        std::free(r);
+        errno = err;
         return nullptr;
+    }
+    r->fp = r->file.fp;
     // The report hands over large blocks; the stream need not copy them.
-    std::setvbuf(fp, nullptr, _IONBF, 0);
-    auto *r = static_cast<report *>(alloc_table(1, sizeof(report)));
-    r->fp = fp;
+    std::setvbuf(r->fp, nullptr, _IONBF, 0);
     r->error = 0;
     r->used = 0;
     return r;
@@ -46,8 +49,7 @@ void report_flush(report *r) {
 bool report_close(report *r) {
     report_flush(r);
     int err = r->error;
-    errno = 0;
-    if (std::fclose(r->fp) != 0 && err == 0)
+    if (!output_close(r->file, err == 0) && err == 0)
         err = errno != 0 ? errno : EIO;
     std::free(r);
     if (err != 0) {
@@ -55,6 +57,13 @@ bool report_close(report *r) {
         return false;
     }
     return true;
+}
+
+void report_discard(report *r) {
+    int err = errno;
+    output_close(r->file, false);
+    std::free(r);
+    errno = err;
 }
 
 void report_too_large() { std::abort(); }

@@ -1,47 +1,48 @@
 // Report files: Shift-JIS text tables with CR LF line ends on every platform.
 //
 // A report collects its text in memory and goes to the file in large
-// writes. Rows are printed with printf-style formats that are parsed while
-// compiling, so the format stays readable next to the values it prints:
-//
-//     framework::report_print<"%03d(%02X): %-18s :  %3d\n">(r, k, k, name, level);
-//
-// Conversions: %d (signed), %u, %X and %x (unsigned), each also with 'l'
-// for a long, %s and %c, each with the flags '-' and '0' and a field width;
-// "%%" is a percent sign. Widths count bytes. Every "\n" of the format or of
-// a %s argument is stored as CR LF. A conversion outside this set, a count
-// of values that does not match the format, or a value of another type than
-// its conversion takes (after the usual promotion: an int or unsigned for
-// %d, a long or unsigned long for %ld) stops the build.
+// writes. The text view of a report description (description.h) prints
+// its rows with the columns' printf-style formats, which are parsed here
+// while compiling: %d (signed), %u, %X and %x (unsigned), %s, each with
+// the flags '-' and '0' and a field width; "%%" is a percent sign. Widths
+// count bytes. Every "\n" of a format or of a text is stored as CR LF. A
+// conversion outside this set stops the build.
 #pragma once
 
 #include "cli.h"
-#include "literal.h"
+#include "files.h"
 
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <type_traits>
-#include <utility>
 
 namespace framework {
 
 constexpr std::size_t report_buffer_size = 64 * 1024;
 
+// A report goes to its file through an output_file (files.h): the file is
+// complete once report_close has put it in place, or is not there.
 struct report {
-    std::FILE *fp;
+    std::FILE *fp;  // the output's stream; null for a report kept in memory
+    output_file file;
     int error;  // errno of the first failed write; 0 while all went well
     std::size_t used;
     char data[report_buffer_size];
 };
 
-// Creates (or replaces) the file; null when it cannot be created (errno
-// tells why), and null with EBUSY when it is the open image (rom_is_file).
+// Starts the file (written beside it, see files.h); null when it cannot be
+// created (errno tells why), and null with EBUSY, before anything is
+// created, when it is the open image under any name (rom_is_file).
 report *report_create(const char *path);
-// Writes the collected text, closes the file and frees the report: true
-// when every byte reached the file, false when a write or the close failed
-// (errno then tells why).
+// Writes the collected text, closes the file, puts it in place and frees
+// the report: true when every byte reached the file, which now replaces any
+// file of its name; false when a write, the close or the rename failed
+// (errno then tells why), and then the file of that name is as it was.
 bool report_close(report *r);
+
+// Closes the file and frees the report without putting the file in place:
+// the file of that name stays as it was (a run that failed while it read).
+void report_discard(report *r);
 
 // Sends the collected text to the file; report_room calls it when the
 // buffer is full.
@@ -111,7 +112,7 @@ struct compiled {
 constexpr std::size_t number_bytes = 21;
 
 // The length of a zero-terminated text, while compiling.
-consteval std::size_t text_length(const char *s) {
+constexpr std::size_t text_length(const char *s) {
     std::size_t n = 0;
     while (s[n] != '\0')
         ++n;
@@ -123,7 +124,7 @@ consteval std::size_t text_length(const char *s) {
 
 // A format of at most N - 1 bytes.
 template <std::size_t N>
-consteval compiled<N> compile(const char *s) {
+constexpr compiled<N> compile(const char *s) {
     if (text_length(s) + 1 > N)
         report_format_too_long();
     compiled<N> f{};
@@ -176,14 +177,6 @@ consteval compiled<N> compile(const char *s) {
     f.bound += o;
     return f;
 }
-
-template <std::size_t N>
-consteval compiled<N> compile(const char (&s)[N]) {
-    return compile<N>(static_cast<const char *>(s));
-}
-
-template <literal F>
-inline constexpr compiled<sizeof(F.text)> format_of = compile(F.text);
 
 inline char *pad(char *p, char c, std::size_t n) {
     for (; n > 0; --n)
@@ -243,70 +236,7 @@ inline char *put_text(char *p, const char *text, std::size_t len) {
     return p;
 }
 
-// The bytes a value adds to the format's bound: a text's own length, twice
-// over for the line ends it may hold.
-template <conversion C, typename T>
-inline std::size_t extra_bytes(const T &value) {
-    if constexpr (C.type == 's')
-        return 2 * std::strlen(value);
-    else
-        return 0;
-}
-
-template <conversion C, typename T>
-inline char *put_value(char *p, const T &value) {
-    if constexpr (C.type == 's') {
-        static_assert(std::is_convertible_v<const T &, const char *>, "%s takes a text");
-        return put_text<C>(p, value, std::strlen(value));
-    } else if constexpr (C.type == 'c') {
-        static_assert(std::is_integral_v<T>, "%c takes a character");
-        char ch = static_cast<char>(value);
-        return put_text<C>(p, &ch, 1);
-    } else {
-        // printf's own rule: the value after promotion has the size that
-        // the conversion names.
-        using promoted = decltype(+value);
-        if constexpr (C.is_long)
-            static_assert(std::is_same_v<promoted, long> || std::is_same_v<promoted, unsigned long>,
-                          "%ld, %lu, %lX and %lx take a long");
-        else
-            static_assert(std::is_same_v<promoted, int> || std::is_same_v<promoted, unsigned>,
-                          "%d, %u, %X and %x take an int");
-        if constexpr (C.type == 'd') {
-            long long v = static_cast<long long>(value);
-            unsigned long long m = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-            return put_number<C>(p, m, v < 0);
-        } else {
-            return put_number<C>(p, static_cast<unsigned long long>(static_cast<std::make_unsigned_t<T>>(value)), false);
-        }
-    }
-}
-
-template <literal F, std::size_t... I, typename... A>
-inline char *print_into(char *p, std::index_sequence<I...>, const A &...args) {
-    constexpr const auto &f = format_of<F>;
-    ((p = static_cast<char *>(std::memcpy(p, f.text + f.begin[I], f.end[I] - f.begin[I])) + (f.end[I] - f.begin[I]),
-      p = put_value<f.conv[I]>(p, args)),
-     ...);
-    std::memcpy(p, f.text + f.begin[f.count], f.end[f.count] - f.begin[f.count]);
-    return p + (f.end[f.count] - f.begin[f.count]);
-}
-
 }  // namespace format_detail
-
-// printf into the report, the format parsed while compiling. The line's
-// longest possible size is known before it is formatted, so it is written
-// straight into the buffer.
-template <literal F, typename... A>
-inline void report_print(report *r, const A &...args) {
-    using namespace format_detail;
-    static_assert(format_of<F>.count == sizeof...(A), "the format and the values do not match");
-    [&]<std::size_t... I>(std::index_sequence<I...> seq) {
-        std::size_t n = format_of<F>.bound + (extra_bytes<format_of<F>.conv[I]>(args) + ... + 0);
-        char *p = report_room(r, n);
-        r->used = static_cast<std::size_t>(print_into<F>(p, seq, args...) - r->data);
-    }(std::index_sequence_for<A...>{});
-}
 
 // Joins the destination directory (empty or ending in '/') and a file name
 // into out (path_size bytes): true when it fits; otherwise false, with

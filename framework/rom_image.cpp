@@ -1,22 +1,12 @@
 #include "rom_image.h"
 
 #include "cli.h"
-#include "paths.h"
 #include "file_identity.h"
+#include "files.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-// Images are mapped rather than read where the system maps files and can
-// fill a mapping's pages at once.
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-#define MAPPED_READS 1
-#include <sys/mman.h>
-#include <unistd.h>
-#else
-#define MAPPED_READS 0
-#endif
 
 namespace framework {
 
@@ -24,6 +14,7 @@ namespace {
 
 std::FILE *image = nullptr;
 std::int64_t base = 0;
+std::int64_t image_size = 0;  // when it was opened
 // The internal header that the title search found.
 bool header_found = false;
 std::int64_t header_offset = 0;
@@ -74,9 +65,21 @@ std::size_t read_or_die(void *buf, std::size_t count, std::FILE *fp) {
 // Reads count bytes at ROM offset offset of the open image; a read that
 // reaches the end of the image only comes up short: returns the number of
 // bytes that were there.
+// Reads count bytes of the image from its position; fewer only where the
+// image ends. Fewer than the image held there when it was opened, and it
+// has shrunk since: what it holds now is no longer the image that was read.
+std::size_t read_image(void *buf, std::size_t count, std::int64_t at) {
+    std::size_t got = read_or_die(buf, count, image);
+    std::int64_t held = image_size - at;
+    if (got < count && held > static_cast<std::int64_t>(got))
+        image_ended();
+    return got;
+}
+
 std::size_t read_upto(void *buf, std::int64_t offset, std::size_t count) {
-    seek_or_die(image, base + offset, SEEK_SET);
-    return read_or_die(buf, count, image);
+    std::int64_t at = base + offset;
+    seek_or_die(image, at, SEEK_SET);
+    return read_image(buf, count, at);
 }
 
 // Map-mode byte of the header block: a low nibble of 0 puts the header at
@@ -121,13 +124,16 @@ bool file_find(std::FILE *fp, const unsigned char *pattern, std::size_t length) 
         if (w + L > blen) {
             std::size_t keep = blen - w;
             std::memmove(buf, buf + w, keep);
-            blen = keep + read_or_die(buf + keep, B - keep, fp);
+            // The bytes up to the end that the file had when the search
+            // began: fewer, and it has shrunk since.
+            std::int64_t after = end - (wpos + static_cast<std::int64_t>(keep));
+            std::size_t want = after < static_cast<std::int64_t>(B - keep) ? static_cast<std::size_t>(after) : B - keep;
+            std::size_t got = read_or_die(buf + keep, want, fp);
+            if (got < want)
+                image_ended();
+            blen = keep + got;
             bpos = wpos;
             w = 0;
-            // A file can hold less than its size says (the system's own
-            // files do) or have shrunk since.
-            if (blen < L)
-                break;
         }
         const unsigned char *window = buf + w;
         unsigned char c = window[L - 1];
@@ -150,10 +156,14 @@ namespace {
 bool open_image(const char *path) {
     if (path == nullptr || path[0] == '\0')
         return false;
-    std::FILE *fp = open_file(path, "rb");
+    std::FILE *fp = open_input(path);
     if (fp == nullptr)
         return false;
+    // Every read is one large read of the file itself: the stream keeps no
+    // copy that could outlast a change of the file.
+    std::setvbuf(fp, nullptr, _IONBF, 0);
     image = fp;
+    image_size = file_size(fp);
     base = 0;
     header_found = false;
     header_offset = 0;
@@ -164,7 +174,7 @@ bool open_image(const char *path) {
 // rom base from its map-mode byte.
 void take_header() {
     std::int64_t at = tell_or_die(image);
-    if (read_or_die(header_bytes, header_block_size, image) < header_block_size)
+    if (read_image(header_bytes, header_block_size, at) < header_block_size)
         image_ended();
     base = (header_bytes[map_mode_byte] & 0x0F) != 0 ? at - 0xFFC0 : at - 0x7FC0;
     header_found = true;
@@ -204,7 +214,7 @@ int rom_open_first(const char *path, const char *const *titles, int count) {
         while (found < 0 && file_find(image, prefix, common)) {
             std::int64_t at = tell_or_die(image);
             unsigned char field[title_size];
-            std::size_t got = read_or_die(field, sizeof field, image);
+            std::size_t got = read_image(field, sizeof field, at);
             for (int t = 0; t < count && found < 0; ++t) {
                 std::size_t length = std::strlen(titles[t]);
                 if (length <= got && std::memcmp(field, titles[t], length) == 0)
@@ -251,58 +261,24 @@ std::int64_t rom_file_size() {
 
 namespace {
 
-// The pieces of rom_read_to_end, when they are read.
+// The pieces of rom_read_to_end.
 constexpr std::size_t read_piece_size = 256 * 1024;
-
-#if MAPPED_READS
-// The pieces when they are mapped: windows of the file, each mapped with
-// its pages filled at once.
-constexpr std::int64_t map_window_size = std::int64_t{64} << 20;
-
-// Maps the pieces from file_offset on and hands them over; false (nothing
-// handed over yet) where the file cannot be mapped, a pipe or a device.
-bool map_to_end(std::int64_t file_offset, std::int64_t end,
-                void (*each)(void *, const unsigned char *, std::size_t), void *context) {
-    int fd = fileno(image);
-    long page = sysconf(_SC_PAGESIZE);
-    if (fd < 0 || page <= 0)
-        return false;
-    bool handed = false;
-    while (file_offset < end) {
-        std::int64_t start = file_offset / page * page;
-        std::int64_t length = end - start < map_window_size ? end - start : map_window_size;
-        void *view = mmap(nullptr, static_cast<std::size_t>(length), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd,
-                          static_cast<off_t>(start));
-        if (view == MAP_FAILED) {
-            if (handed)
-                error_exit("Fatal error in fread():");
-            return false;
-        }
-        const auto *bytes = static_cast<const unsigned char *>(view) + (file_offset - start);
-        each(context, bytes, static_cast<std::size_t>(start + length - file_offset));
-        munmap(view, static_cast<std::size_t>(length));
-        handed = true;
-        file_offset = start + length;
-    }
-    return true;
-}
-#endif
 
 }  // namespace
 
-void rom_read_to_end(std::int64_t file_offset, void (*each)(void *, const unsigned char *, std::size_t),
-                     void *context) {
-#if MAPPED_READS
-    if (map_to_end(file_offset, rom_file_size(), each, context))
-        return;
-#endif
+void rom_read_to_end(std::int64_t file_offset, std::int64_t end,
+                     void (*each)(void *, const unsigned char *, std::size_t), void *context) {
+    std::int64_t left = end - file_offset;
     auto *piece = static_cast<unsigned char *>(alloc_table(read_piece_size, 1));
     seek_or_die(image, file_offset, SEEK_SET);
-    for (;;) {
-        std::size_t got = read_or_die(piece, read_piece_size, image);
-        if (got == 0)
-            break;
-        each(context, piece, got);
+    while (left > 0) {
+        std::size_t want = left < static_cast<std::int64_t>(read_piece_size) ? static_cast<std::size_t>(left)
+                                                                              : read_piece_size;
+        // The file has shrunk since its size was taken.
+        if (read_or_die(piece, want, image) < want)
+            image_ended();
+        each(context, piece, want);
+        left -= static_cast<std::int64_t>(want);
     }
     std::free(piece);
 }

@@ -41,12 +41,14 @@ std::size_t rom_read(void *buf, std::int64_t offset, std::size_t count);
 void rom_close();
 // The size of the open image file in bytes.
 std::int64_t rom_file_size();
-// Hands every byte of the open image from a file offset to its end to
-// each(bytes, n), in order, in pieces; a read error is fatal as for
-// rom_read. Where the system can, the pieces are the image's own pages,
-// mapped rather than copied.
-void rom_read_to_end(std::int64_t file_offset, void (*each)(void *context, const unsigned char *bytes, std::size_t n),
-                     void *context);
+// Hands every byte of the open image from a file offset up to the file
+// offset end (its size, as rom_file_size told it) to each(bytes, n), in
+// order, in pieces read one after another; a read error, or an image that
+// ends before that (it shrank), is fatal as for rom_read. The image is
+// never mapped, so that a file cut while it is read is an error and not a
+// signal.
+void rom_read_to_end(std::int64_t file_offset, std::int64_t end,
+                     void (*each)(void *context, const unsigned char *bytes, std::size_t n), void *context);
 // Whether path names the open image, under any name (same_file).
 bool rom_is_file(const char *path);
 
@@ -74,7 +76,9 @@ inline unsigned char rom_stream_get(rom_stream &s) {
 // Searches fp from its position for the first occurrence of the pattern
 // (at least one byte). A hit leaves fp at its first byte and returns true;
 // a miss puts fp back where it was and returns false. A stream whose
-// position cannot be told or set is fatal: "Fatal error in fseek():".
+// position cannot be told or set is fatal: "Fatal error in fseek():"; so
+// is a file that ends before the size it had when the search began (it
+// shrank): "Fatal error in fread(): Unexpected end of file".
 bool file_find(std::FILE *fp, const unsigned char *pattern, std::size_t length);
 
 // Reads count records of record_size bytes that lie back to back at a ROM

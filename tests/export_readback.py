@@ -345,15 +345,106 @@ def json_matches(field, v, kind):
     return v == field
 
 
-def check_json_table(file, name, table, keys, rows):
+# The reports of each document read so far, by its file name.
+REPORTS_OF_GAME = {}
+
+
+def bits_at(image, base, run, extra=0):
+    """The bits of a run ({byte, shift, bits}) of the record at file offset
+    base, extra bits further on (a later slot)."""
+    first = run["byte"] * 8 + run["shift"] + extra
+    start, shift = base + first // 8, first % 8
+    if start < 0 or start + (shift + run["bits"] + 7) // 8 > len(image):
+        raise IndexError
+    value = int.from_bytes(image[start:start + (shift + run["bits"] + 7) // 8], "little")
+    return (value >> shift) & ((1 << run["bits"]) - 1)
+
+
+def record_base(records, k):
+    return records["offsets"][k] if "offsets" in records else records["offset"] + k * records["record_size"]
+
+
+def stored_value(image, records, stored, k, slot):
+    """What the layout that a column's "stored" gives says record k (slot
+    slot) holds: a number, None where it is not stored for that record (or
+    its bits are a code), or "absent" where it holds the value shown as
+    absent. Written from the JSON's description alone."""
+    if any(f["record"] == k for f in stored.get("fixed", [])):
+        return None
+    base = record_base(records, k)
+    if "where" in stored:
+        where = stored["where"]
+        held = bits_at(image, base, where, slot * where.get("slot_bits", 0))
+        if ("is" in where and held != where["is"]) or ("is_not" in where and held == where["is_not"]):
+            return None
+    if "in" in stored:
+        if stored["in"]["index"] is None:
+            return None  # the record it lies in is the program's choice
+        index = bits_at(image, base, stored["in"]["index"])
+        if index >= stored["in"]["records"]["count"]:
+            return None  # it names no record: the value is not stored
+        base = record_base(stored["in"]["records"], index)
+
+    def run_bits(run, extra):
+        if "table" in run:
+            return bits_at(image, record_base(run["table"], k), run, extra)
+        return bits_at(image, base, run, extra)
+
+    raw = run_bits(stored, slot * stored.get("slot_bits", 0))
+    if "high" in stored:
+        raw |= run_bits(stored["high"], 0) << stored["bits"]
+    if stored.get("coded"):
+        return None
+    width = stored["bits"] + stored.get("high", {}).get("bits", 0)
+    if stored.get("signed") and raw >> (width - 1):
+        raw -= 1 << width
+    if "none" in stored and raw == stored["none"]:
+        return "absent"
+    return raw
+
+
+def check_stored(file, name, table, jrows, image, primary):
+    """Every value of a stored column is the one its layout places in the
+    image: the record's number from the row's "no", its slot from its place
+    among that record's rows."""
+    records = table.get("records")
+    stored = [c for c in table["columns"] if "stored" in c]
+    if stored and records is None:
+        raise Failure(file, name, "records", "stored columns but no place of the records")
+    slots = {}
+    for n, row in enumerate(jrows, 1):
+        k = row["no"]
+        slot = slots.get(k, 0)
+        slots[k] = slot + 1
+        for c in stored:
+            value = row[c["key"]]
+            if value is None and "slot_bits" in c["stored"] and all(row[s] is None for s in primary[1:]):
+                continue  # the one row of a block without slots
+            try:
+                want = stored_value(image, records, c["stored"], k, slot)
+            except IndexError:
+                raise Failure(file, f"{name} row {n}", c["key"], "its place lies outside the image")
+            if want is None:
+                continue
+            if (want == "absent" and value is not None) or (want != "absent" and value != want):
+                raise Failure(file, f"{name} row {n}", c["key"], f"JSON {value!r}, the image's bits {want!r}")
+
+
+def check_json_table(file, name, table, keys, rows, image):
     columns = table.get("columns")
     if not isinstance(columns, list) or [c.get("key") for c in columns] != keys:
         raise Failure(file, name, "columns", "keys differ from the CSV key line")
     kinds = {}
     for c in columns:
-        if set(c) != {"key", "heading", "type"} or c["type"] not in ("number", "text"):
+        if not {"key", "heading", "type"} <= set(c) <= {"key", "heading", "type", "refers", "stored"} \
+                or c["type"] not in ("number", "text"):
             raise Failure(file, name, c["key"], f"column description {c!r}")
+        if "refers" in c and not (c["type"] == "number" and c["refers"] in REPORTS_OF_GAME.get(file, ())):
+            raise Failure(file, name, c["key"], f"a reference to no report of the game {c!r}")
         kinds[c["key"]] = c["type"]
+    primary = table.get("primary_key")
+    if not isinstance(primary, list) or not primary or not set(primary) <= set(keys) or primary[0] != "no":
+        raise Failure(file, name, "primary_key", f"{primary!r}")
     jrows = table.get("rows")
     if not isinstance(jrows, list) or len(jrows) != len(rows):
         raise Failure(file, name, "rows", f"{len(jrows or [])} rows, CSV {len(rows)}")
@@ -364,9 +455,10 @@ def check_json_table(file, name, table, keys, rows):
             if not json_matches(field, jrow[key], kinds[key]):
                 raise Failure(file, f"{name} row {n}", key,
                               f"JSON {jrow[key]!r} in a {kinds[key]} column, CSV {field!r}")
+    check_stored(file, name, table, jrows, image, primary)
 
 
-def check_json(path, game, stems, export_dir, image_csv):
+def check_json(path, game, stems, export_dir, image_csv, image):
     file = os.path.basename(path)
     try:
         with open(path, encoding="utf-8") as f:
@@ -378,9 +470,10 @@ def check_json(path, game, stems, export_dir, image_csv):
     reports = doc.get("reports")
     if not isinstance(reports, dict) or set(reports) != stems:
         raise Failure(file, "-", "reports", f"{sorted(reports or [])}, expected {sorted(stems)}")
+    REPORTS_OF_GAME[file] = set(reports)
     for stem in sorted(stems):
         keys, rows = read_csv(os.path.join(export_dir, stem + ".csv"))
-        check_json_table(file, stem, reports[stem], keys, rows)
+        check_json_table(file, stem, reports[stem], keys, rows, image)
     keys, rows = read_csv(os.path.join(export_dir, image_csv))
     image = doc.get("image")
     if not isinstance(image, dict) or list(image) != keys:
@@ -468,7 +561,9 @@ def check_image(bin_dir, work, game, analysers, image_csv, documents, variant):
             # Game N's document holds the reports whose prefix names N
             # (vl12monmap is in the documents of games 1 and 2).
             own = {s for s in stems if str(number) in re.match(r"vl(\d+)", s)[1]}
-            check_json(os.path.join(export_dir, document), number, own, export_dir, image_csv)
+            with open(image, "rb") as f:
+                image_bytes = f.read()
+            check_json(os.path.join(export_dir, document), number, own, export_dir, image_csv, image_bytes)
     except (Failure, OSError) as e:
         failures.append(f"[{label}] {e}")
     return failures, len(stems), records

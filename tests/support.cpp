@@ -1,5 +1,10 @@
 #include "support.h"
 
+#include "analyzers/game12/game12.h"
+#include "analyzers/game3/game3.h"
+#include "analyzers/game5/game5.h"
+#include "analyzers/game6/game6.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -93,12 +98,6 @@ const std::string any_system_text = "\x01(system text)\x01";
 
 bool under_emulation() { return windows_programs() != nullptr; }
 
-std::string directory_as_image(const std::string &program, const std::string &path) {
-    if (under_emulation())
-        return program + ": Invalid ROM-Image file - " + path + "\n";
-    return program + ": Fatal error in fread(): " + system_text(EISDIR) + "\n";
-}
-
 namespace {
 
 std::string native_program_path(const std::string &name) { return std::string(VL_BIN_DIR) + "/" + name; }
@@ -153,29 +152,24 @@ const std::string vl3decoder = program_path("vl3decoder");
 const std::string vl12decoder = program_path("vl12decoder");
 const std::string vlexport = program_path("vlexport");
 
-const std::vector<std::string> game6_reports = {
-    "vl6monparam.txt",  "vl6monregist.txt", "vl6monitem.txt",  "vl6monact.txt",
-    "vl6monmisc.txt",   "vl6monenc.txt",    "vl6monmap.txt",   "vl6chrregist.txt",
-    "vl6chrequip.txt",  "vl6chrlvup.txt",   "vl6itemparam.txt", "vl6spellparam.txt",
-};
+namespace {
 
-const std::vector<std::string> game5_reports = {
-    "vl5monparam.txt", "vl5monregist.txt", "vl5monitem.txt",   "vl5monact.txt",     "vl5monmisc.txt",
-    "vl5monenc.txt",   "vl5monmap.txt",    "vl5itemparam.txt", "vl5spellparam.txt",
-};
+// The text files of a list of reports, in its order.
+template <typename Entry>
+std::vector<std::string> text_files(std::span<const Entry> reports) {
+    std::vector<std::string> files;
+    for (const Entry &entry : reports)
+        files.push_back(std::string(entry.name) + ".txt");
+    return files;
+}
 
-const std::vector<std::string> game3_reports = {
-    "vl3monparam.txt", "vl3monregist.txt", "vl3monitem.txt",   "vl3monact.txt",     "vl3monmisc.txt",
-    "vl3monenc.txt",   "vl3monmap.txt",    "vl3itemparam.txt", "vl3spellparam.txt",
-};
+}  // namespace
 
-const std::vector<std::string> game1_reports = {
-    "vl1monparam.txt", "vl1monregist.txt", "vl1monact.txt", "vl1monmisc.txt", "vl1monenc.txt", "vl12monmap.txt",
-};
-const std::vector<std::string> game2_reports = {
-    "vl2monparam.txt", "vl2monregist.txt", "vl2monitem.txt", "vl2monact.txt",
-    "vl2monmisc.txt",  "vl2monenc.txt",    "vl12monmap.txt",
-};
+const std::vector<std::string> game6_reports = text_files(game6::reports);
+const std::vector<std::string> game5_reports = text_files(game5::reports);
+const std::vector<std::string> game3_reports = text_files(game3::reports);
+const std::vector<std::string> game1_reports = text_files(game12::game1_reports);
+const std::vector<std::string> game2_reports = text_files(game12::game2_reports);
 
 namespace {
 

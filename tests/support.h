@@ -113,10 +113,6 @@ std::string zero_columns(int count);
 std::string system_text(int err);
 // Standard-error text against the expected text, line by line.
 ::testing::AssertionResult messages_match(const std::string &actual, const std::string &expected);
-// The diagnostic of an analyser given a directory as its image: Linux opens
-// the directory and fails to read it; Windows opens no directory as a file,
-// so there it is an image that cannot be opened.
-std::string directory_as_image(const std::string &program, const std::string &path);
 
 // ---- Per-game helpers ------------------------------------------------------
 

@@ -43,22 +43,23 @@ using framework::record_name;
 using framework::record_number;
 
 constexpr col table_columns[] = {
-    col::value("no", "No.     ", "%03d(%02X): ", record_number),
+    col::value("no", "No.     ", "%03d(%02X): ", record_number).keyed(),
     col::label("name", "NAME    ", "%-6s :", record_name<thing_name>),
     col::value("level", "  Lv", "  %2d", field<&thing::level>),
     col::marked("flag", "  F", "  %s", field<&thing::flag>, mark),
-    col::reference("ref", " REF", ", %-6s", ref_of, framework::name_of<thing_name>),
+    col::reference("ref", " REF", ", %-6s", framework::field_or_absent<&thing::ref, -1>, framework::name_of<thing_name>)
+        .refers_to("things"),
     col::label("status", "", ", %s", status).titled("State").omitted_when_empty(),
 };
 constexpr framework::description<names, thing> table{table_columns};
 
 constexpr col block_fields[] = {
-    col::value("no", "", "[%02d]\n", record_number).titled("No."),
+    col::value("no", "", "[%02d]\n", record_number).titled("No.").keyed(),
     col::value("level", "", "level %d\n", field<&thing::level>).titled("Level"),
     col::reference("ref", "", "ref: %s\n", ref_of, framework::name_of<thing_name>).titled("Ref").after_the_slots(),
 };
 constexpr col block_slots[] = {
-    col::value("slot", "No.", "%d:", framework::slot_number_from_1),
+    col::value("slot", "No.", "%d:", framework::slot_number_from_1).keyed(),
     col::reference("code", " CODE", " %s", code, framework::name_of<thing_name>).omitted_when_empty(),
 };
 constexpr framework::description<names, thing> blocks{block_fields, block_slots,
@@ -70,6 +71,20 @@ constexpr col grid_slots[] = {col::value("cell", "", "%03d", code).titled("Cell"
 constexpr framework::description<names, thing> grid{grid_fields, grid_slots,
                                                     [](names &, const thing &t, int) { return t.slots; }, true,
                                                     [](names &, const thing &, int) { return 2; }};
+
+// Where a thing's level and reference are stored: the level a two's
+// complement number in bits 3-7 of byte 0, the reference byte 2.
+constexpr framework::stored<thing> thing_layout[] = {
+    framework::at<&thing::level>(0, 3, 5).as_signed(),
+    framework::at<&thing::ref>(2, 0, 8),
+};
+
+}  // namespace
+
+template <>
+inline constexpr std::span<const framework::stored<thing>> framework::layout_of<thing> = thing_layout;
+
+namespace {
 
 const thing things[3] = {
     {5, 1, 2, {0, -1, 3}, 3},
@@ -126,11 +141,14 @@ TEST(ReportViews, TableJson) {
               "{\"columns\": [\r\n"
               "{\"key\": \"no\", \"heading\": \"No.\", \"type\": \"number\"},\r\n"
               "{\"key\": \"name\", \"heading\": \"NAME\", \"type\": \"text\"},\r\n"
-              "{\"key\": \"level\", \"heading\": \"Lv\", \"type\": \"number\"},\r\n"
+              "{\"key\": \"level\", \"heading\": \"Lv\", \"type\": \"number\", \"stored\": {\"byte\": 0, \"shift\": 3, "
+              "\"bits\": 5, \"signed\": true, \"minimum\": -16, \"maximum\": 15}},\r\n"
               "{\"key\": \"flag\", \"heading\": \"F\", \"type\": \"number\"},\r\n"
-              "{\"key\": \"ref\", \"heading\": \"REF\", \"type\": \"number\"},\r\n"
+              "{\"key\": \"ref\", \"heading\": \"REF\", \"type\": \"number\", \"refers\": \"things\", \"stored\": {\"byte\": 2, "
+              "\"shift\": 0, \"bits\": 8, \"minimum\": 0, \"maximum\": 255, \"none\": -1}},\r\n"
               "{\"key\": \"ref_name\", \"heading\": \"REF\", \"type\": \"text\"},\r\n"
               "{\"key\": \"status\", \"heading\": \"State\", \"type\": \"text\"}],\r\n"
+              "\"primary_key\": [\"no\"],\r\n"
               "\"rows\": [\r\n"
               "{\"no\": 0, \"name\": \"A,\\\"q\\\"\\\\\", \"level\": 5, \"flag\": 1, \"ref\": 2, \"ref_name\": \"\", "
               "\"status\": \"high\"},\r\n"
@@ -161,6 +179,31 @@ TEST(ReportViews, BlocksInTextAndCsv) {
                     "2,12345,3,three,1,2,\r\n");
 }
 
+// Blocks in JSON: a row per slot as in CSV; an absent value, of a block
+// or of a slot, and a block without slots, null; an empty name "".
+TEST(ReportViews, BlocksInJson) {
+    names n{{"zero", "one", "", "three"}};
+    EXPECT_EQ(written<blocks>(framework::view::json, n),
+              "{\"columns\": [\r\n"
+              "{\"key\": \"no\", \"heading\": \"No.\", \"type\": \"number\"},\r\n"
+              "{\"key\": \"level\", \"heading\": \"Level\", \"type\": \"number\", \"stored\": {\"byte\": 0, \"shift\": 3, "
+              "\"bits\": 5, \"signed\": true, \"minimum\": -16, \"maximum\": 15}},\r\n"
+              "{\"key\": \"ref\", \"heading\": \"Ref\", \"type\": \"number\"},\r\n"
+              "{\"key\": \"ref_name\", \"heading\": \"Ref\", \"type\": \"text\"},\r\n"
+              "{\"key\": \"slot\", \"heading\": \"No.\", \"type\": \"number\"},\r\n"
+              "{\"key\": \"code\", \"heading\": \"CODE\", \"type\": \"number\"},\r\n"
+              "{\"key\": \"code_name\", \"heading\": \"CODE\", \"type\": \"text\"}],\r\n"
+              "\"primary_key\": [\"no\", \"slot\"],\r\n"
+              "\"rows\": [\r\n"
+              "{\"no\": 0, \"level\": 5, \"ref\": 2, \"ref_name\": \"\", \"slot\": 1, \"code\": 0, \"code_name\": \"zero\"},\r\n"
+              "{\"no\": 0, \"level\": 5, \"ref\": 2, \"ref_name\": \"\", \"slot\": 2, \"code\": null, \"code_name\": null},\r\n"
+              "{\"no\": 0, \"level\": 5, \"ref\": 2, \"ref_name\": \"\", \"slot\": 3, \"code\": 3, \"code_name\": \"three\"},\r\n"
+              "{\"no\": 1, \"level\": -3, \"ref\": null, \"ref_name\": null, \"slot\": null, \"code\": null, "
+              "\"code_name\": null},\r\n"
+              "{\"no\": 2, \"level\": 12345, \"ref\": 3, \"ref_name\": \"three\", \"slot\": 1, \"code\": 2, "
+              "\"code_name\": \"\"}]}");
+}
+
 // A grid: the slots side by side, a blank between two, so many to a line.
 TEST(ReportViews, GridText) {
     names n{{"", "", "", ""}};
@@ -177,6 +220,75 @@ TEST(ReportViews, ShiftJisBecomesUtf8) {
                     "0,名前,5,1,2,～,high\r\n"
                     "1,〓ｶﾅ,-3,0,,,\r\n"
                     "2,～,12345,2,3,\xEF\xBF\xBD,high\r\n");
+}
+
+// Each character that CSV quotes or JSON escapes, alone in an otherwise
+// plain text; a CSV field is quoted for any one of them, its quotes
+// doubled; JSON escapes a quote and a backslash with a backslash and every
+// control character as \\u00XX.
+TEST(ReportViews, EachCharacterThatIsQuotedOrEscaped) {
+    struct case_ {
+        const char *text;
+        const char *csv;
+        const char *json;
+    };
+    const case_ cases[] = {
+        {"a,b", "\"a,b\"", "\"a,b\""},
+        {"a\"b", "\"a\"\"b\"", "\"a\\\"b\""},
+        {"a\rb", "\"a\rb\"", "\"a\\u000db\""},
+        {"a\nb", "\"a\nb\"", "\"a\\u000ab\""},
+        {"a\\b", "a\\b", "\"a\\\\b\""},
+        {"a\tb", "a\tb", "\"a\\u0009b\""},
+        {"a\x1f" "b", "a\x1f" "b", "\"a\\u001fb\""},
+        {"a\x01", "a\x01", "\"a\\u0001\""},
+        {"plain", "plain", "\"plain\""},
+    };
+    for (const case_ &c : cases) {
+        SCOPED_TRACE(c.text);
+        for (bool json : {false, true}) {
+            scratch dir;
+            framework::report *out = framework::report_create((dir / "r").c_str());
+            if (json)
+                framework::export_detail::json_text(out, c.text);
+            else
+                framework::export_detail::csv_text(out, c.text);
+            ASSERT_TRUE(framework::report_close(out));
+            EXPECT_EQ(read_file(dir / "r"), json ? c.json : c.csv);
+        }
+    }
+}
+
+// Lead bytes up to 0xFC take the next byte as theirs, also where a long
+// text is cut into pieces; 0xA1-0xDF are the half-width katakana, 0xDF
+// the last of them. A code that is no character of the tables is one
+// U+FFFD.
+TEST(ReportViews, LeadBytesAndHalfWidthKatakana) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    const std::pair<std::string, std::string> cases[] = {
+        {"\xF0\x40", replacement},
+        {"\xFC\x4B", replacement},
+        {"\xE0\x40", replacement},
+        {"\xDF", "\xEF\xBE\x9F"},
+        {"\xA1", "\xEF\xBD\xA1"},
+        {"\xA0", replacement},
+        {"\xFD", replacement},
+    };
+    for (const auto &[sjis, utf8] : cases) {
+        std::string out(framework::utf8_bound(sjis.size()), '\0');
+        out.resize(framework::sjis_to_utf8(sjis.data(), sjis.size(), out.data()));
+        EXPECT_EQ(out, utf8) << std::hex << (static_cast<unsigned>(sjis[0]) & 0xFF);
+    }
+    // Longer than a piece (4096 bytes), each two-byte code across the cut.
+    for (const char *lead : {"\x81", "\x9F", "\xE0", "\xF0", "\xFC"}) {
+        std::string text = std::string(4095, 'a') + lead + "\x40" + "b";
+        scratch dir;
+        framework::report *out = framework::report_create((dir / "r").c_str());
+        framework::export_detail::csv_text(out, text.c_str());
+        ASSERT_TRUE(framework::report_close(out));
+        std::string two(framework::utf8_bound(2), '\0');
+        two.resize(framework::sjis_to_utf8(text.data() + 4095, 2, two.data()));
+        EXPECT_EQ(read_file(dir / "r"), "\"" + std::string(4095, 'a') + two + "b\"") << lead;
+    }
 }
 
 // Every character that a character table or a literal of the programs can
@@ -213,17 +325,4 @@ TEST(ReportViews, AReportFileThatCannotBeCreatedIsSaid) {
     EXPECT_TRUE(framework::write_report_file((dir.path + "/").c_str(), "r.csv",
                                              [](framework::report *out) { framework::report_text(out, "x\n"); }));
     EXPECT_EQ(read_file(dir / "r.csv"), "x\r\n");
-}
-
-// Keys are lower-case ASCII and each once (a reference's KEY_name too),
-// and every column has a heading; the build refuses others.
-TEST(ReportViews, DescriptionsAreCheckedWhileCompiling) {
-    static_assert(framework::well_formed(table) && framework::well_formed(blocks));
-    static constexpr col twice[] = {col::value("ref_name", "A", "", record_number),
-                                    col::reference("ref", "B", "", ref_of, framework::name_of<thing_name>)};
-    static constexpr col upper[] = {col::value("Level", "A", "", record_number)};
-    static constexpr col no_heading[] = {col::value("level", "   ", "", record_number)};
-    static_assert(!framework::well_formed(framework::description<names, thing>{twice}));
-    static_assert(!framework::well_formed(framework::description<names, thing>{upper}));
-    static_assert(!framework::well_formed(framework::description<names, thing>{no_heading}));
 }

@@ -177,6 +177,21 @@ TEST(Export, AGameChosenForAnImageWithoutATitle) {
         EXPECT_TRUE(read_file(titled / ("out/" + name)) == read_file(untitled / ("out/" + name))) << name;
 }
 
+// Every game can be chosen for its image without a title, and writes its
+// game's files.
+TEST(Export, EveryGameCanBeChosen) {
+    for (const auto &[option, game, image_file, reports] :
+         {std::tuple{"-6", "6", "vl6image.csv", &game6_reports}, std::tuple{"-5", "5", "vl5image.csv", &game5_reports},
+          std::tuple{"-3", "3", "vl3image.csv", &game3_reports}, std::tuple{"-1", "12", "vl12image.csv", &game1_reports},
+          std::tuple{"-2", "12", "vl12image.csv", &game2_reports}}) {
+        SCOPED_TRACE(option);
+        scratch dir;
+        run_result r = export_image(dir, romgen::find_demo(game)->image(romgen::header_at::none), {option});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(files_in(dir / "out"), joined({{image_file}, csv_of(*reports)}));
+    }
+}
+
 // One game of the cartridge of games 1 and 2: its files and the shared map.
 TEST(Export, OneGameOfTheSharedCartridge) {
     romgen::bytes rom = romgen::game12::demo_image(romgen::header_at::ffc0);

@@ -14,8 +14,8 @@ namespace g3 = romgen::game3;
 
 // The string list lies after every table: an image that ends before or
 // inside it has all its tables, and fails when the first name is looked
-// up, while the first report is being written. That report is left behind
-// as created, empty; no other report is.
+// up, while the first report is being written. No report is left behind,
+// and a report of that name from an earlier run stays as it was.
 TEST(Game3Driver, ImagesThatEndInsideTheStringListFailWhileWritingTheFirstReport) {
     const romgen::bytes full = g3::blank_image();
     const std::size_t cuts[] = {0x8BDFD, 0x3ECFB7, 0x3ECFB7 + 500, 0x3ECFB7 + 957};
@@ -25,6 +25,8 @@ TEST(Game3Driver, ImagesThatEndInsideTheStringListFailWhileWritingTheFirstReport
             scratch dir;
             romgen::bytes rom = copier ? romgen::with_copier_header(full) : full;
             rom.resize(cut + (copier ? 512 : 0));
+            // A report of an earlier run, which the failed one leaves as it was.
+            write_file(dir / "vl3monparam.txt", "earlier\r\n");
             run_result r = analyse(vl3analyzer, dir, rom);
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.out, "");
@@ -34,7 +36,7 @@ TEST(Game3Driver, ImagesThatEndInsideTheStringListFailWhileWritingTheFirstReport
                 left.push_back(entry.path().filename().string());
             std::sort(left.begin(), left.end());
             EXPECT_EQ(left, (std::vector<std::string>{"rom.smc", "vl3monparam.txt"}));
-            EXPECT_EQ(read_file(dir / "vl3monparam.txt"), "");
+            EXPECT_EQ(read_file(dir / "vl3monparam.txt"), "earlier\r\n");
         }
     }
     // With every terminator there, the same image is complete.

@@ -10,7 +10,8 @@ using namespace testing_support;
 namespace g6 = romgen::game6;
 
 // A full-size image whose string list never ends: the names are first
-// needed while the first report is being written, and the read fails there.
+// needed while the first report is being written, and the read fails
+// there; that report is left out, not left short.
 TEST(Game6Driver, UnterminatedStringListFailsWhileWriting) {
     scratch dir;
     romgen::bytes rom(g6::image_size, 0x01);
@@ -18,6 +19,5 @@ TEST(Game6Driver, UnterminatedStringListFailsWhileWriting) {
     run_result r = analyse(vl6analyzer, dir, rom);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, vl6analyzer + ": Fatal error in fread(): Unexpected end of file\n");
-    EXPECT_TRUE(file_exists(dir / "vl6monparam.txt"));
-    EXPECT_FALSE(file_exists(dir / "vl6monregist.txt"));
+    EXPECT_EQ(files_in(dir.path), std::set<std::string>{"rom.smc"});
 }

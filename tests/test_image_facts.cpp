@@ -102,6 +102,50 @@ TEST(ImageFacts, HeaderAndChecksumOfAnImage) {
     EXPECT_EQ(f.checksum_ok, 1);
 }
 
+// The checksum is the sum of the cartridge contents alone: a copier
+// header of any length (here of 0xA5 bytes) is left out, and the first
+// byte of the contents counts; the stored checksum matches only with its
+// complement (here the complement's two bytes changed so that the sum
+// stays the same).
+TEST(ImageFacts, TheChecksumSumsTheContentsAfterTheCopierHeader) {
+    romgen::bytes rom = romgen::game6::demo_image(romgen::header_at::ffc0);
+    rom[0] = 0x5A;
+    unsigned sum = 0;
+    for (unsigned char b : rom)
+        sum += b;
+    sum &= 0xFFFF;
+    rom[0xFFDE] = static_cast<unsigned char>(sum);
+    rom[0xFFDF] = static_cast<unsigned char>(sum >> 8);
+    rom[0xFFDC] = static_cast<unsigned char>(~sum);
+    rom[0xFFDD] = static_cast<unsigned char>(~sum >> 8);
+    // Setting the checksum bytes changed the sum: found again, as a cartridge would be.
+    unsigned stored = sum;
+    sum = 0;
+    for (unsigned char b : rom)
+        sum += b;
+    sum &= 0xFFFF;
+    ASSERT_EQ(sum, stored) << "a checksum and its complement add up to the same bytes' sum";
+    for (std::size_t copier : {std::size_t{0}, std::size_t{512}, std::size_t{3}}) {
+        SCOPED_TRACE(copier);
+        romgen::bytes image(copier, 0xA5);
+        image.insert(image.end(), rom.begin(), rom.end());
+        framework::image_facts f = facts_of(image);
+        EXPECT_EQ(f.copier_header, static_cast<std::int64_t>(copier));
+        EXPECT_EQ(f.checksum_computed, sum);
+        EXPECT_EQ(f.checksum_ok, 1);
+    }
+    // The complement's bytes changed by one each way: the sum and the
+    // checksum stay, the complement no longer matches.
+    romgen::bytes complement = rom;
+    ASSERT_TRUE(complement[0xFFDC] < 0xFF && complement[0xFFDD] > 0x00);
+    ++complement[0xFFDC];
+    --complement[0xFFDD];
+    framework::image_facts f = facts_of(complement);
+    EXPECT_EQ(f.checksum_computed, sum);
+    EXPECT_EQ(f.checksum, sum);
+    EXPECT_EQ(f.checksum_ok, 0);
+}
+
 // Without a title nothing of a header is known, and the whole file counts
 // as the contents.
 TEST(ImageFacts, NoTitleNoHeader) {

@@ -88,8 +88,9 @@ TEST(FileFind, FindsTheTitleAtEveryOffsetAcrossBufferCompactions) {
 }
 
 // A file that holds less than its size says (the system's own files in
-// /sys state 4096 bytes) is searched as far as it goes.
-TEST(FileFind, StopsWhereAFileEndsBeforeItsStatedSize) {
+// /sys state 4096 bytes) cannot be told from one that shrank while it was
+// searched: the search ends as a read past the end of an image does.
+TEST(FileFindDeathTest, AFileThatEndsBeforeItsStatedSizeIsCutShort) {
     const char *path = "/sys/devices/system/cpu/online";
     std::FILE *fp = std::fopen(path, "rb");
     if (fp == nullptr)
@@ -103,8 +104,8 @@ TEST(FileFind, StopsWhereAFileEndsBeforeItsStatedSize) {
         std::fclose(fp);
         GTEST_SKIP() << path << " holds what its size says";
     }
-    EXPECT_FALSE(framework::file_find(fp, bytes_of("VELMORANTIS6         "), 21));
-    EXPECT_EQ(std::ftell(fp), 0);
+    EXPECT_EXIT(framework::file_find(fp, bytes_of("VELMORANTIS6         "), 21), testing::ExitedWithCode(1),
+                "Fatal error in fread\\(\\): Unexpected end of file");
     std::fclose(fp);
 }
 

@@ -19,7 +19,9 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <set>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace testing_support;
@@ -28,7 +30,7 @@ namespace {
 
 // A run on noise of `size` bytes: its exit status, and the files that a
 // failing run leaves behind besides the image (the reports written before
-// the read ran off the end).
+// the read ran off the end; the one being written is left out).
 struct noise_case {
     std::size_t size;
     int status;
@@ -187,12 +189,12 @@ struct analyser_case {
 const analyser_case analysers[] = {
     {vl6analyzer, "VELMORANTIS 6 ROM-image analyzer", game6_reports, romgen::game6::blank_image,
      "vl6monenc.txt", "vl6chrlvup.txt",
-     xorshift_noise, {{0x400000, 1, {"vl6monparam.txt"}}, {0x500000, 1, {"vl6monparam.txt"}}}, game6_random_names},
+     xorshift_noise, {{0x400000, 1, {}}, {0x500000, 1, {}}}, game6_random_names},
     {vl5analyzer, "VELMORANTIS 5 ROM-image analyzer", game5_reports, romgen::game5::blank_image,
      "vl5monact.txt", "vl5monenc.txt", xorshift_noise, {{0x200000, 0, {}}}, game5_random_names},
     {vl3analyzer, "VELMORANTIS 3 ROM-image analyzer", game3_reports, romgen::game3::blank_image,
      "vl3monparam.txt", "vl3monmap.txt",
-     twister_noise, {{0x400000, 1, {"vl3monparam.txt"}}, {0x500000, 1, {"vl3monparam.txt"}}}, game3_random_names},
+     twister_noise, {{0x400000, 1, {}}, {0x500000, 1, {}}}, game3_random_names},
     {vl1analyzer, "VELMORANTIS 1 ROM-image analyzer", game1_reports, romgen::game12::blank_image,
      "vl1monregist.txt", "vl12monmap.txt", xorshift_noise,
      {{0x5DCDE + 82 * 18, 0, {}}, {0x100000, 0, {}}}, game12_random_names},
@@ -388,17 +390,53 @@ TEST(SuiteDrivers, ImageThatCannotBeOpened) {
     }
 }
 
-TEST(SuiteDrivers, DirectoryAsImage) {
-    for (const analyser_case &a : analysers) {
-        SCOPED_TRACE(a.analyzer);
-        scratch dir;
-        std::string path = a.analyzer;
-        run_result r = run({path, dir.path, dir.path});
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, "");
-        EXPECT_TRUE(messages_match(r.err, directory_as_image(path, dir.path)));
-        EXPECT_TRUE(files_in(dir.path).empty());
+// An image or a dump that is not a regular file (a FIFO that nothing
+// writes to, a socket, a device, a directory) is refused at once, with the
+// program's message for a file that cannot be opened, and nothing is
+// written. A program that waited for a writer would be stopped by the time
+// limit of run(), and fail.
+TEST(SuiteDrivers, AnInputThatIsNoRegularFileIsRefused) {
+    scratch dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string socket_path = dir / "socket";
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(mkdir((dir / "directory").c_str(), 0700), 0);
+    std::vector<std::string> inputs{dir / "fifo", "/dev/zero", dir / "directory"};
+    // wine opens a socket as no file at all, like Linux; a FIFO it would
+    // open itself, waiting for a writer, before the program could look.
+    if (!under_emulation())
+        inputs.push_back(socket_path);
+    else
+        inputs.erase(inputs.begin());
+    std::vector<std::string> programs{vl6analyzer, vl5analyzer, vl3analyzer, vl1analyzer, vl2analyzer, vlexport};
+    for (const std::string &input : inputs) {
+        for (const std::string &program : programs) {
+            SCOPED_TRACE(program + " " + input);
+            scratch out;
+            run_result r = run({program, input, out.path});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, program + ": Invalid ROM-Image file - " + input + "\n");
+            EXPECT_TRUE(files_in(out.path).empty());
+        }
+        for (const std::string &program : {vl6decoder, vl5decoder, vl3decoder, vl12decoder}) {
+            for (const char *mode : {"-s", "-m"}) {
+                SCOPED_TRACE(program + " " + mode + " " + input);
+                scratch out;
+                run_result r = run({program, mode, input, out / "out.txt"});
+                EXPECT_EQ(r.status, 1);
+                EXPECT_EQ(r.err, program + ": Cannot decode\n");
+                EXPECT_TRUE(files_in(out.path).empty());
+            }
+        }
     }
+    close(sock);
 }
 
 // Both paths may be written with backslashes, as on Windows; the reports go
@@ -724,29 +762,3 @@ TEST(SuiteDrivers, AStringListEndsWithTheCartridge) {
     }
 }
 
-// An endless image (the zero device): every analyser comes to an end (a
-// run that would not is stopped by the time limit of run(), and fails).
-// Games 6 and 3 find no terminator in their string list and fail while the
-// first report is written; the others read only what their tables and name
-// lists hold and write every report.
-TEST(SuiteDrivers, AnEndlessImageEnds) {
-    for (const analyser_case &a : analysers) {
-        SCOPED_TRACE(a.analyzer);
-        bool string_list = std::any_of(std::begin(string_lists), std::end(string_lists),
-                                       [&](const string_list_case &c) { return a.analyzer == c.program; });
-        scratch dir;
-        std::string path = a.analyzer;
-        // A run that does not end is stopped by run()'s time limit, and fails.
-        run_result r = run({path, "/dev/zero", dir.path});
-        EXPECT_EQ(r.out, "");
-        if (string_list) {
-            EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.err, path + ": Fatal error in fread(): Unexpected end of file\n");
-            EXPECT_EQ(files_in(dir.path), std::set<std::string>{a.reports.front()});
-        } else {
-            EXPECT_EQ(r.status, 0) << r.err;
-            EXPECT_EQ(r.err, "");
-            EXPECT_EQ(files_in(dir.path), std::set<std::string>(a.reports.begin(), a.reports.end()));
-        }
-    }
-}

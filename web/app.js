@@ -3,9 +3,18 @@
 // (vlexport's data) and as text (the analysers' own files), its facts, its
 // maps (maps.js) and, against a second image, what differs; a dump's
 // decoded text. What the page knows of the suite comes from manifest.js.
-"use strict";
+import {readDocuments, reportDocument} from "./data.js";
+import {dumpFailure, exitOf, imageFailure} from "./failures.js";
+import {manifest} from "./manifest.js";
+import {redrawMaps, showMaps} from "./maps.js";
+import {Program, loadProgram} from "./runner.js";
+import {compareRows, diffCsv, differingRecords, drawTable, tableRows} from "./table.js";
+import {gameWords, language, setLanguage, text} from "./texts.js";
+import {makeZip} from "./zip.js";
 
 const $ = (id) => document.getElementById(id);
+// The keys of the image's facts.
+const factKeys = manifest.keys.image;
 
 // ---- State -----------------------------------------------------------------
 
@@ -26,10 +35,9 @@ const vl = {
 
 // Code page 932 as browsers decode it (the WHATWG Shift_JIS decoder); it
 // gives the same characters for every byte the programs write.
-const vlShiftJis = new TextDecoder("shift_jis");
-const vlUtf8Decoder = new TextDecoder("utf-8");
-const vlUtf8 = new TextEncoder();
-const asUtf8 = (bytes) => vlUtf8.encode(vlShiftJis.decode(bytes));
+const shiftJis = new TextDecoder("shift_jis");
+const utf8 = new TextEncoder();
+const asUtf8 = (bytes) => utf8.encode(shiftJis.decode(bytes));
 
 // "report.txt" -> "report"; a name of only an extension is kept.
 const fileStem = (name) => name.replace(/\.[^.]*$/, "") || name;
@@ -42,27 +50,31 @@ const jsonType = "application/json";
 
 // Object URLs of the downloads shown now, one set per part of the page,
 // each freed when that part's results are replaced.
-const vlUrls = {reports: new Set(), decoded: new Set()};
+const urls = {reports: new Set(), decoded: new Set()};
 function freeUrls(group) {
-  for (const url of vlUrls[group]) URL.revokeObjectURL(url);
-  vlUrls[group].clear();
+  for (const url of urls[group]) URL.revokeObjectURL(url);
+  urls[group].clear();
 }
+// Each download link: what makes its file, until it has been made.
+const makers = new WeakMap();
 // A link whose file is made when it is first followed: the click's own
 // download takes it (the listener runs before the link is followed).
 function downloadLink(group, link, name, makeBytes, type) {
-  if (vlUrls[group].delete(link.href)) URL.revokeObjectURL(link.href);
+  if (urls[group].delete(link.href)) URL.revokeObjectURL(link.href);
+  if (!makers.has(link)) {
+    link.addEventListener("click", () => {
+      const make = makers.get(link);
+      if (make) make();
+    });
+  }
   link.href = "#";
   link.download = name;
-  link.vlMake = () => {
+  makers.set(link, () => {
     const url = URL.createObjectURL(new Blob([makeBytes()], {type}));
-    vlUrls[group].add(url);
+    urls[group].add(url);
     link.href = url;
-    link.vlMake = null;
-  };
-  if (!link.vlListens) {
-    link.vlListens = true;
-    link.addEventListener("click", () => { if (link.vlMake) link.vlMake(); });
-  }
+    makers.set(link, null);
+  });
 }
 
 // The byte sequence needle in haystack, from the start; -1 if absent.
@@ -79,7 +91,7 @@ function findBytes(haystack, needle) {
 
 // Long texts are shown in part: a page holding tens of megabytes of text
 // slows down everything drawn after it. The files themselves are whole.
-const vlShownLines = 5000;
+const shownLines = 5000;
 // The first lines of Shift-JIS text with CR LF line ends, decoding no more
 // of it than those, and the number of all its lines.
 function firstLines(bytes, limit = Infinity) {
@@ -89,74 +101,60 @@ function firstLines(bytes, limit = Infinity) {
     if (++total === limit) end = at + 1;
   }
   if (bytes.length > 0 && bytes[bytes.length - 1] !== 0x0A) ++total;
-  const lines = vlShiftJis.decode(bytes.subarray(0, end)).split("\r\n");
+  const lines = shiftJis.decode(bytes.subarray(0, end)).split("\r\n");
   if (lines.length > 0 && lines[lines.length - 1] === "") lines.pop();
   return {lines, total};
-}
-
-// The document vlexport writes, cut down to one report: its first lines
-// (game, image) and that report's lines, as the program wrote them. Each
-// report begins a line of the document; a report's object ends in "]}",
-// followed by "," and a line end, or by the ends of "reports" and of the
-// document after the last.
-function reportJson(documentText, name) {
-  const start = documentText.indexOf(`\r\n"${name}": {"columns"`);
-  if (start < 0) return null;
-  const head = documentText.slice(0, documentText.indexOf(`\r\n"reports": {`));
-  const next = documentText.indexOf(`\r\n"vl`, start + 2);
-  const body = next >= 0 ? documentText.slice(start + 2, next).replace(/,$/, "")
-    : documentText.slice(start + 2, documentText.lastIndexOf("}}"));
-  return vlUtf8.encode(`${head}\r\n"reports": {\r\n${body}}}\r\n`);
 }
 
 // ---- Programs ------------------------------------------------------------------
 
 // The programs' scripts, loaded in the manifest's order; each program waits
 // for its own.
-const vlScripts = new Map(vlManifest.programs.map((name) => [name, new Promise((resolve, reject) => {
-  const script = document.createElement("script");
-  script.src = `programs/${name}.js`;
-  script.async = false;
-  script.onload = resolve;
-  script.onerror = () => reject(new Error(`programs/${name}.js could not be loaded`));
-  document.head.append(script);
-})]));
+const scripts = new Map(manifest.programs.map((name) => [name, loadProgram(name)]));
 
-const vlRunning = new Map();  // name -> VlProgram
+const programs = new Map();  // name -> Program
 async function program(name) {
-  await vlScripts.get(name);
-  if (!vlRunning.has(name)) vlRunning.set(name, new VlProgram(name));
-  return vlRunning.get(name);
+  const carried = await scripts.get(name);
+  if (!programs.has(name)) programs.set(name, new Program(carried));
+  return programs.get(name);
 }
 
 // The runs under way, by part of the page: each new image stops the image's
 // runs (and a decode), each new dump the dump's (and an image's runs).
-const vlJobs = {image: 0, dump: 0};
-const vlJobPrograms = {image: new Set(), dump: new Set()};
+const generations = {image: 0, dump: 0};
+const jobPrograms = {image: new Set(), dump: new Set()};
 function stopJob(kind) {
-  ++vlJobs[kind];
-  for (const name of vlJobPrograms[kind]) if (vlRunning.has(name)) vlRunning.get(name).cancel();
-  vlJobPrograms[kind].clear();
+  ++generations[kind];
+  for (const name of jobPrograms[kind]) if (programs.has(name)) programs.get(name).cancel();
+  jobPrograms[kind].clear();
 }
-const running = (kind) => vlJobPrograms[kind].size > 0;
+const running = (kind) => jobPrograms[kind].size > 0;
 
 // Runs the jobs of one part at once (each program in its worker; runs of
 // the same program one after another) and resolves to their results, or to
-// null when a newer job of the part began.
-async function runJobs(kind, jobs) {
-  const job = vlJobs[kind];
-  for (const j of jobs) vlJobPrograms[kind].add(j.program);
+// null when a run was stopped or a newer job of the part began.
+async function runJobs(kind, list) {
+  const generation = generations[kind];
+  for (const j of list) jobPrograms[kind].add(j.program);
   try {
-    const results = await Promise.all(jobs.map(async (j) => (await program(j.program)).run(j)));
-    return job === vlJobs[kind] ? results : null;
+    const results = await Promise.all(list.map(async (j) => ({...await (await program(j.program)).run(j), program: j.program})));
+    // A file that a run left unfinished (it ended in a trap while writing
+    // it) is no result.
+    for (const r of results) r.files = r.files.filter((f) => !f.name.includes(manifest.incompleteMark));
+    return generation === generations[kind] && results.every((r) => r.end !== "stopped") ? results : null;
   } catch (error) {
-    // A run stopped fails in its worker; that is no failure of the job.
-    if (job !== vlJobs[kind]) return null;
+    // A run that could not start, after its job was stopped, is no failure of
+    // a job still shown.
+    if (generation !== generations[kind]) return null;
     throw error;
   } finally {
-    if (job === vlJobs[kind]) vlJobPrograms[kind].clear();
+    if (generation === generations[kind]) jobPrograms[kind].clear();
   }
 }
+
+// The programs of results that ran on the page itself, for
+// #status[data-on-page].
+const onPage = (results) => [...new Set(results.filter((r) => r.where === "page").map((r) => r.program))];
 
 // A new file of one part stops the other part's runs under way, and that
 // part says so (note: the text key, of the name of the file it was reading).
@@ -173,14 +171,18 @@ function stopOtherPart(kind, note) {
 
 // #status carries data-state="running" while a program runs, and
 // data-state="done" with data-exit (the highest exit status of the programs
-// that ran) and data-elapsed (milliseconds from the file given to its
-// results shown) once it has finished.
-function setStatus(state, describe, exit, elapsed) {
+// that ran, -1 when one did not end by itself), data-elapsed (milliseconds
+// from the file given to its results shown) and, where programs ran on the
+// page itself for want of a worker, data-on-page (their names) once it has
+// finished.
+function setStatus(state, describe, exit, elapsed, ranOnPage = []) {
   vl.status = {state, describe};
   const status = $("status");
   if (exit === undefined) delete status.dataset.exit;
   else status.dataset.exit = String(exit);
   if (elapsed !== undefined) status.dataset.elapsed = String(elapsed);
+  if (ranOnPage.length === 0) delete status.dataset.onPage;
+  else status.dataset.onPage = ranOnPage.join(" ");
   status.dataset.state = state;
   renderStatus();
 }
@@ -190,18 +192,27 @@ function renderStatus() {
 
 // ---- The analysers and the exporter ---------------------------------------------
 
-const cartridgeOf = (choice) => vlManifest.cartridges.find((c) => c.choice === choice);
-const titleFound = (bytes) => vlManifest.cartridges.find((c) => findBytes(bytes, c.title) >= 0) || null;
+const cartridgeOf = (choice) => manifest.cartridges.find((c) => c.choice === choice);
+const titleFound = (bytes) => manifest.cartridges.find((c) => findBytes(bytes, c.title) >= 0) || null;
 
-// The failure of a run in plain words; the program's own message is shown
-// below it.
-function plainFailure(result, cartridge) {
-  if (result.status === -1) return () => text("failedTrap");
-  if (result.output.includes("Unexpected end of file")) return () => text("failedCut", gameWords(cartridge.choice));
-  if (result.output.includes("Invalid ROM-Image file")) return () => text("failedOpen");
-  if (result.output.includes("Cannot create file")) return () => text("failedWrite");
-  return () => text("failedOther");
+// The failure of an image's run in plain words (failures.js tells which);
+// the program's own message is shown below it. image: the file, read as
+// cartridge, whose title is found (a cartridge, or null).
+function imageFailureWords(result, image, cartridge, found) {
+  const reason = imageFailure(result, {size: image.bytes.length, title: !found ? "none" : found === cartridge ? "read" : "other"});
+  const game = cartridge.choice;
+  switch (reason) {
+    case null: case "stopped": return null;
+    case "crash": return () => text("failedTrap");
+    case "memory": return () => text("failedMemory");
+    case "empty": return () => text("failedEmpty");
+    case "cut": return () => text("failedCut", gameWords(game));
+    case "otherGame": return () => text("failedOtherGame", gameWords(found.choice), gameWords(game));
+    case "untitled": return () => text("failedUntitled", gameWords(game));
+    default: return () => text("failedOther");
+  }
 }
+const dumpFailureWords = (result) => ({crash: "failedTrap", memory: "failedMemory", other: "failedOther"})[dumpFailure(result)];
 
 // The failures of a run in plain words, each said once.
 const failureText = (failures) => [...new Set(failures.map((f) => f.describe()))].join(" ");
@@ -213,13 +224,13 @@ function imageJobs(image, cartridge, withText) {
   const input = {inputs: [image], outputs: "/vl/out"};
   const reports = withText ? cartridge.analyzers.map((name) => ({program: name, args: [`./${image.name}`, "/vl/out"], ...input})) : [];
   const data = cartridge.games.map((g) => ({
-    program: vlManifest.exporter, args: [`-${g.game}`, "-j", `./${image.name}`, "/vl/out"], ...input,
+    program: manifest.exporter, args: [`-${g.game}`, "-j", `./${image.name}`, "/vl/out"], ...input,
   }));
   return {text: reports, data};
 }
 
 // The files of several runs as one directory: a file that a later run
-// writes again (vl12monmap.txt) is where it was last written.
+// writes again (the map of games 1 and 2) is where it was last written.
 function mergeFiles(results) {
   const files = [];
   for (const result of results) {
@@ -232,26 +243,9 @@ function mergeFiles(results) {
   return files;
 }
 
-// The data of the exporter's runs: name -> {columns, rows}, the image's
-// facts, and each game's document as text.
-function readData(results) {
-  const reports = new Map();
-  const documents = new Map();
-  let facts = null;
-  for (const result of results) {
-    for (const file of result.files) {
-      if (!file.name.endsWith(".json")) continue;
-      const documentText = vlUtf8Decoder.decode(file.bytes);
-      const parsed = JSON.parse(documentText);
-      facts = parsed.image;
-      for (const [name, report] of Object.entries(parsed.reports)) {
-        reports.set(name, report);
-        documents.set(name, documentText);
-      }
-    }
-  }
-  return {reports, documents, facts};
-}
+// The data of the exporter's runs (data.js): name -> report, the image's
+// facts, and the documents that could not be read.
+const readData = (results) => readDocuments(results.flatMap((r) => r.files));
 
 async function analyse() {
   const image = vl.image;
@@ -279,7 +273,7 @@ async function analyse() {
   } catch (error) {
     if (vl.analysis.image !== image) return;
     vl.analysis.state = "failed";
-    vl.analysis.failures = [{program: "", describe: () => text("failedStart", error.message)}];
+    vl.analysis.failures = [{describe: () => text("failedStart", error.message)}];
     renderImage();
     setStatus("done", () => text("failedStart", error.message), -1);
     return;
@@ -289,13 +283,6 @@ async function analyse() {
   const dataResults = results.slice(jobs.text.length);
   const data = readData(dataResults);
   const textFiles = mergeFiles(textResults);
-  // A run that ended in the middle of a report leaves that file, its last,
-  // incomplete: the analyser's text or the exporter's CSV.
-  const incomplete = new Set();
-  for (const result of results) {
-    if (result.status !== 0 && result.output.includes("Fatal error") && result.files.length > 0)
-      incomplete.add(result.files[result.files.length - 1].name);
-  }
   const exportFiles = mergeFiles(dataResults);
   const reports = textFiles.map((file) => {
     const name = fileStem(file.name);
@@ -303,13 +290,15 @@ async function analyse() {
     return {
       name,
       text: file,
-      incomplete: incomplete.has(file.name) || (csv !== null && incomplete.has(csv.name)),
       csv,
       data: data.reports.get(name) || null,
-      json: () => reportJson(data.documents.get(name), name),
+      json: () => reportDocument(name, data.reports.get(name)),
     };
   });
-  const failures = results.filter((r) => r.status !== 0).map((r) => ({output: r.output, describe: plainFailure(r, cartridge)}));
+  const failures = [
+    ...results.map((r) => imageFailureWords(r, image, cartridge, found)).filter((f) => f !== null).map((describe) => ({describe})),
+    ...data.failures.map((f) => ({describe: () => text("failedData", f.name, f.error)})),
+  ];
   Object.assign(vl.analysis, {
     state: failures.length > 0 ? "failed" : "done",
     reports,
@@ -323,11 +312,10 @@ async function analyse() {
   vl.report.name = reports.length > 0 ? reports[0].name : null;
   vl.report.sortKey = null;
   renderAnalysis();
-  vlShowMaps(mapParts, vl.analysis.reportMap, cartridge);
-  const exit = Math.max(...results.map((r) => r.status));
+  showMaps(mapParts, vl.analysis.reportMap, cartridge);
   const elapsed = performance.now() - started;
-  setStatus("done", () => (exit === 0 ? text("done", image.name, Math.round(elapsed)) : text("failedRun", image.name, failureText(failures))),
-    exit, elapsed);
+  setStatus("done", () => (failures.length === 0 ? text("done", image.name, Math.round(elapsed)) : text("failedRun", image.name, failureText(failures))),
+    exitOf(results), elapsed, onPage(results));
 }
 
 // The part above the results: the file, the game, the notes, the progress,
@@ -370,6 +358,10 @@ function renderImage() {
   renderFacts();
 }
 
+// Whether an image's checksum matches: "ok", "bad", or "none" without an
+// internal header (no title found).
+const checksumState = (facts) => (facts[factKeys.title] === null ? "none" : facts[factKeys.checksumOk] ? "ok" : "bad");
+
 // The image's facts in words.
 function renderFacts() {
   const a = vl.analysis;
@@ -382,16 +374,18 @@ function renderFacts() {
   }
   const hex = (n, digits) => `0x${n.toString(16).toUpperCase().padStart(digits, "0")}`;
   const size = (n) => text("bytes", n);
-  const checksum = facts.title === null ? "none" : facts.checksum_ok ? "ok" : "bad";
+  const fact = (name) => facts[factKeys[name]];
+  const checksum = checksumState(facts);
   box.dataset.checksum = checksum;
+  const declared = fact("sizeDeclared");
   const items = [
     ["factGame", gameWords(a.cartridge.choice)],
-    ["factTitle", facts.title === null ? text("factNoTitle") : facts.title.trimEnd()],
-    ["factCopier", facts.copier_header === 0 ? text("factNoCopier") : size(facts.copier_header)],
-    ["factMapMode", facts.map_mode === null ? "" : hex(facts.map_mode, 2)],
-    ["factSize", text("factSizeValue", size(facts.image_size), facts.rom_size_declared === null ? null : size(facts.rom_size_declared))],
+    ["factTitle", fact("title") === null ? text("factNoTitle") : fact("title").trimEnd()],
+    ["factCopier", fact("copierHeader") === 0 ? text("factNoCopier") : size(fact("copierHeader"))],
+    ["factMapMode", fact("mapMode") === null ? "" : hex(fact("mapMode"), 2)],
+    ["factSize", text("factSizeValue", size(fact("size")), declared === null ? null : size(declared))],
     ["factChecksum", checksum === "none" ? text("checksumNone")
-      : `${text(checksum === "ok" ? "checksumOk" : "checksumBad")} (${hex(facts.checksum, 4)}; ${hex(facts.checksum_computed, 4)})`],
+      : `${text(checksum === "ok" ? "checksumOk" : "checksumBad")} (${hex(fact("checksum"), 4)}; ${hex(fact("checksumComputed"), 4)})`],
   ];
   box.replaceChildren(...items.flatMap(([term, value]) => {
     const dt = document.createElement("dt");
@@ -417,7 +411,7 @@ function renderAnalysis() {
     return;
   }
   $("analysis-heading").textContent = text("reportsOf", a.image.name);
-  downloadLink("reports", $("download-all"), `${fileStem(a.image.name)}-reports.zip`, () => vlMakeZip(a.files), "application/zip");
+  downloadLink("reports", $("download-all"), `${fileStem(a.image.name)}-reports.zip`, () => makeZip(a.files), "application/zip");
   // Only data can be compared: a run that failed before any has nothing to.
   $("compare-drop").hidden = a.reports.every((r) => !r.data);
   renderComparisonNote();
@@ -460,16 +454,9 @@ function renderReportList() {
     size.className = "note";
     size.textContent = text("bytes", report.text.bytes.length);
     item.append(view, " ", size);
-    if (report.incomplete) {
-      item.dataset.incomplete = "";
-      const mark = document.createElement("strong");
-      mark.className = "incomplete";
-      mark.textContent = text("incomplete");
-      item.append(" ", mark);
-    }
     const entries = comparisonOf(report.name);
     if (entries) {
-      const count = vlDifferingRecords(entries);
+      const count = differingRecords(entries);
       const differ = document.createElement("span");
       differ.className = count > 0 ? "differ some" : "differ";
       differ.dataset.differ = count;
@@ -505,7 +492,7 @@ function renderReport() {
   $("diff-only").checked = state.diffOnly;
   if (entries) {
     downloadLink("reports", $("download-diff"), `${report.name}-differences.csv`,
-      () => vlDiffCsv(report.name, report.data.columns, entries), csvType);
+      () => diffCsv(report.name, report.data.columns, entries), csvType);
   }
   $("game-order-option").hidden = view !== "table";
   $("game-order").checked = state.gameOrder;
@@ -518,12 +505,12 @@ function renderReport() {
       filter: state.filter, sortKey: state.sortKey, descending: state.descending,
       gameOrder: state.gameOrder, diffOnly: state.diffOnly,
     };
-    const shown = vlTableRows(tableState);
+    const shown = tableRows(tableState);
     const all = entries ? (state.diffOnly ? entries.filter((e) => e.diff !== null).length : entries.length) : report.data.rows.length;
     $("filter-count").textContent = text("rows", shown.length, all);
     $("report-table").scrollTop = 0;
-    vlDrawTable($("report-table"), tableState, shown, {
-      showKeys: vlLanguage === "en",
+    drawTable($("report-table"), tableState, shown, {
+      showKeys: language() === "en",
       onSort: (key) => {
         state.descending = state.sortKey === key ? !state.descending : false;
         state.sortKey = key;
@@ -539,13 +526,12 @@ function renderReport() {
     const wanted = state.filter;
     const lines = wanted === "" ? report.lines : report.lines.filter((line) => line.includes(wanted));
     $("filter-count").textContent = text("lines", lines.length, report.lines.length);
-    const shown = lines.length > vlShownLines ? lines.slice(0, vlShownLines) : lines;
+    const shown = lines.length > shownLines ? lines.slice(0, shownLines) : lines;
     $("report-text").textContent = shown.join("\n");
     $("report-partly").textContent = shown.length < lines.length ? text("partly", shown.length, lines.length) : "";
   }
 }
 
-$("report-table").addEventListener("scroll", () => { if ($("report-table").vlScroll) $("report-table").vlScroll(); });
 $("filter").addEventListener("input", () => { vl.report.filter = $("filter").value; renderReport(); });
 for (const id of ["view-table", "view-text"]) {
   $(id).addEventListener("change", () => { vl.report.view = $(id).value; renderReport(); });
@@ -581,27 +567,34 @@ async function compare(image) {
   try {
     results = await runJobs("image", imageJobs(image, a.cartridge, false).data);
   } catch (error) {
-    results = [{status: -1, output: String(error), files: []}];
+    if (vl.analysis !== a) return;
+    vl.comparison = {image, state: "failed", failures: [{describe: () => text("failedStart", error.message)}], output: ""};
+    renderAnalysis();
+    setStatus("done", () => renderedComparisonNote(), -1);
+    return;
   }
   if (results === null || vl.analysis !== a) return;
   const data = readData(results);
-  const exit = Math.max(...results.map((r) => r.status));
-  if (exit !== 0) {
-    vl.comparison = {image, state: "failed", output: results.map((r) => r.output).join("")};
+  const failures = [
+    ...results.map((r) => imageFailureWords(r, image, a.cartridge, found)).filter((f) => f !== null).map((describe) => ({describe})),
+    ...data.failures.map((f) => ({describe: () => text("failedData", f.name, f.error)})),
+  ];
+  if (failures.length > 0) {
+    vl.comparison = {image, state: "failed", failures, output: results.map((r) => r.output).join("")};
     renderAnalysis();
-    setStatus("done", () => text("compareFailed", image.name), exit);
+    setStatus("done", () => renderedComparisonNote(), exitOf(results), undefined, onPage(results));
     return;
   }
   const entries = new Map();
   for (const report of a.reports) {
     const other = data.reports.get(report.name);
-    if (report.data && other) entries.set(report.name, vlCompareRows(report.data.columns, report.data.rows, other.rows));
+    if (report.data && other) entries.set(report.name, compareRows(report.data.columns, report.data.rows, other.rows));
   }
   vl.comparison = {image, state: "done", untitled: !found, entries, facts: data.facts};
   vl.report.diffOnly = true;
   renderAnalysis();
   const elapsed = performance.now() - started;
-  setStatus("done", () => renderedComparisonNote(), 0, elapsed);
+  setStatus("done", () => renderedComparisonNote(), 0, elapsed, onPage(results));
 }
 
 // The rows of a report matched with the second image's, if it was compared.
@@ -616,11 +609,12 @@ function renderedComparisonNote() {
     case "none": return text("compareNone");
     case "other-game": return text("compareOtherGame", c.image.name, gameWords(c.found.choice), game);
     case "running": return text("compareRunning", c.image.name);
-    case "failed": return text("compareFailed", c.image.name);
+    case "failed": return `${text("compareFailed", c.image.name)} ${failureText(c.failures)}`;
     default: {
-      const count = [...c.entries.values()].filter((e) => vlDifferingRecords(e) > 0).length;
+      const count = [...c.entries.values()].filter((e) => differingRecords(e) > 0).length;
       const untitled = c.untitled ? text("compareNoTitle", c.image.name, game) + " " : "";
-      const checksum = c.facts && c.facts.title !== null ? " " + text("secondChecksum", c.image.name, text(c.facts.checksum_ok ? "checksumOk" : "checksumBad")) : "";
+      const state = c.facts ? checksumState(c.facts) : "none";
+      const checksum = state === "none" ? "" : " " + text("secondChecksum", c.image.name, text(state === "ok" ? "checksumOk" : "checksumBad"));
       return untitled + text("compareWith", c.image.name, count) + checksum;
     }
   }
@@ -663,8 +657,9 @@ async function decode() {
   if (results === null) return;
   const [result] = results;
   const file = result.files.find((f) => f.name === output) || null;
-  const {lines, total} = file ? firstLines(file.bytes, vlShownLines) : {lines: [], total: 0};
-  Object.assign(vl.decoding, {state: result.status === 0 ? "done" : "failed", output: result.output, file, lines, total});
+  const {lines, total} = file ? firstLines(file.bytes, shownLines) : {lines: [], total: 0};
+  const failure = dumpFailureWords(result);
+  Object.assign(vl.decoding, {state: failure ? "failed" : "done", output: result.output, file, lines, total});
   freeUrls("decoded");
   if (file) {
     downloadLink("decoded", $("download-decoded"), output, () => file.bytes, shiftJisType);
@@ -672,8 +667,8 @@ async function decode() {
   }
   renderDecoder();
   const elapsed = performance.now() - started;
-  setStatus("done", () => (result.status === 0 ? text("done", dump.name, Math.round(elapsed)) : text("failedRun", dump.name, text("failedOther"))),
-    result.status, elapsed);
+  setStatus("done", () => (failure ? text("failedRun", dump.name, text(failure)) : text("done", dump.name, Math.round(elapsed))),
+    exitOf(results), elapsed, onPage(results));
 }
 
 function renderDecoder() {
@@ -811,32 +806,32 @@ function option(value, key) {
   element.dataset.text = key;
   return element;
 }
-$("game").append(...vlManifest.cartridges.map((c) => option(c.choice, `game${c.choice}`)));
-$("decoder").append(...vlManifest.decoders.map((d) => option(d.program, `game${d.choice}`)));
+$("game").append(...manifest.cartridges.map((c) => option(c.choice, `game${c.choice}`)));
+$("decoder").append(...manifest.decoders.map((d) => option(d.program, `game${d.choice}`)));
 onCommittedChoice($("game"), "game-hint", analyse);
 onCommittedChoice($("decoder"), "decoder-hint", decode);
 onCommittedChoice($("mode"), "decoder-hint", decode);
 
 // ---- Language ----------------------------------------------------------------------
 
-function setLanguage(language) {
-  vlLanguage = language in vlTexts ? language : "en";
-  document.documentElement.lang = vlLanguage;
-  $("language").value = vlLanguage;
+function showLanguage(wanted) {
+  const shown = setLanguage(wanted);
+  document.documentElement.lang = shown;
+  $("language").value = shown;
   for (const element of document.querySelectorAll("[data-text]")) element.textContent = text(element.dataset.text);
   document.title = text("title");
   renderStatus();
   renderAnalysis();
   renderDecoder();
-  vlRedrawMaps(mapParts);
+  redrawMaps(mapParts);
 }
 $("language").addEventListener("change", () => {
-  setLanguage($("language").value);
-  try { localStorage.setItem("vl-language", vlLanguage); } catch (error) { /* not kept */ }
+  showLanguage($("language").value);
+  try { localStorage.setItem("vl-language", language()); } catch (error) { /* not kept */ }
 });
-let vlStoredLanguage = null;
-try { vlStoredLanguage = localStorage.getItem("vl-language"); } catch (error) { /* none */ }
-setLanguage(vlStoredLanguage || (navigator.language.toLowerCase().startsWith("ja") ? "ja" : "en"));
+let storedLanguage = null;
+try { storedLanguage = localStorage.getItem("vl-language"); } catch (error) { /* none */ }
+showLanguage(storedLanguage || (navigator.language.toLowerCase().startsWith("ja") ? "ja" : "en"));
 
 // The workers start and compile their modules while the user picks a file.
-for (const name of vlManifest.programs) program(name).then((p) => p.warm(), () => {});
+for (const name of manifest.programs) program(name).then((p) => p.warm(), () => {});

@@ -5,6 +5,8 @@
 // A page opened from disk may load classic scripts but fetch no other file,
 // and a worker can only be started from script text that the page already
 // holds; so the module travels as a string and the WebAssembly as base64.
+// The script hands them over in a "vl-program" event on its own element
+// (runner.js, loadProgram), leaving nothing in the page's scope.
 "use strict";
 const fs = require("fs");
 
@@ -15,8 +17,9 @@ if (!out || !/^[a-z0-9]+$/.test(name)) {
 }
 const text =
   `// ${name} compiled to WebAssembly; written by web/embed.js from the build.\n` +
-  `vlPrograms.set(${JSON.stringify(name)}, {\n` +
+  `document.currentScript.dispatchEvent(new CustomEvent("vl-program", {detail: {\n` +
+  `  name: ${JSON.stringify(name)},\n` +
   `  glue: ${JSON.stringify(fs.readFileSync(glue, "utf8"))},\n` +
   `  wasm: ${JSON.stringify(fs.readFileSync(wasm).toString("base64"))},\n` +
-  `});\n`;
+  `}}));\n`;
 fs.writeFileSync(out, text);

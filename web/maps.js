@@ -1,37 +1,47 @@
 // The encounter maps of a run as pictures, drawn from vlexport's data: the
-// rows of the monmap report ({no, name, row, column, group}, one per cell,
-// group null where there is no encounter) make one grid per map block, and
-// the rows of the group report that the block's cells name ({no, level,
-// slot, monster_name, sub_party_N_name}, one per slot) tell each group's
-// level and monsters. The group report of each block comes from the
-// manifest (the map of games 1 and 2 holds regions of both games).
-// Its texts come from texts.js (text, gameWords).
-"use strict";
+// rows of the cartridge's map report (block number and name, row, column
+// and group of a cell, one row per cell, the group null where there is no
+// encounter) make one grid per map block, and the rows of the group report
+// that the block's cells name (group number, level, the sub-parties' and
+// the slot's monster names, one row per slot) tell each group's level and
+// monsters. The map report and the group report of each block come from
+// the manifest (the map of games 1 and 2 holds regions of both games), and
+// so do the keys of their columns.
+import {manifest} from "./manifest.js";
+import {gameWords, text} from "./texts.js";
+
+const mapKeys = manifest.keys.map;
+const groupKeys = manifest.keys.groups;
+const {reference} = manifest.keys.report;
 
 // [{no, name, rows: [[group or null]]}], in the report's order.
-function vlMapBlocks(rows) {
+function mapBlocks(rows) {
   const blocks = new Map();
   for (const cell of rows) {
-    if (!blocks.has(cell.no)) blocks.set(cell.no, {no: cell.no, name: cell.name, rows: []});
-    const grid = blocks.get(cell.no).rows;
-    while (grid.length <= cell.row) grid.push([]);
-    grid[cell.row][cell.column] = cell.group;
+    const no = cell[mapKeys.block];
+    if (!blocks.has(no)) blocks.set(no, {no, name: cell[mapKeys.name], rows: []});
+    const grid = blocks.get(no).rows;
+    while (grid.length <= cell[mapKeys.row]) grid.push([]);
+    grid[cell[mapKeys.row]][cell[mapKeys.column]] = cell[mapKeys.group];
   }
   return [...blocks.values()];
 }
 
 // Map of group number -> {level, monsters: [names], subParty: [names]}.
-function vlGroups(rows) {
+function groupsOf(rows) {
   const groups = new Map();
   for (const row of rows) {
-    if (!groups.has(row.no)) {
+    const no = row[groupKeys.group];
+    if (!groups.has(no)) {
       const subParty = [];
-      for (let k = 1; `sub_party_${k}` in row; ++k) {
-        if (row[`sub_party_${k}_name`] !== null) subParty.push(row[`sub_party_${k}_name`]);
+      for (let k = 1; `${groupKeys.subParty}${k}` in row; ++k) {
+        const name = row[`${groupKeys.subParty}${k}${reference}`];
+        if (name !== null && name !== undefined) subParty.push(name);
       }
-      groups.set(row.no, {level: row.level, monsters: [], subParty});
+      groups.set(no, {level: row[groupKeys.level], monsters: [], subParty});
     }
-    if (row.monster_name !== null && row.monster_name !== undefined) groups.get(row.no).monsters.push(row.monster_name);
+    const monster = row[groupKeys.monster];
+    if (monster !== null && monster !== undefined) groups.get(no).monsters.push(monster);
   }
   return groups;
 }
@@ -40,8 +50,8 @@ function vlGroups(rows) {
 // steps the hue); the lightness follows the colour scheme in style.css, and
 // the number is written in black or white, whichever stands out more from
 // that colour in each scheme.
-const vlGroupHue = (group) => Math.round((group * 137.508) % 360);
-function vlInk(hue, saturation, lightness) {
+const groupHue = (group) => Math.round((group * 137.508) % 360);
+function ink(hue, saturation, lightness) {
   const a = saturation * Math.min(lightness, 1 - lightness);
   const channel = (n) => {
     const k = (n + hue / 30) % 12;
@@ -52,10 +62,10 @@ function vlInk(hue, saturation, lightness) {
   return (luminance + 0.05) / 0.05 >= 1.05 / (luminance + 0.05) ? "#000" : "#fff";
 }
 // As style.css colours the cells: hsl(hue 55% 72%) in light, 38% in dark.
-const vlCellLightness = {light: 0.72, dark: 0.38};
+const cellLightness = {light: 0.72, dark: 0.38};
 
 // The description of one cell, in full.
-function vlDescribeCell(map, r, c) {
+function describeCell(map, r, c) {
   const group = map.block.rows[r][c];
   if (group === null || group === undefined) return text("mapEmpty", r + 1, c + 1);
   let description = text("mapCell", r + 1, c + 1, String(group).padStart(3, "0"));
@@ -69,21 +79,23 @@ function vlDescribeCell(map, r, c) {
 
 // The cell described in the panel and the page's elements for the maps:
 // {section, list, info (the panel)}.
-const vlMaps = {current: null, parts: null};
+const shown = {current: null, parts: null};
+// Each grid drawn: its map ({block, game, groups}).
+const mapOfGrid = new WeakMap();
 
-function vlShowCell(cell) {
-  if (vlMaps.current) vlMaps.current.classList.remove("current");
-  vlMaps.current = cell;
+function showCell(cell) {
+  if (shown.current) shown.current.classList.remove("current");
+  shown.current = cell;
   if (cell) cell.classList.add("current");
-  vlMaps.parts.info.textContent = cell
-    ? vlDescribeCell(cell.closest(".map").vlMap, Number(cell.dataset.row), Number(cell.dataset.column))
+  shown.parts.info.textContent = cell
+    ? describeCell(mapOfGrid.get(cell.closest(".map")), Number(cell.dataset.row), Number(cell.dataset.column))
     : text("mapInfoEmpty");
 }
 
 // One grid: a single tab stop, the arrow keys (and Home, End) move the focus
 // between cells; pointing, focusing or tapping a cell describes it in the
 // panel; each cell's label is its full description.
-function vlDrawMap(map) {
+function drawMap(map) {
   const figure = document.createElement("figure");
   figure.dataset.map = map.block.no;
   const caption = document.createElement("figcaption");
@@ -94,7 +106,7 @@ function vlDrawMap(map) {
   grid.className = "map";
   grid.setAttribute("role", "grid");
   grid.setAttribute("aria-label", caption.textContent);
-  grid.vlMap = map;
+  mapOfGrid.set(grid, map);
   const columns = Math.max(...map.block.rows.map((r) => r.length));
   grid.style.setProperty("--columns", columns);
   map.block.rows.forEach((cells, r) => {
@@ -109,21 +121,21 @@ function vlDrawMap(map) {
       cell.dataset.row = r;
       cell.dataset.column = c;
       if (group !== null && group !== undefined) {
-        const hue = vlGroupHue(group);
+        const hue = groupHue(group);
         cell.dataset.group = group;
         cell.style.setProperty("--hue", hue);
-        cell.style.setProperty("--ink-light", vlInk(hue, 0.55, vlCellLightness.light));
-        cell.style.setProperty("--ink-dark", vlInk(hue, 0.55, vlCellLightness.dark));
+        cell.style.setProperty("--ink-light", ink(hue, 0.55, cellLightness.light));
+        cell.style.setProperty("--ink-dark", ink(hue, 0.55, cellLightness.dark));
         cell.textContent = String(group).padStart(3, "0");
         if (!map.groups.has(group)) cell.dataset.unknown = "";
       }
-      cell.setAttribute("aria-label", vlDescribeCell(map, r, c));
+      cell.setAttribute("aria-label", describeCell(map, r, c));
       row.append(cell);
     });
     grid.append(row);
   });
   const describe = (event) => {
-    if (event.target.classList.contains("cell")) vlShowCell(event.target);
+    if (event.target.classList.contains("cell")) showCell(event.target);
   };
   grid.addEventListener("mouseover", describe);
   grid.addEventListener("focusin", describe);
@@ -186,7 +198,7 @@ function vlDrawMap(map) {
       cells.forEach((group, c) => {
         const td = tr.insertCell();
         td.textContent = group === null || group === undefined ? "" : String(group).padStart(3, "0");
-        td.title = vlDescribeCell(map, r, c);
+        td.title = describeCell(map, r, c);
       });
     });
     const scroll = document.createElement("div");
@@ -204,34 +216,33 @@ function vlDrawMap(map) {
 // Draws the maps of a run into parts ({section, list, info}): reports is
 // the run's name -> {data: {columns, rows}}, cartridge the manifest's, which
 // tells the map report and the group report of each map block.
-function vlShowMaps(parts, reports, cartridge) {
-  vlMaps.parts = parts;
+export function showMaps(parts, reports, cartridge) {
+  shown.parts = parts;
   parts.list.replaceChildren();
-  vlMaps.current = null;
-  const mapName = cartridge ? cartridge.games.flatMap((g) => g.reports).find((r) => r.endsWith("monmap")) : null;
-  const mapReport = mapName ? reports.get(mapName) : null;
+  shown.current = null;
+  const mapReport = cartridge ? reports.get(cartridge.mapReport) : null;
   parts.section.hidden = !mapReport || !mapReport.data;
-  vlShowCell(null);
+  showCell(null);
   if (parts.section.hidden) return;
-  vlMapBlocks(mapReport.data.rows).forEach((block, k) => {
+  mapBlocks(mapReport.data.rows).forEach((block, k) => {
     const groupName = cartridge.groupReports[cartridge.groupReports.length === 1 ? 0 : k];
     const groupReport = reports.get(groupName);
     const game = cartridge.games.find((g) => g.reports.includes(groupName)).game;
-    const map = {block, game, groups: groupReport && groupReport.data ? vlGroups(groupReport.data.rows) : new Map()};
-    parts.list.append(vlDrawMap(map));
+    const map = {block, game, groups: groupReport && groupReport.data ? groupsOf(groupReport.data.rows) : new Map()};
+    parts.list.append(drawMap(map));
   });
 }
 
 // Relabels the drawn maps in the language chosen.
-function vlRedrawMaps(parts) {
-  vlMaps.parts = parts;
+export function redrawMaps(parts) {
+  shown.parts = parts;
   for (const grid of parts.list.querySelectorAll(".map")) {
-    const map = grid.vlMap;
+    const map = mapOfGrid.get(grid);
     for (const cell of grid.querySelectorAll(".cell")) {
-      cell.setAttribute("aria-label", vlDescribeCell(map, Number(cell.dataset.row), Number(cell.dataset.column)));
+      cell.setAttribute("aria-label", describeCell(map, Number(cell.dataset.row), Number(cell.dataset.column)));
     }
   }
   for (const summary of parts.list.querySelectorAll("summary")) summary.textContent = text("mapTable");
   for (const corner of parts.list.querySelectorAll(".map-table thead th:first-child")) corner.textContent = text("mapRow");
-  vlShowCell(vlMaps.current);
+  showCell(shown.current);
 }

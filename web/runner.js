@@ -7,12 +7,37 @@
 // free. A page opened from disk cannot start a worker from a file, so the
 // worker's script is made from text that the page holds: the program's
 // module (programs/NAME.js carries it as a string) followed by the two
-// functions below, which take nothing from around them. Where no worker can
-// be made, the program runs on the page itself.
-"use strict";
+// functions runProgram and serveWorker, which take nothing from around
+// them. Where no worker can be made, the program runs on the page itself.
+//
+// Every run ends in one of four ways, which its result says (end):
+//   "exit":    the program ended by itself, with its exit status (status);
+//   "crash":   the module trapped or aborted: a fault of the program;
+//   "memory":  the program could not have the memory it asked for: its
+//              module's memory could not grow, or the browser refused an
+//              allocation of the run (a RangeError);
+//   "stopped": the page ended it (Stop, or a new file).
+// The page tells a failure by these and the exit status alone, never by the
+// text of the program's messages.
 
-// name -> {glue: module text, wasm: base64}; filled by programs/NAME.js.
-const vlPrograms = new Map();
+// The program that programs/NAME.js carries: {name, glue (the module's
+// text), wasm (base64)}. The script hands it over in a "vl-program" event
+// on its own element, so that nothing of it is left in the page's scope.
+export function loadProgram(name) {
+  return new Promise((resolve, reject) => {
+    const script = document.createElement("script");
+    let carried = null;
+    script.addEventListener("vl-program", (event) => { carried = event.detail; });
+    script.addEventListener("load", () => {
+      if (carried && carried.name === name) resolve(carried);
+      else reject(new Error(`programs/${name}.js does not carry ${name}`));
+    });
+    script.addEventListener("error", () => reject(new Error(`programs/${name}.js could not be loaded`)));
+    script.src = `programs/${name}.js`;
+    script.async = false;
+    document.head.append(script);
+  });
+}
 
 // Runs one program in a new instance made by factory (the function that the
 // module's text defines under the program's name), from the compiled
@@ -21,18 +46,38 @@ const vlPrograms = new Map();
 //   args:    its arguments
 //   inputs:  [{name, bytes}], files put into /vl/in, the working directory
 //   outputs: the directory whose files are the run's results (made empty)
-// Resolves to {status, output, files: [{name, bytes}]}: the exit status,
-// the text written to standard output and standard error in the order
-// written, and the files of the output directory in the order they were
-// created.
-async function vlRunProgram(factory, compiled, job) {
+// Resolves to {end, status, output, files: [{name, bytes}]}: how the run
+// ended (above), the exit status (null unless it exited), the text written
+// to standard output and standard error in the order written, and the
+// files of the output directory in the order they were created.
+export async function runProgram(factory, compiled, job) {
   let output = "";
+  // Set when the module's memory could not grow. The programs' own heap
+  // stays far below the largest the module may ask for, so a growth fails
+  // only where the browser refuses it.
+  let refused = false;
   const instance = await factory({
     thisProgram: job.program,
     print: (line) => { output += line + "\n"; },
     printErr: (line) => { output += line + "\n"; },
     instantiateWasm(imports, receive) {
-      WebAssembly.instantiate(compiled, imports).then((made) => receive(made, compiled));
+      WebAssembly.instantiate(compiled, imports).then((made) => {
+        const memory = Object.values(made.exports).find((e) => e instanceof WebAssembly.Memory);
+        if (memory) {
+          const grow = memory.grow.bind(memory);
+          Object.defineProperty(memory, "grow", {
+            value: (pages) => {
+              try {
+                return grow(pages);
+              } catch (error) {
+                refused = true;
+                throw error;
+              }
+            },
+          });
+        }
+        receive(made, compiled);
+      });
       return {};
     },
   });
@@ -48,13 +93,19 @@ async function vlRunProgram(factory, compiled, job) {
   makeDirectories(job.outputs);
   fs.chdir("/vl/in");
   for (const input of job.inputs) fs.writeFile(input.name, input.bytes);
-  let status;
+  let end = "exit";
+  let status = null;
   try {
     status = instance.callMain(job.args);
   } catch (error) {
-    // A trap or an abort: the program did not end by itself.
+    // The program did not end by itself: a trap, an abort, or an
+    // allocation of the run that failed.
     output += String(error) + "\n";
-    status = -1;
+    end = error instanceof RangeError ? "memory" : "crash";
+  }
+  if (refused) {
+    end = "memory";
+    status = null;
   }
   // The in-memory file system keeps a directory's entries in the order they
   // were made; a file written again keeps its place, as on disk.
@@ -64,7 +115,7 @@ async function vlRunProgram(factory, compiled, job) {
     if (name !== "." && name !== ".." && fs.isFile(fs.stat(path).mode))
       files.push({name, bytes: fs.readFile(path)});
   }
-  return {status, output, files};
+  return {end, status, output, files};
 }
 
 // The worker's side: compiles the module once, then answers every message
@@ -72,7 +123,7 @@ async function vlRunProgram(factory, compiled, job) {
 // first message carries the module's bytes; one without a job only
 // compiles. A module that cannot be compiled here is answered with
 // {id, error, broken: true}, so that the page runs it itself.
-function vlServeWorker(scope, factory, runProgram) {
+export function serveWorker(scope, factory, run) {
   let compiled = null;
   scope.onmessage = async (event) => {
     const {id, wasm, job} = event.data;
@@ -84,7 +135,7 @@ function vlServeWorker(scope, factory, runProgram) {
     }
     if (job === null) return;
     try {
-      const result = await runProgram(factory, compiled, job);
+      const result = await run(factory, compiled, job);
       scope.postMessage({id, result}, result.files.map((f) => f.bytes.buffer));
     } catch (error) {
       scope.postMessage({id, error: String(error)});
@@ -93,21 +144,24 @@ function vlServeWorker(scope, factory, runProgram) {
 }
 
 // The base64 text of a module as bytes.
-function vlDecodeBase64(text) {
+export function decodeBase64(text) {
   const binary = atob(text);
   const bytes = new Uint8Array(binary.length);
   for (let k = 0; k < binary.length; ++k) bytes[k] = binary.charCodeAt(k);
   return bytes;
 }
 
-// The page's side of one program: a worker started on first use and kept
-// for the later runs (each of which still gets a new instance), or the
-// program itself on the page when no worker can be made or run it.
-class VlProgram {
-  constructor(name) {
-    const program = vlPrograms.get(name);
-    if (!program) throw new Error(`${name} is not part of the page`);
-    this.name = name;
+// The result of a run that the page ended.
+const stoppedRun = () => ({end: "stopped", status: null, output: "", files: []});
+
+// The page's side of one program ({name, glue, wasm}, as loadProgram gives
+// it): a worker started on first use and kept for the later runs (each of
+// which still gets a new instance), or the program itself on the page when
+// no worker can be made or run it. Each result also says where it ran
+// (where: "worker" or "page").
+export class Program {
+  constructor(program) {
+    this.name = program.name;
     this.program = program;
     this.wasm = null;
     this.worker = null;
@@ -119,13 +173,13 @@ class VlProgram {
   }
 
   wasmBytes() {
-    if (this.wasm === null) this.wasm = vlDecodeBase64(this.program.wasm);
+    if (this.wasm === null) this.wasm = decodeBase64(this.program.wasm);
     return this.wasm;
   }
 
   startWorker() {
-    const source = this.program.glue + "\n" + vlRunProgram.toString() + "\n" +
-      `(${vlServeWorker.toString()})(self, ${this.name}, vlRunProgram);\n`;
+    const source = this.program.glue + "\n" + runProgram.toString() + "\n" +
+      `(${serveWorker.toString()})(self, ${this.name}, runProgram);\n`;
     const url = URL.createObjectURL(new Blob([source], {type: "text/javascript"}));
     try {
       this.worker = new Worker(url);
@@ -146,7 +200,7 @@ class VlProgram {
       if (!waiting) return;
       this.pending.delete(id);
       if (error !== undefined) waiting.reject(new Error(error));
-      else waiting.resolve(result);
+      else waiting.resolve({...result, where: "worker"});
     };
     // The worker's script could not be loaded or run.
     this.worker.onerror = (event) => {
@@ -158,6 +212,10 @@ class VlProgram {
 
   failAll(error) {
     for (const waiting of this.pending.values()) waiting.reject(error);
+    this.endWorker();
+  }
+
+  endWorker() {
     this.pending.clear();
     if (this.worker) this.worker.terminate();
     this.worker = null;
@@ -185,11 +243,11 @@ class VlProgram {
           this.post(id, job);
         });
       } catch (error) {
-        if (!this.workerBroken) throw error;  // stopped
+        if (!this.workerBroken) throw error;
       }
     }
     if (!this.onPage) this.onPage = await this.loadOnPage();
-    return vlRunProgram(this.onPage.factory, this.onPage.compiled, job);
+    return {...await runProgram(this.onPage.factory, this.onPage.compiled, job), where: "page"};
   }
 
   post(id, job) {
@@ -197,29 +255,24 @@ class VlProgram {
     this.wasmSent = true;
   }
 
-  // Ends a run that is under way (its worker with it); the next run starts
-  // a new worker.
+  // Ends a run that is under way (its worker with it), which then resolves
+  // as stopped; the next run starts a new worker.
   cancel() {
-    if (this.worker && this.pending.size > 0) this.failAll(new Error("cancelled"));
+    if (!this.worker || this.pending.size === 0) return;
+    for (const waiting of this.pending.values()) waiting.resolve(stoppedRun());
+    this.endWorker();
   }
 
-  loadOnPage() {
-    return new Promise((resolve, reject) => {
-      const url = URL.createObjectURL(new Blob([this.program.glue], {type: "text/javascript"}));
-      const script = document.createElement("script");
-      script.src = url;
-      script.onload = async () => {
-        URL.revokeObjectURL(url);
-        try {
-          resolve({factory: window[this.name], compiled: await WebAssembly.compile(this.wasmBytes())});
-        } catch (error) {
-          reject(error);
-        }
-      };
-      script.onerror = () => reject(new Error(`${this.name} could not be loaded`));
-      document.head.append(script);
-    });
+  // The module on the page: its text as a module of its own, so that the
+  // factory it defines stays in that module's scope.
+  async loadOnPage() {
+    const text = `${this.program.glue}\nexport default ${this.name};\n`;
+    const url = URL.createObjectURL(new Blob([text], {type: "text/javascript"}));
+    try {
+      const made = await import(url);
+      return {factory: made.default, compiled: await WebAssembly.compile(this.wasmBytes())};
+    } finally {
+      URL.revokeObjectURL(url);
+    }
   }
 }
-
-if (typeof module !== "undefined") module.exports = {vlPrograms, vlRunProgram, vlDecodeBase64};

@@ -6,22 +6,26 @@
 // A long table draws only the rows in view (plus a margin) between two
 // spacer rows of the height of the rest, so that the thousands of rows of
 // an action report cost no more than a screenful.
-"use strict";
+import {manifest} from "./manifest.js";
 
-const vlCollator = new Intl.Collator("ja");
+// The record number of a row, the record's own name, and the ending of a
+// reference's name (KEY_name beside its number KEY).
+const {record, name: recordName, reference} = manifest.keys.report;
+
+const collator = new Intl.Collator("ja");
 
 // The rows of two images' reports matched up: a row is known by its record
 // number and its place among the rows of that record (a table has one row
 // per record, a block report one per slot or cell). Each entry is
 // {no, before, after, diff: "changed" | "added" | "removed" | null, changed: Set of keys}.
-function vlCompareRows(columns, before, after) {
+export function compareRows(columns, before, after) {
   const keyed = (rows) => {
     const seen = new Map();
     const keys = [];
     for (const row of rows) {
-      const k = seen.get(row.no) || 0;
-      seen.set(row.no, k + 1);
-      keys.push(`${row.no}/${k}`);
+      const k = seen.get(row[record]) || 0;
+      seen.set(row[record], k + 1);
+      keys.push(`${row[record]}/${k}`);
     }
     return keys;
   };
@@ -34,25 +38,25 @@ function vlCompareRows(columns, before, after) {
     const b = before[i];
     const a = afterByKey.get(k);
     if (a === undefined) {
-      entries.push({no: b.no, before: b, after: null, diff: "removed", changed: new Set()});
+      entries.push({no: b[record], before: b, after: null, diff: "removed", changed: new Set()});
       return;
     }
     const changed = new Set(columns.filter((c) => b[c.key] !== a[c.key]).map((c) => c.key));
-    entries.push({no: b.no, before: b, after: a, diff: changed.size > 0 ? "changed" : null, changed});
+    entries.push({no: b[record], before: b, after: a, diff: changed.size > 0 ? "changed" : null, changed});
   });
   afterKeys.forEach((k, i) => {
-    if (!beforeSet.has(k)) entries.push({no: after[i].no, before: null, after: after[i], diff: "added", changed: new Set()});
+    if (!beforeSet.has(k)) entries.push({no: after[i][record], before: null, after: after[i], diff: "added", changed: new Set()});
   });
   return entries;
 }
 
 // The number of records with a differing row.
-const vlDifferingRecords = (entries) => new Set(entries.filter((e) => e.diff !== null).map((e) => e.no)).size;
+export const differingRecords = (entries) => new Set(entries.filter((e) => e.diff !== null).map((e) => e.no)).size;
 
 // The differences as CSV (UTF-8 with a byte order mark, CR LF): one line per
 // differing cell; an added or removed row gives each of its cells, with the
 // value it lacks left empty.
-function vlDiffCsv(report, columns, entries) {
+export function diffCsv(report, columns, entries) {
   const field = (v) => {
     const s = v === null || v === undefined ? "" : String(v);
     return /[",\r\n]/.test(s) ? `"${s.replace(/"/g, '""')}"` : s;
@@ -69,14 +73,14 @@ function vlDiffCsv(report, columns, entries) {
   return new TextEncoder().encode("\uFEFF" + lines.join("\r\n") + "\r\n");
 }
 
-const vlCellText = (v) => (v === null || v === undefined ? "" : String(v));
+const cellText = (v) => (v === null || v === undefined ? "" : String(v));
 
 // The number a name column is ordered by in the game's order: the record's
 // own number for its name, the referred record's for a reference's name.
-function vlGameOrderKey(columns, key) {
-  if (key === "name") return "no";
-  if (key.endsWith("_name")) {
-    const base = key.slice(0, -"_name".length);
+function gameOrderKey(columns, key) {
+  if (key === recordName) return record;
+  if (key.endsWith(reference)) {
+    const base = key.slice(0, -reference.length);
     if (columns.some((c) => c.key === base)) return base;
   }
   return null;
@@ -85,25 +89,25 @@ function vlGameOrderKey(columns, key) {
 // state: {report, columns, rows, entries (or null: no comparison), filter,
 // sortKey, descending, gameOrder, diffOnly}. Returns the rows to show:
 // [{no, values, entry}] where entry is the comparison's, if any.
-function vlTableRows(state) {
+export function tableRows(state) {
   let shown;
   if (state.entries) {
     const entries = state.diffOnly ? state.entries.filter((e) => e.diff !== null) : state.entries;
     shown = entries.map((e) => ({no: e.no, values: e.after || e.before, entry: e}));
   } else {
-    shown = state.rows.map((row) => ({no: row.no, values: row, entry: null}));
+    shown = state.rows.map((row) => ({no: row[record], values: row, entry: null}));
   }
   const wanted = state.filter.trim().toLowerCase();
   if (wanted !== "") {
     const keys = state.columns.map((c) => c.key);
     shown = shown.filter((r) => {
       const sources = r.entry && r.entry.before && r.entry.after ? [r.entry.before, r.entry.after] : [r.values];
-      return sources.some((values) => keys.some((k) => vlCellText(values[k]).toLowerCase().includes(wanted)));
+      return sources.some((values) => keys.some((k) => cellText(values[k]).toLowerCase().includes(wanted)));
     });
   }
   if (state.sortKey !== null) {
     const column = state.columns.find((c) => c.key === state.sortKey);
-    const orderKey = state.gameOrder ? vlGameOrderKey(state.columns, state.sortKey) : null;
+    const orderKey = state.gameOrder ? gameOrderKey(state.columns, state.sortKey) : null;
     const key = orderKey || state.sortKey;
     const numeric = orderKey !== null || column.type === "number";
     const sign = state.descending ? -1 : 1;
@@ -115,7 +119,7 @@ function vlTableRows(state) {
       const bAbsent = b === null || b === undefined || b === "";
       // Absent values last, whichever the direction.
       if (aAbsent || bAbsent) return aAbsent === bAbsent ? x.i - y.i : aAbsent ? 1 : -1;
-      const c = numeric ? a - b : vlCollator.compare(a, b);
+      const c = numeric ? a - b : collator.compare(a, b);
       return c !== 0 ? sign * c : x.i - y.i;
     });
     shown = order.map((o) => o.r);
@@ -123,10 +127,21 @@ function vlTableRows(state) {
   return shown;
 }
 
+// Each table box drawn into: what its scrolling redraws (null while it
+// holds every row).
+const redraws = new WeakMap();
+
 // Draws the table of state into box (a scrolling element); onSort(key) is
 // called when a heading is chosen. Headings carry the report's own heading
 // and, where showKeys, the key beside it.
-function vlDrawTable(box, state, shown, {showKeys, onSort}) {
+export function drawTable(box, state, shown, {showKeys, onSort}) {
+  if (!redraws.has(box)) {
+    box.addEventListener("scroll", () => {
+      const redraw = redraws.get(box);
+      if (redraw) redraw();
+    });
+  }
+  redraws.set(box, null);
   const table = document.createElement("table");
   table.className = "report-table";
   table.dataset.report = state.report;
@@ -164,13 +179,13 @@ function vlDrawTable(box, state, shown, {showKeys, onSort}) {
         td.dataset.changed = "";
         const before = document.createElement("span");
         before.className = "before";
-        before.textContent = vlCellText(r.entry.before[column.key]);
+        before.textContent = cellText(r.entry.before[column.key]);
         const after = document.createElement("span");
         after.className = "after";
-        after.textContent = vlCellText(r.entry.after[column.key]);
+        after.textContent = cellText(r.entry.after[column.key]);
         td.append(before, " → ", after);
       } else {
-        td.textContent = vlCellText(r.values[column.key]);
+        td.textContent = cellText(r.values[column.key]);
       }
       tr.append(td);
     }
@@ -182,7 +197,6 @@ function vlDrawTable(box, state, shown, {showKeys, onSort}) {
     const rows = document.createDocumentFragment();
     for (const r of shown) rows.append(drawRow(r));
     body.append(rows);
-    box.vlScroll = null;
     return;
   }
   // Only the rows in view: the first row drawn tells the height of all.
@@ -217,10 +231,10 @@ function vlDrawTable(box, state, shown, {showKeys, onSort}) {
     body.replaceChildren(rows);
   };
   let pending = false;
-  box.vlScroll = () => {
+  redraws.set(box, () => {
     if (pending) return;
     pending = true;
     requestAnimationFrame(() => { pending = false; draw(); });
-  };
+  });
   draw();
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The site in headless Chromium, driven through WebDriver, against the native programs.
 
-    test_browser.py --site SITE --bin NATIVE-BIN --demo DEMO --work WORK [--axe AXE.JS]
+    test_browser.py --site SITE --bin NATIVE-BIN --demo DEMO --manifest MANIFEST.js --work WORK [--axe AXE.JS]
 
 DEMO is the native build's demo directory (its images, reports/, export/,
-dumps/ and decoded/). For every demo image the page's reports are downloaded
+dumps/ and decoded/), MANIFEST.js the manifest that the native build wrote
+from the same sources as the site's, which names the cartridges, their
+reports and the decoders. For every demo image the page's reports are downloaded
 as text, UTF-8 text, CSV and JSON and compared byte for byte with the native
 programs' files, and so is the zip of all of them; each report's table holds
 the native CSV's rows; the image's facts say the checksum matches. Sorting a
@@ -49,27 +51,45 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
 
-# The reports of each analyser, in the order written.
-STEMS = ["monparam", "monregist", "monitem", "monact", "monmisc", "monenc", "monmap"]
-REPORTS = {
-    "6": [f"vl6{s}.txt" for s in STEMS + ["chrregist", "chrequip", "chrlvup", "itemparam", "spellparam"]],
-    "5": [f"vl5{s}.txt" for s in STEMS + ["itemparam", "spellparam"]],
-    "3": [f"vl3{s}.txt" for s in STEMS + ["itemparam", "spellparam"]],
-    # vl1analyzer, then vl2analyzer; vl12monmap.txt, written by both, is
-    # listed where it was written last.
-    "12": [f"vl1{s}.txt" for s in ["monparam", "monregist", "monact", "monmisc", "monenc"]]
-    + [f"vl2{s}.txt" for s in ["monparam", "monregist", "monitem", "monact", "monmisc", "monenc"]]
-    + ["vl12monmap.txt"],
-}
-# The files vlexport writes for each cartridge (the game's JSON documents
-# after its CSV files).
-EXPORTS = {
-    "6": ["vl6image.csv"] + [r.replace(".txt", ".csv") for r in REPORTS["6"]] + ["vl6.json"],
-    "5": ["vl5image.csv"] + [r.replace(".txt", ".csv") for r in REPORTS["5"]] + ["vl5.json"],
-    "3": ["vl3image.csv"] + [r.replace(".txt", ".csv") for r in REPORTS["3"]] + ["vl3.json"],
-    "12": ["vl12image.csv"] + [r.replace(".txt", ".csv") for r in REPORTS["12"]] + ["vl1.json", "vl2.json"],
-}
-JSON_OF = {"vl1": "vl1.json", "vl2": "vl2.json", "vl12": "vl2.json", "vl3": "vl3.json", "vl5": "vl5.json", "vl6": "vl6.json"}
+# From the manifest (read_manifest): the manifest; the reports of each
+# cartridge's analysers as the page lists them, in the order written (one
+# written by two analysers, the map of games 1 and 2, where it was written
+# last); the files vlexport writes for each cartridge (the image's facts,
+# the reports' CSV, each game's document); and the document of each report
+# (its last game's).
+MANIFEST = {}
+REPORTS = {}
+EXPORTS = {}
+JSON_OF = {}
+
+
+def read_manifest(path):
+    text = Path(path).read_text(encoding="utf-8")
+    MANIFEST.update(json.loads(text[text.index("{"):text.rindex("}") + 1]))
+    for cartridge in MANIFEST["cartridges"]:
+        choice = cartridge["choice"]
+        written = [r for g in cartridge["games"] for r in g["reports"]]
+        REPORTS[choice] = [f"{r}.txt" for k, r in enumerate(written) if r not in written[k + 1:]]
+        EXPORTS[choice] = [f"vl{choice}image.csv"] + [r.replace(".txt", ".csv") for r in REPORTS[choice]] + \
+            [f"vl{g['game']}.json" for g in cartridge["games"]]
+        for game in cartridge["games"]:
+            for report in game["reports"]:
+                JSON_OF[report] = f"vl{game['game']}.json"
+
+
+def report_document(document, name):
+    """vlexport's document cut down to one report by its layout: the lines
+    of the game and the image, the start of "reports", and the lines of that
+    report, which begins a line with its quoted name and its columns as the
+    next report does. The page makes the same bytes from the report's rows."""
+    text = document.decode()
+    head = text[:text.index('\r\n"reports": {\r\n')]
+    start = text.index(f'\r\n"{name}": {{"columns": [') + 2
+    after = re.search(r'\r\n"[^"]*": \{"columns": \[', text[start:])
+    body = text[start:start + after.start()].removesuffix(",") if after else text[start:-len("}}\r\n")]
+    return f'{head}\r\n"reports": {{\r\n{body}}}}}\r\n'.encode()
+
+
 FOUR_MIB_IMAGE = "vl6demo.smc"
 # Game 6's monster table: record k at 0x20154 + 42 k, its hit points a 16-bit
 # value at byte 36; the demo gives monster 5 8 + 5 * 37 = 193 (0xC1) of them.
@@ -221,10 +241,8 @@ def check_reports(page, demo, game, image):
         assert utf8 == codecs.decode(expected, "cp932").encode(), f"{name}: the UTF-8 copy differs"
         csv_bytes = page.download(li.find_element(By.CSS_SELECTOR, "a.download-csv"))
         assert csv_bytes == (export / f"{stem}.csv").read_bytes(), f"{stem}.csv differs"
-        document = json.loads(page.download(li.find_element(By.CSS_SELECTOR, "a.download-json")))
-        whole = json.loads((export / JSON_OF[re.match(r"vl\d+", stem).group()]).read_bytes())
-        assert document == {"game": whole["game"], "image": whole["image"], "reports": {stem: whole["reports"][stem]}}, \
-            f"{stem}.json differs"
+        document = page.download(li.find_element(By.CSS_SELECTOR, "a.download-json"))
+        assert document == report_document((export / JSON_OF[stem]).read_bytes(), stem), f"{stem}.json differs"
         # Every link says which report it is for.
         for link in li.find_elements(By.CSS_SELECTOR, "a"):
             assert stem in link.get_attribute("textContent"), f"{stem}: a link named {link.get_attribute('textContent')!r}"
@@ -241,7 +259,7 @@ def check_reports(page, demo, game, image):
     assert table_rows(page, first) == expected, f"{first}: the table differs from the CSV"
 
     # The maps: one cell per cell of the report, a group where the report has one.
-    monmap = next(n for n in REPORTS[game] if n.endswith("monmap.txt"))
+    monmap = next(c["mapReport"] for c in MANIFEST["cartridges"] if c["choice"] == game) + ".txt"
     expected = map_cells((demo / "reports" / monmap).read_bytes())
     shown = page.driver.execute_script("""
         return [...document.querySelectorAll('#map-list .map')].map((map) =>
@@ -385,7 +403,15 @@ def check_failures(page, args, demo, work):
     (cases / "empty.smc").write_bytes(b"")
     (cases / "cut.smc").write_bytes((demo / FOUR_MIB_IMAGE).read_bytes()[:0x10000])
     (cases / "notes.txt").write_bytes(b"This is not a cartridge image.\r\n")
-    # The cut image keeps the header with game 6's title.
+    # The cut image keeps the header with game 6's title. The page tells
+    # the three apart by the file, not by the program's message, which is
+    # the same for all.
+    said = {
+        "empty.smc": "This file is empty: there is no image in it.",
+        "cut.smc": "This image ends before game 6's data: it is cut short, or damaged.",
+        "notes.txt": "This file holds no title of the series' games and ends before game 6's data: "
+                     "it is most likely not a cartridge image, or not one of game 6.",
+    }
     for case, titled in [("empty.smc", False), ("cut.smc", True), ("notes.txt", False)]:
         status, messages = native(Path(args.bin).resolve() / "vl6analyzer", "vl6analyzer", [case, "out"], cases)
         page.driver.execute_script("document.getElementById('status').dataset.state = 'test'")
@@ -401,24 +427,26 @@ def check_failures(page, args, demo, work):
         assert exit == status == 1, f"{case}: exit status {exit}, natively {status}"
         assert page.content("messages") == messages, f"{case}: {page.content('messages')!r} against {messages!r}"
         failure = page.content("image-failure")
-        assert failure == "This image ends before game 6's data: it may be cut short, or not an image of game 6.", failure
+        assert failure == said[case], failure
         assert page.element("image-outcome").get_attribute("hidden") is None
         assert page.content("status") == f"{case}: the run failed. {failure}", page.content("status")
     # A cut image of game 3 (its name lists follow its tables) fails in its
-    # first report, which is marked incomplete; the others were never written.
+    # first report, which is left out like the others: no report is listed.
     cut3 = cases / "vl3cut.smc"
     cut3.write_bytes((demo / "vl3demo.smc").read_bytes()[:0x100000])
     exit, _ = page.run("image", cut3)
     assert exit == 1
-    items = page.driver.find_elements(By.CSS_SELECTOR, "#reports li")
-    assert [li.get_attribute("data-report") for li in items] == ["vl3monparam.txt"]
-    assert items[0].get_attribute("data-incomplete") is not None
+    assert page.driver.find_elements(By.CSS_SELECTOR, "#reports li") == []
+    assert "vl3analyzer: Fatal error in fread(): Unexpected end of file\n" in page.content("messages"), \
+        page.content("messages")
     # A chosen game other than the title found is warned about.
     exit, _ = page.run("image", demo / "vl5demo.smc")
     choose(page, "game", "6")
     wait_state(page, "done")
     warning = page.content("image-warning")
     assert warning.startswith("This image holds the title of game 5, but it is read as game 6"), warning
+    failure = page.content("image-failure")
+    assert failure == "This image of game 5 ends before game 6's data: it is not an image of game 6.", failure
     exit, _ = page.run("image", demo / "vl5demo.smc")
     assert exit == 0 and page.element("game").get_attribute("value") == "auto"
     assert page.element("image-warning").get_attribute("hidden") is not None
@@ -428,36 +456,31 @@ def check_committed_choice(page, demo):
     """Stepping through the game list with the arrow keys starts no run; Enter does."""
     exit, _ = page.run("image", demo / "vl5demo.smc")
     driver = page.driver
-    runs = driver.execute_script("""
-        window.vlTestRuns = 0;
-        const run = VlProgram.prototype.run;
-        VlProgram.prototype.run = function (job) { if (job.program.endsWith('analyzer')) ++window.vlTestRuns; return run.call(this, job); };
-        document.getElementById('game').focus();
-        return window.vlTestRuns;""")
-    assert runs == 0
+    # A run, or the page asking for a game, would change the state.
+    driver.execute_script("document.getElementById('status').dataset.state = 'test'; document.getElementById('game').focus()")
     game = page.element("game")
     for _ in range(3):
         game.send_keys(Keys.ARROW_DOWN)
     time.sleep(0.3)
-    assert driver.execute_script("return window.vlTestRuns") == 0, "the arrow keys started a run"
+    assert page.element("status").get_attribute("data-state") == "test", "the arrow keys started a run"
     assert "Enter" in page.content("game-hint")
-    driver.execute_script("document.getElementById('status').dataset.state = 'test'")
     game.send_keys(Keys.ENTER)
     wait_state(page, "done")
-    assert driver.execute_script("return window.vlTestRuns") == 1
+    assert page.content("image-note").startswith("vl5demo.smc: read as game"), page.content("image-note")
     assert page.content("game-hint") == ""
 
 
 def check_decoders(page, demo):
     modes = {"-s": "system", "-m": "message"}
-    for game in ["6", "5", "3", "12"]:
-        Select(page.element("decoder")).select_by_value(f"vl{game}decoder")
+    for decoder in MANIFEST["decoders"]:
+        program, game = decoder["program"], decoder["choice"]
+        Select(page.element("decoder")).select_by_value(program)
         for mode, kind in modes.items():
             Select(page.element("mode")).select_by_value(mode)
             exit, _ = page.run("dump", demo / "dumps" / f"vl{game}{kind}.bin")
-            assert exit == 0, f"vl{game}decoder {mode}: exit status {exit}"
+            assert exit == 0, f"{program} {mode}: exit status {exit}"
             decoded = page.download(page.element("download-decoded"))
-            assert decoded == (demo / "decoded" / f"vl{game}{kind}.txt").read_bytes(), f"vl{game}decoder {mode} differs"
+            assert decoded == (demo / "decoded" / f"vl{game}{kind}.txt").read_bytes(), f"{program} {mode} differs"
 
 
 def check_long_run(page, args, work):
@@ -490,8 +513,7 @@ def check_long_run(page, args, work):
             break
         assert size < LONGEST_DUMP, f"a {size >> 20} MiB dump was decoded before the page had answered {ANSWERS} times"
         size *= 2
-    assert driver.execute_script("return [...vlRunning.values()].every((p) => p.onPage === null)"), \
-        "a program ran on the page instead of in a worker"
+    assert page.element("status").get_attribute("data-on-page") is None, "a program ran on the page instead of in a worker"
     status, _ = native(Path(args.bin).resolve() / "vl6decoder", "vl6decoder", ["-m", dump.name, "noise.txt"], dump.parent)
     assert status == 0
     assert page.download(page.element("download-decoded")) == (dump.parent / "noise.txt").read_bytes()
@@ -554,20 +576,26 @@ def check_page_rules(page, demo):
     Select(page.element("game")).select_by_value("auto")
     assert page.element("status").get_attribute("data-state") == "idle"
 
-    # A browser that makes no worker, and one whose worker fails to start.
+    # A browser that makes no worker, and one whose worker fails to start:
+    # the page, opened anew, runs the programs itself.
+    address = driver.current_url
     for fake in ["function () { throw new Error('no workers'); }",
                  "class { constructor() { setTimeout(() => this.onerror({message: 'failed', preventDefault() {}})); }"
                  " postMessage() {} terminate() {} }"]:
-        driver.execute_script(f"vlRunning.clear(); window.Worker = {fake};")
+        added = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": f"window.Worker = {fake};"})
+        driver.get(address)
+        driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": added["identifier"]})
         exit, _ = page.run("image", demo / "vl5demo.smc")
         assert exit == 0
-        assert driver.execute_script("return vlRunning.get('vl5analyzer').onPage !== null"), "not run on the page"
+        ran = page.element("status").get_attribute("data-on-page")
+        assert ran is not None and sorted(ran.split()) == ["vl5analyzer", "vlexport"], f"run on the page: {ran}"
         report = driver.find_element(By.CSS_SELECTOR, "#reports li a.download")
         assert page.download(report) == (demo / "reports" / "vl5monparam.txt").read_bytes()
     # The reports' downloads outlive a decoder's run.
     exit, _ = page.run("dump", demo / "dumps" / "vl6system.bin")
     assert exit == 0
     assert page.download(report) == (demo / "reports" / "vl5monparam.txt").read_bytes()
+    driver.get(address)
 
 
 def check_stops(page, demo):
@@ -579,16 +607,37 @@ def check_stops(page, demo):
     Select(page.element("decoder")).select_by_value("vl6decoder")
     Select(page.element("mode")).select_by_value("-m")
     dump = demo / "dumps" / "vl6message.bin"
-    # The decoder's next worker passes on everything but a result.
-    driver.execute_script("""
-        const decoder = vlRunning.get('vl6decoder');
-        decoder.failAll(new Error('a new worker'));
-        decoder.startWorker = function () {
-          VlProgram.prototype.startWorker.call(this);
-          const deliver = this.worker.onmessage;
-          this.worker.onmessage = (event) => { if (event.data.result === undefined) deliver(event); };
-        };""")
+    # The decoder's worker passes on everything but the result of a run: a
+    # wrapper of the browser's workers, put in before the page loads, holds
+    # back the result of every run of the decoder it is given.
+    hold = """(() => {
+      const Real = window.Worker;
+      window.vlTestHeld = [];
+      window.Worker = class extends Real {
+        postMessage(message, ...rest) {
+          if (message && message.job && message.job.program === "vl6decoder")
+            window.vlTestHeld.push({worker: this, id: message.id, ended: false});
+          return super.postMessage(message, ...rest);
+        }
+        set onmessage(handler) {
+          super.onmessage = (event) => {
+            const held = window.vlTestHeld.some((h) => h.worker === this && h.id === event.data.id);
+            if (!held || event.data.result === undefined) handler(event);
+          };
+        }
+        get onmessage() { return super.onmessage; }
+        terminate() {
+          for (const h of window.vlTestHeld) if (h.worker === this) h.ended = true;
+          return super.terminate();
+        }
+      };
+    })();"""
+    address = driver.current_url
+    added = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": hold})
     try:
+        driver.get(address)
+        Select(page.element("decoder")).select_by_value("vl6decoder")
+        Select(page.element("mode")).select_by_value("-m")
         for stop in ["button", "image"]:
             driver.execute_script("document.getElementById('status').dataset.state = 'test'")
             page.element("dump").send_keys(str(dump))
@@ -606,11 +655,11 @@ def check_stops(page, demo):
                     "The decoding of vl6message.bin was stopped, because a new image was given."
             assert page.element("dump-progress").get_attribute("hidden") is not None
             # The run ended with its worker.
-            assert driver.execute_script("""
-                const decoder = vlRunning.get('vl6decoder');
-                return decoder.worker === null && decoder.pending.size === 0;"""), f"{stop}: the worker still runs"
+            assert driver.execute_script("return window.vlTestHeld.length > 0 && window.vlTestHeld.every((h) => h.ended)"), \
+                f"{stop}: the worker still runs"
     finally:
-        driver.execute_script("delete vlRunning.get('vl6decoder').startWorker")
+        driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": added["identifier"]})
+        driver.get(address)
 
 
 def check_widths(page, demo):
@@ -724,6 +773,7 @@ def main():
     parser.add_argument("--site", required=True)
     parser.add_argument("--bin", required=True)
     parser.add_argument("--demo", required=True)
+    parser.add_argument("--manifest", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--chromium")
     parser.add_argument("--chromedriver")
@@ -731,6 +781,7 @@ def main():
     parser.add_argument("--axe", help="axe-core's axe.min.js (the npm package)")
     args = parser.parse_args()
     site, demo, work = Path(args.site).resolve(), Path(args.demo).resolve(), Path(args.work).resolve()
+    read_manifest(args.manifest)
     shutil.rmtree(work, ignore_errors=True)
     downloads = work / "downloads"
     downloads.mkdir(parents=True)
@@ -744,7 +795,8 @@ def main():
         page = Page(driver, downloads)
         driver.get((site / "index.html").as_uri())
         assert driver.execute_script("return document.documentElement.lang") == "en"
-        for game in ["6", "5", "3", "12"]:
+        for cartridge in MANIFEST["cartridges"]:
+            game = cartridge["choice"]
             check_reports(page, demo, game, demo / f"vl{game}demo.smc")
         (work / "cases").mkdir(exist_ok=True)
         check_tables(page, demo)

@@ -1,55 +1,56 @@
-// The site's WebAssembly modules under node, against the native programs:
-//   node test_node.js SITE-DIR NATIVE-BIN-DIR DEMO-DIR WORK-DIR
-// Loads the site's own runner.js, manifest.js and programs/*.js as the page
-// does, runs every analyser and vlexport on the demo image of its cartridge
-// and every decoder in both modes on the demo dumps, and a few images that
-// fail, and
-// compares status, messages and every file byte for byte with the native
-// program run on the same file. Also checks the zip writer against
-// Python's zipfile module.
+// The page's modules under node, against the native programs:
+//   node test_node.js --bin NATIVE-BIN-DIR --demo DEMO-DIR --manifest MANIFEST.js --work WORK-DIR [--site SITE-DIR]
+// DEMO-DIR is the native demo (its images, dumps/ and export/), MANIFEST.js
+// the manifest that the native build wrote from the same sources as the
+// site's. Loads the page's modules (web/*.js with the manifest) as the page
+// does and checks: the manifest against the native programs (each
+// analyser's reports and vlexport's files, the JSON documents' order of
+// reports, the map's group reports); each report's JSON as the page makes
+// it from its rows, byte for byte against the document vlexport wrote; the
+// failures the page tells from how runs end, against the native programs
+// on images that fail; the runner's marker of how a run ended; the
+// matching of two images' rows, the differences' CSV and the sorting; and
+// the zip writer, read back with Python's zipfile. With --site (a web
+// build) also: every program of the site run as the page runs it, on each
+// demo image, dump and failing image, against the native program, status,
+// messages and every file byte for byte; without it those are skipped, as
+// the output says.
 "use strict";
 const assert = require("assert");
 const childProcess = require("child_process");
 const fs = require("fs");
 const path = require("path");
+const url = require("url");
 const vm = require("vm");
 
-const [siteDir, binDir, demoDir, workDir] = process.argv.slice(2).map((p) => p && path.resolve(p));
-if (!workDir) {
-  console.error("usage: node test_node.js SITE-DIR NATIVE-BIN-DIR DEMO-DIR WORK-DIR");
+const options = {};
+for (let k = 2; k < process.argv.length; k += 2) options[process.argv[k].replace(/^--/, "")] = path.resolve(process.argv[k + 1]);
+const {bin: binDir, demo: demoDir, manifest: manifestFile, work: workDir, site: siteDir} = options;
+if (!binDir || !demoDir || !manifestFile || !workDir) {
+  console.error("usage: node test_node.js --bin NATIVE-BIN-DIR --demo DEMO-DIR --manifest MANIFEST.js --work WORK-DIR [--site SITE-DIR]");
   process.exit(2);
 }
 
-// The page's scripts in one context, as classic scripts share one global
-// scope in the page.
-const context = vm.createContext({console, TextEncoder, TextDecoder, WebAssembly, atob, URL, setTimeout, clearTimeout});
-const load = (file) => vm.runInContext(fs.readFileSync(path.join(siteDir, file), "utf8"), context, {filename: file});
-load("runner.js");
-load("manifest.js");
-load("zip.js");
-load("table.js");
-const programNames = fs.readdirSync(path.join(siteDir, "programs")).map((f) => path.basename(f, ".js")).sort();
-for (const name of programNames) load(`programs/${name}.js`);
-const page = vm.runInContext("({vlPrograms, vlRunProgram, vlDecodeBase64, vlManifest, vlMakeZip, vlCrc32, vlCompareRows, vlDiffCsv, vlDifferingRecords, vlTableRows})", context);
-
-// A program of the site, compiled once, as a worker holds it.
-const compiled = new Map();
-async function runWasm(name, job) {
-  const program = page.vlPrograms.get(name);
-  if (!compiled.has(name)) {
-    vm.runInContext(program.glue, context, {filename: `${name}.js`});
-    compiled.set(name, {
-      factory: vm.runInContext(name, context),
-      module: await WebAssembly.compile(page.vlDecodeBase64(program.wasm)),
-    });
-  }
-  const {factory, module} = compiled.get(name);
-  return page.vlRunProgram(factory, module, {program: name, ...job});
+// The page's modules in one directory, as page.js carries them: the
+// sources beside this file and the manifest.
+async function loadModules() {
+  const dir = path.join(workDir, "page");
+  fs.rmSync(dir, {recursive: true, force: true});
+  fs.mkdirSync(dir, {recursive: true});
+  for (const file of fs.readdirSync(__dirname).filter((f) => f.endsWith(".js")))
+    fs.copyFileSync(path.join(__dirname, file), path.join(dir, file));
+  fs.copyFileSync(manifestFile, path.join(dir, "manifest.js"));
+  fs.writeFileSync(path.join(dir, "package.json"), JSON.stringify({type: "module"}));
+  const load = (name) => import(url.pathToFileURL(path.join(dir, name)).href);
+  const names = ["manifest", "data", "failures", "runner", "table", "zip"];
+  return Object.assign({}, ...await Promise.all(names.map((n) => load(`${n}.js`))));
 }
 
 // The native program on the same files, with its name as argv[0] like the
 // page's, in a directory of its own that holds the inputs; args(out) gives
-// the arguments for the output directory out.
+// the arguments for the output directory out. The result as the runner
+// gives one (the files in name order: the native side cannot tell the
+// order they were written in).
 let runs = 0;
 function runNative(name, args, inputs) {
   const dir = path.join(workDir, `native${++runs}`);
@@ -59,115 +60,260 @@ function runNative(name, args, inputs) {
   for (const f of inputs) fs.writeFileSync(path.join(dir, f.name), f.bytes);
   const run = childProcess.spawnSync(path.join(binDir, name), args(out), {cwd: dir, argv0: name});
   if (run.error) throw run.error;
+  assert.ok(run.signal === null, `${name} ended by ${run.signal}`);
   return {
+    end: "exit",
     status: run.status,
     output: run.stdout.toString() + run.stderr.toString(),
-    files: new Map(fs.readdirSync(out).map((f) => [f, fs.readFileSync(path.join(out, f))])),
+    files: fs.readdirSync(out).sort().map((f) => ({name: f, bytes: fs.readFileSync(path.join(out, f))})),
   };
 }
+const names = (files) => files.map((f) => f.name);
 
-// Runs both and compares them; the files on the page's side are in the order
-// they were written, which the native side cannot tell, so names are
-// compared as sets.
-async function compare(what, name, args, inputs) {
-  const native = runNative(name, args, inputs);
-  const wasm = await runWasm(name, {args: args("/vl/out"), inputs, outputs: "/vl/out"});
-  assert.strictEqual(wasm.status, native.status, `${what}: exit status`);
-  assert.strictEqual(wasm.output, native.output, `${what}: messages`);
-  assert.deepStrictEqual(Array.from(wasm.files, (f) => f.name).sort(), [...native.files.keys()].sort(), `${what}: files`);
-  for (const f of wasm.files)
-    assert.ok(Buffer.from(f.bytes).equals(native.files.get(f.name)), `${what}: ${f.name} differs`);
-  return wasm;
+// A program of the site as a worker holds it: programs/NAME.js hands the
+// page {name, glue, wasm} in an event on its own script element.
+const sitePrograms = new Map();
+async function runSite(page, name, job) {
+  if (!sitePrograms.has(name)) {
+    let carried = null;
+    const file = path.join(siteDir, "programs", `${name}.js`);
+    vm.runInNewContext(fs.readFileSync(file, "utf8"), {
+      document: {currentScript: {dispatchEvent: (event) => { carried = event.detail; }}},
+      CustomEvent: class { constructor(type, init) { this.type = type; this.detail = init.detail; } },
+    }, {filename: file});
+    assert.strictEqual(carried && carried.name, name, `programs/${name}.js carries ${name}`);
+    // The module's text as a worker runs it, in a scope of its own.
+    const context = vm.createContext({console, TextEncoder, TextDecoder, WebAssembly, atob, URL, setTimeout, clearTimeout});
+    vm.runInContext(carried.glue, context, {filename: `${name}.js`});
+    sitePrograms.set(name, {
+      factory: vm.runInContext(name, context),
+      module: await WebAssembly.compile(page.decodeBase64(carried.wasm)),
+    });
+  }
+  const {factory, module} = sitePrograms.get(name);
+  return page.runProgram(factory, module, {program: name, ...job});
 }
 
-// The reports of each analyser in the order it writes them.
-const stems6 = ["monparam", "monregist", "monitem", "monact", "monmisc", "monenc", "monmap"];
-const reportOrder = {
-  vl6analyzer: [...stems6, "chrregist", "chrequip", "chrlvup", "itemparam", "spellparam"].map((s) => `vl6${s}.txt`),
-  vl5analyzer: [...stems6, "itemparam", "spellparam"].map((s) => `vl5${s}.txt`),
-  vl3analyzer: [...stems6, "itemparam", "spellparam"].map((s) => `vl3${s}.txt`),
-  vl1analyzer: ["monparam", "monregist", "monact", "monmisc", "monenc"].map((s) => `vl1${s}.txt`).concat("vl12monmap.txt"),
-  vl2analyzer: ["monparam", "monregist", "monitem", "monact", "monmisc", "monenc"].map((s) => `vl2${s}.txt`).concat("vl12monmap.txt"),
-};
+// Runs a program natively and, with a site, as the page runs it, and
+// compares the two; returns both.
+async function both(page, what, name, args, inputs) {
+  const native = runNative(name, args, inputs);
+  if (!siteDir) return {native, site: null};
+  const site = await runSite(page, name, {args: args("/vl/out"), inputs, outputs: "/vl/out"});
+  assert.strictEqual(site.end, "exit", `${what}: how the run ended`);
+  assert.strictEqual(site.status, native.status, `${what}: exit status`);
+  assert.strictEqual(site.output, native.output, `${what}: messages`);
+  assert.deepStrictEqual(names(site.files).sort(), names(native.files), `${what}: files`);
+  for (const f of site.files)
+    assert.ok(Buffer.from(f.bytes).equals(native.files.find((n) => n.name === f.name).bytes), `${what}: ${f.name} differs`);
+  return {native, site};
+}
 
-async function main() {
-  fs.mkdirSync(workDir, {recursive: true});
-  assert.deepStrictEqual(programNames, ["vl12decoder", "vl1analyzer", "vl2analyzer", "vl3analyzer", "vl3decoder",
-    "vl5analyzer", "vl5decoder", "vl6analyzer", "vl6decoder", "vlexport"]);
+// The document vlexport writes, cut down to one report by its layout: the
+// lines of the game and the image, the start of "reports", and the lines of
+// that report, which begins a line with its quoted name and its columns as
+// the next report does.
+function documentOf(bytes, name) {
+  const text = Buffer.from(bytes).toString("utf8");
+  const head = text.slice(0, text.indexOf('\r\n"reports": {\r\n'));
+  const start = text.indexOf(`\r\n"${name}": {"columns": [`) + 2;
+  assert.ok(start > 1, `${name} in its document`);
+  const next = text.slice(start).search(/\r\n"[^"]*": \{"columns": \[/);
+  const body = next >= 0 ? text.slice(start, start + next).replace(/,$/, "") : text.slice(start, text.length - "}}\r\n".length);
+  return Buffer.from(`${head}\r\n"reports": {\r\n${body}}}\r\n`);
+}
 
-  // The manifest lists every program of the site and each cartridge's
-  // reports in the order its analysers write them (as plain data: the
-  // page's arrays are of another realm).
-  const manifest = JSON.parse(JSON.stringify(page.vlManifest));
-  assert.deepStrictEqual([...manifest.programs].sort(), programNames);
-  assert.deepStrictEqual(manifest.decoders.map((d) => [d.program, d.choice]),
-    [["vl6decoder", "6"], ["vl5decoder", "5"], ["vl3decoder", "3"], ["vl12decoder", "12"]]);
-  assert.deepStrictEqual(manifest.cartridges.map((c) => c.choice), ["6", "5", "3", "12"]);
-  for (const cartridge of manifest.cartridges) {
-    assert.deepStrictEqual(cartridge.analyzers.map((name) => reportOrder[name]),
-      cartridge.games.map((g) => g.reports.map((r) => `${r}.txt`)), `the reports of ${cartridge.choice} in the manifest`);
-  }
-  assert.deepStrictEqual(manifest.cartridges.map((c) => c.groupReports),
-    [["vl6monenc"], ["vl5monenc"], ["vl3monenc"], ["vl2monenc", "vl1monenc", "vl2monenc", "vl2monenc"]]);
+// The cartridge whose title an image holds, as the page finds it.
+const titleOf = (manifest, bytes) =>
+  manifest.cartridges.find((c) => Buffer.from(bytes).indexOf(Buffer.from(c.title)) >= 0) || null;
 
+// The manifest against the native programs, the group reports of the map
+// against its data, and each report's JSON against vlexport's documents.
+async function checkManifestAndData(page) {
+  const {manifest} = page;
+  for (const name of manifest.programs) assert.ok(fs.existsSync(path.join(binDir, name)), `${name} of the manifest is built`);
+  const choices = manifest.cartridges.map((c) => c.choice);
+  assert.deepStrictEqual(manifest.decoders.map((d) => d.choice).sort(), [...choices].sort(), "a decoder for every cartridge");
+  let reportCount = 0;
   for (const cartridge of manifest.cartridges) {
     const image = `vl${cartridge.choice}demo.smc`;
-    const bytes = fs.readFileSync(path.join(demoDir, image));
-    for (const name of cartridge.analyzers) {
-      const args = (out) => [image, out];
-      const run = await compare(`${name} on ${image}`, name, args, [{name: image, bytes}]);
-      assert.strictEqual(run.status, 0, `${name} on ${image}`);
-      assert.deepStrictEqual(Array.from(run.files, (f) => f.name), reportOrder[name], `${name}: order of the reports`);
-      // A new instance per run: the same run again gives the same files.
-      const again = await runWasm(name, {args: args("/vl/out"), inputs: [{name: image, bytes}], outputs: "/vl/out"});
-      assert.deepStrictEqual(Array.from(again.files, (f) => f.name), Array.from(run.files, (f) => f.name), `${name}: order of the files`);
-    }
-    // The reports as CSV, the image's facts and the JSON documents.
-    const exported = await compare(`vlexport -j on ${image}`, "vlexport", (out) => ["-j", image, out],
-      [{name: image, bytes}]);
-    assert.strictEqual(exported.status, 0, `vlexport on ${image}`);
-    // As the page runs it: once per game of the cartridge.
-    for (const g of cartridge.games) {
-      const run = await compare(`vlexport -${g.game} -j on ${image}`, "vlexport", (out) => [`-${g.game}`, "-j", image, out],
-        [{name: image, bytes}]);
+    const inputs = [{name: image, bytes: fs.readFileSync(path.join(demoDir, image))}];
+    assert.strictEqual(titleOf(manifest, inputs[0].bytes), cartridge, `${image}: its title`);
+    assert.strictEqual(cartridge.analyzers.length, cartridge.games.length);
+    cartridge.analyzers.forEach((analyzer, k) => {
+      const run = runNative(analyzer, (out) => [image, out], inputs);
+      assert.strictEqual(run.status, 0, `${analyzer} on ${image}`);
+      assert.deepStrictEqual(names(run.files), cartridge.games[k].reports.map((r) => `${r}.txt`).sort(), `the reports of ${analyzer}`);
+    });
+    const facts = `vl${cartridge.choice}image.csv`;
+    const all = runNative(manifest.exporter, (out) => ["-j", image, out], inputs);
+    const csv = (g) => g.reports.map((r) => `${r}.csv`);
+    assert.deepStrictEqual(names(all.files), [...new Set([facts, ...cartridge.games.flatMap((g) => [...csv(g), `vl${g.game}.json`])])].sort());
+    for (const game of cartridge.games) {
+      const run = runNative(manifest.exporter, (out) => [`-${game.game}`, "-j", image, out], inputs);
       assert.strictEqual(run.status, 0);
-    }
-    // Images that fail: empty, cut inside the tables, and a text file.
-    const name = cartridge.analyzers[0];
-    for (const [what, bad] of [["empty", new Uint8Array(0)], ["truncated", bytes.subarray(0, 0x10000)],
-      ["text", new TextEncoder().encode("This is not a cartridge image.\r\n")]]) {
-      const run = await compare(`${name} on a ${what} file`, name, (out) => [`${what}.smc`, out],
-        [{name: `${what}.smc`, bytes: bad}]);
-      assert.strictEqual(run.status, 1, `${name} on a ${what} file`);
-      await compare(`vlexport on a ${what} file`, "vlexport", (out) => [`${what}.smc`, out],
-        [{name: `${what}.smc`, bytes: bad}]);
+      assert.deepStrictEqual(names(run.files), [facts, ...csv(game), `vl${game.game}.json`].sort(), `vlexport -${game.game}`);
+      // A document holds the game's reports in the order written.
+      const document = run.files.find((f) => f.name === `vl${game.game}.json`);
+      assert.deepStrictEqual(Object.keys(JSON.parse(document.bytes)).concat(Object.keys(JSON.parse(document.bytes).reports)),
+        ["game", "image", "reports", ...game.reports], `the order of game ${game.game}'s reports`);
+      // Each report's JSON as the page makes it from the rows it read.
+      const data = page.readDocuments([document]);
+      assert.deepStrictEqual(data.failures, []);
+      for (const name of game.reports) {
+        assert.ok(Buffer.from(page.reportDocument(name, data.reports.get(name))).equals(documentOf(document.bytes, name)),
+          `${name}.json differs from vlexport's document`);
+        ++reportCount;
+      }
+      // The groups that each map block's cells name are its group report's.
+      if (game.reports.includes(cartridge.mapReport)) {
+        const blocks = new Map();
+        for (const cell of data.reports.get(cartridge.mapReport).rows)
+          blocks.set(cell[manifest.keys.map.block], (blocks.get(cell[manifest.keys.map.block]) || new Set()).add(cell[manifest.keys.map.group]));
+        [...blocks.values()].forEach((groups, k) => {
+          const report = cartridge.groupReports[cartridge.groupReports.length === 1 ? 0 : k];
+          if (!game.reports.includes(report)) return;
+          const known = new Set(data.reports.get(report).rows.map((row) => row[manifest.keys.groups.group]));
+          for (const group of groups) assert.ok(group === null || known.has(group), `map block ${k}: group ${group} is not in ${report}`);
+        });
+        if (cartridge.groupReports.length > 1) assert.strictEqual(cartridge.groupReports.length, blocks.size);
+      }
     }
   }
-
-  for (const game of ["6", "5", "3", "12"]) {
-    for (const [mode, dump] of [["-s", "system"], ["-m", "message"]]) {
-      const source = `vl${game}${dump}.bin`;
-      const bytes = fs.readFileSync(path.join(demoDir, "dumps", source));
-      const run = await compare(`vl${game}decoder ${mode}`, `vl${game}decoder`,
-        (out) => [mode, source, `${out}/decoded.txt`], [{name: source, bytes}]);
-      assert.strictEqual(run.status, 0);
-      assert.ok(run.files[0].bytes.length > 0);
-    }
-    await compare(`vl${game}decoder without a source`, `vl${game}decoder`,
-      (out) => ["-s", "missing.bin", `${out}/decoded.txt`], []);
+  // Texts escaped as vlexport escapes them (the double quote, the
+  // backslash and the control characters, nothing else), columns with
+  // where they are stored (objects and arrays of their own, booleans), the
+  // key of a row and the place of the records, rows of the columns' keys in
+  // their order, and a report without rows or place.
+  const made = (name, columns, records, rows) => '{"game": 3,\r\n"image": {"image_size": 10, "title": null},\r\n"reports": {\r\n' +
+    `"${name}": {"columns": [${columns}],\r\n"primary_key": ["no"]${records},\r\n"rows": [${rows}]}}}\r\n`;
+  const columns = '\r\n{"key": "no", "heading": "No.", "type": "number"},\r\n{"key": "name", "heading": "名\\"前\\\\", "type": "text"},' +
+    '\r\n{"key": "hp", "heading": "HP", "type": "number", "stored": {"byte": 3, "shift": 0, "bits": 8, "high": {"byte": 10, ' +
+    '"shift": 0, "bits": 3}, "signed": true, "minimum": -1024, "maximum": 1023, "fixed": [{"record": 1, "value": 5}]}}';
+  const records = ',\r\n"records": {"offset": 1024, "record_size": 25, "count": 2, "offsets": [1024, 1049]}';
+  for (const document of [made("vlXtest", columns, records, '\r\n{"no": 0, "name": "a\\u0009b\\u001fc\x7f/é", "hp": -3},' +
+    '\r\n{"no": -1, "name": null, "hp": null}'), made("vlXempty", columns, "", "")]) {
+    const name = document.match(/"(vlX[a-z]+)"/)[1];
+    const read = page.readDocuments([{name: "vl3.json", bytes: Buffer.from(document)}]);
+    assert.strictEqual(Buffer.from(page.reportDocument(name, read.reports.get(name))).toString(), document);
   }
+  // A document that cannot be read is a failure of the run, not of the page.
+  const broken = page.readDocuments([{name: "vl6.json", bytes: Buffer.from('{"game": 6, "image"')},
+    {name: "vl5.json", bytes: Buffer.from('{"game": 5}')}, {name: "vl6monparam.csv", bytes: Buffer.from("no\r\n")}]);
+  assert.deepStrictEqual(broken.failures.map((f) => f.name), ["vl6.json", "vl5.json"]);
+  assert.strictEqual(broken.reports.size, 0);
+  console.log(`The manifest matches the native programs; ${reportCount} reports' JSON made from their rows match vlexport's.`);
+}
 
+// Images that fail: what the page tells from how each run ended, against
+// what the native program says (the page itself never reads the messages).
+async function checkFailures(page) {
+  const {manifest, imageFailure, exitOf, dumpFailure} = page;
+  const cases = [];
+  for (const cartridge of manifest.cartridges) {
+    const bytes = fs.readFileSync(path.join(demoDir, `vl${cartridge.choice}demo.smc`));
+    // [cartridge read as, what, bytes, whether every run fails]
+    cases.push([cartridge, "empty", new Uint8Array(0), true]);
+    cases.push([cartridge, "truncated", bytes.subarray(0, 0x10000), true]);
+    cases.push([cartridge, "text", new TextEncoder().encode("This is not a cartridge image.\r\n"), true]);
+    const other = manifest.cartridges[(manifest.cartridges.indexOf(cartridge) + 1) % manifest.cartridges.length];
+    cases.push([cartridge, `vl${other.choice}demo`, fs.readFileSync(path.join(demoDir, `vl${other.choice}demo.smc`)), false]);
+  }
+  // Game 3 keeps its name lists after its tables: an image cut between them
+  // fails in its first report, which is not left behind.
+  const game3 = manifest.cartridges.find((c) => c.choice === "3");
+  cases.push([game3, "cut in its names", fs.readFileSync(path.join(demoDir, "vl3demo.smc")).subarray(0, 0x100000), true]);
+  const reasons = {read: "cut", other: "otherGame", none: "untitled"};
+  let failing = 0;
+  for (const [cartridge, what, bytes, fails] of cases) {
+    const found = titleOf(manifest, bytes);
+    const title = !found ? "none" : found === cartridge ? "read" : "other";
+    const file = `${what.replace(/ /g, "-")}.smc`;
+    const programs = [...cartridge.analyzers.map((a) => [a, (out) => [file, out]]),
+      ...cartridge.games.map((g) => [manifest.exporter, (out) => [`-${g.game}`, "-j", file, out]])];
+    const results = [];
+    for (const [name, args] of programs) {
+      const {native, site} = await both(page, `${name} on ${what} as ${cartridge.choice}`, name, args, [{name: file, bytes}]);
+      const reason = imageFailure(native, {size: bytes.length, title});
+      assert.ok(native.status !== 0 || !fails, `${name} on ${what} did not fail`);
+      if (native.status === 0) {
+        assert.strictEqual(reason, null);
+      } else {
+        // The premise of the page's words: on the page a failed analyser or
+        // exporter has run out of the image.
+        assert.strictEqual(native.output, `${name}: Fatal error in fread(): Unexpected end of file\n`, `${name} on ${what}`);
+        assert.strictEqual(reason, bytes.length === 0 ? "empty" : reasons[title], `${name} on ${what} as ${cartridge.choice}`);
+        ++failing;
+      }
+      if (site) assert.strictEqual(imageFailure(site, {size: bytes.length, title}), reason);
+      results.push(site || native);
+    }
+    if (what === "cut in its names" && siteDir) {
+      // A run that fails leaves no report it could not finish: what the
+      // exporter wrote before it failed, the image's facts, is whole.
+      const left = results.flatMap((r) => r.files).filter((f) => !f.name.includes(manifest.incompleteMark));
+      assert.deepStrictEqual(left.map((f) => f.name), [`vl${cartridge.choice}image.csv`], `files left by the runs on ${what}`);
+      const facts = fs.readFileSync(path.join(demoDir, "export", `vl${cartridge.choice}image.csv`));
+      assert.strictEqual(Buffer.from(left[0].bytes).toString().split("\r\n")[0], facts.toString().split("\r\n")[0]);
+    }
+  }
+  // The ends that the runner marks.
+  const run = (end, status, files = []) => ({end, status, output: "", files});
+  const image = {size: 10, title: "read"};
+  assert.deepStrictEqual(["crash", "memory", "stopped"].map((end) => imageFailure(run(end, null), image)), ["crash", "memory", "stopped"]);
+  assert.deepStrictEqual([run("exit", 0), run("exit", 1), run("crash", null), run("stopped", null)].map(dumpFailure),
+    [null, "other", "crash", "stopped"]);
+  assert.strictEqual(exitOf([run("exit", 0), run("exit", 1)]), 1);
+  assert.strictEqual(exitOf([run("exit", 0), run("crash", null)]), -1);
+  console.log(`${failing} failing runs told apart by their end, status and image, as the native programs fail.`);
+}
+
+// The runner's marker, from modules that end as a program may: by its exit
+// status, a trap, a browser that refuses an allocation, and a memory that
+// cannot grow (a module whose memory is at its maximum of one page).
+async function checkRunner(page) {
+  const memoryModule = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 5, 4, 1, 1, 1, 1, 7, 7, 1, 3, 109, 101, 109, 2, 0]);
+  const compiled = await WebAssembly.compile(memoryModule);
+  const files = new Map();
+  const fakeFs = {
+    analyzePath: (p) => ({exists: files.has(p)}), mkdir: (p) => files.set(p, null), chdir: () => {},
+    writeFile: (p, bytes) => files.set(`/vl/in/${p}`, bytes), readdir: () => [".", "..", "made"],
+    stat: () => ({mode: 0}), isFile: () => true, readFile: () => new Uint8Array([1]),
+  };
+  const module = (main) => (settings) => new Promise((resolve) => {
+    settings.instantiateWasm({}, (instance) => resolve({FS: fakeFs, callMain: () => main(instance.exports.mem, settings)}));
+  });
+  const job = {program: "vltest", args: [], inputs: [{name: "in", bytes: new Uint8Array(1)}], outputs: "/vl/out"};
+  const ends = [
+    [(memory, settings) => { settings.printErr("vltest: said"); return 3; }, "exit", 3, "vltest: said\n"],
+    [() => { throw new WebAssembly.RuntimeError("unreachable"); }, "crash", null, "RuntimeError: unreachable\n"],
+    [() => { throw new RangeError("Array buffer allocation failed"); }, "memory", null, "RangeError: Array buffer allocation failed\n"],
+    // As the C library asks for more: the growth fails, malloc gives
+    // nothing, and the program exits with its own status.
+    [(memory) => { try { memory.grow(1); } catch (error) { return 1; } return 0; }, "memory", null, ""],
+  ];
+  for (const [main, end, status, output] of ends) {
+    const result = await page.runProgram(module(main), compiled, job);
+    assert.deepStrictEqual([result.end, result.status, result.output], [end, status, output], `a run that ends in ${end}`);
+    assert.deepStrictEqual(result.files.map((f) => f.name), ["made"]);
+  }
+  console.log("The runner marks how a run ended: exit, crash, memory.");
+}
+
+// The page's own work on rows: matching two images', the differences' CSV,
+// sorting; and the zip writer.
+function checkTablesAndZip(page) {
   // Two images' rows matched by record number and place within the record:
   // a changed value, a slot only the first has, a record only the second has.
   const columns = [{key: "no", heading: "No.", type: "number"}, {key: "name", heading: "名前", type: "text"},
     {key: "hp", heading: "HP", type: "number"}];
   const before = [{no: 0, name: "A", hp: 1}, {no: 1, name: "B", hp: 2}, {no: 1, name: "B", hp: 3}];
   const after = [{no: 0, name: "A", hp: 1}, {no: 1, name: "B, \"b\"", hp: 5}, {no: 2, name: null, hp: 7}];
-  const matched = page.vlCompareRows(columns, before, after);
-  assert.deepStrictEqual(JSON.parse(JSON.stringify(matched.map((e) => [e.no, e.diff, [...e.changed]]))),
+  const matched = page.compareRows(columns, before, after);
+  assert.deepStrictEqual(matched.map((e) => [e.no, e.diff, [...e.changed]]),
     [[0, null, []], [1, "changed", ["name", "hp"]], [1, "removed", []], [2, "added", []]]);
-  assert.strictEqual(page.vlDifferingRecords(matched), 2);
-  assert.strictEqual(Buffer.from(page.vlDiffCsv("vlXtest", columns, matched)).toString(),
+  assert.strictEqual(page.differingRecords(matched), 2);
+  assert.strictEqual(Buffer.from(page.diffCsv("vlXtest", columns, matched)).toString(),
     "\ufeffreport,no,change,key,heading,before,after\r\n" +
     "vlXtest,1,changed,name,名前,B,\"B, \"\"b\"\"\"\r\n" +
     "vlXtest,1,changed,hp,HP,2,5\r\n" +
@@ -176,7 +322,7 @@ async function main() {
   // Sorting: numbers as numbers, absent values last either way, names by
   // text or in the game's order (by the record's number).
   const rows = [{no: 0, name: "イ", hp: 10}, {no: 1, name: "ア", hp: 9}, {no: 2, name: null, hp: null}, {no: 3, name: "ウ", hp: 100}];
-  const order = (sortKey, descending, gameOrder) => page.vlTableRows({columns, rows, entries: null, filter: "",
+  const order = (sortKey, descending, gameOrder) => page.tableRows({columns, rows, entries: null, filter: "",
     sortKey, descending, gameOrder, diffOnly: false}).map((r) => r.no);
   assert.deepStrictEqual(order("hp", false, false), [1, 0, 3, 2]);
   assert.deepStrictEqual(order("hp", true, false), [3, 0, 1, 2]);
@@ -190,7 +336,7 @@ async function main() {
     {name: "名前.txt", bytes: new Uint8Array([0x96, 0xBC, 0x91, 0x4F, 0x0D, 0x0A])},
   ];
   const zip = path.join(workDir, "test.zip");
-  fs.writeFileSync(zip, page.vlMakeZip(entries, new Date(2024, 5, 30, 12, 34, 56)));
+  fs.writeFileSync(zip, page.makeZip(entries, new Date(2024, 5, 30, 12, 34, 56)));
   const check = childProcess.spawnSync("python3", ["-c", `
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[1]) as z:
@@ -203,8 +349,59 @@ with zipfile.ZipFile(sys.argv[1]) as z:
   assert.strictEqual(check.status, 0, check.stderr.toString());
   assert.strictEqual(check.stdout.toString(),
     entries.map((e) => `${e.name}\0${Buffer.from(e.bytes).toString("hex")}\n`).join(""));
-  assert.strictEqual(page.vlCrc32(new TextEncoder().encode("123456789")), 0xCBF43926);
-  console.log("The modules match the native programs; the zip archive reads back.");
+  assert.strictEqual(page.crc32(new TextEncoder().encode("123456789")), 0xCBF43926);
+  console.log("Rows are matched, differences and zip archives written as they should be.");
+}
+
+// Every program of the site as the page runs it, against the native one:
+// the analysers and vlexport (also once per game, as the page runs it) on
+// each demo image, in the manifest's order, each run in a new instance;
+// every decoder in both modes on the demo dumps, and without a source.
+async function checkSite(page) {
+  const {manifest} = page;
+  const carried = fs.readdirSync(path.join(siteDir, "programs")).map((f) => path.basename(f, ".js")).sort();
+  assert.deepStrictEqual(carried, [...manifest.programs].sort(), "the site's programs are the manifest's");
+  for (const cartridge of manifest.cartridges) {
+    const image = `vl${cartridge.choice}demo.smc`;
+    const inputs = [{name: image, bytes: fs.readFileSync(path.join(demoDir, image))}];
+    for (const [k, name] of cartridge.analyzers.entries()) {
+      const args = (out) => [image, out];
+      const {site} = await both(page, `${name} on ${image}`, name, args, inputs);
+      assert.deepStrictEqual(names(site.files), cartridge.games[k].reports.map((r) => `${r}.txt`), `${name}: the order of its reports`);
+      // A new instance per run: the same run again gives the same files.
+      const again = await runSite(page, name, {args: args("/vl/out"), inputs, outputs: "/vl/out"});
+      assert.deepStrictEqual(names(again.files), names(site.files), `${name} run again`);
+    }
+    await both(page, `vlexport -j on ${image}`, manifest.exporter, (out) => ["-j", image, out], inputs);
+    for (const g of cartridge.games)
+      await both(page, `vlexport -${g.game} -j on ${image}`, manifest.exporter, (out) => [`-${g.game}`, "-j", image, out], inputs);
+  }
+  for (const decoder of manifest.decoders) {
+    for (const [mode, dump] of [["-s", "system"], ["-m", "message"]]) {
+      const source = `vl${decoder.choice}${dump}.bin`;
+      const inputs = [{name: source, bytes: fs.readFileSync(path.join(demoDir, "dumps", source))}];
+      const {site} = await both(page, `${decoder.program} ${mode}`, decoder.program,
+        (out) => [mode, source, `${out}/decoded.txt`], inputs);
+      assert.strictEqual(site.status, 0);
+      assert.ok(site.files[0].bytes.length > 0);
+    }
+    const {site} = await both(page, `${decoder.program} without a source`, decoder.program,
+      (out) => ["-s", "missing.bin", `${out}/decoded.txt`], []);
+    assert.strictEqual(page.dumpFailure(site), "other");
+  }
+  console.log("The site's programs match the native programs.");
+}
+
+async function main() {
+  fs.mkdirSync(workDir, {recursive: true});
+  const page = await loadModules();
+  await checkManifestAndData(page);
+  await checkFailures(page);
+  await checkRunner(page);
+  checkTablesAndZip(page);
+  if (siteDir) await checkSite(page);
+  else console.log("SKIPPED (no web build, --site): the site's programs against the native ones, here and on the failing images.");
+  console.log("The page's modules work as the native programs do.");
 }
 
 main().catch((error) => {

@@ -1,15 +1,14 @@
 // The texts of the interface in both languages. A text is a string, or a
 // function of the values it tells; text(key, ...values) gives the current
 // language's. Every element with data-text="key" shows that text.
-"use strict";
 
 // "game 6", "games 1 and 2": the words for a choice of the game list.
-const vlGameWords = {
+const gameWordsOf = {
   en: (choice) => (choice === "12" ? "games 1 and 2" : `game ${choice}`),
   ja: (choice) => (choice === "12" ? "ゲーム1と2" : `ゲーム${choice}`),
 };
 
-const vlTexts = {
+const texts = {
   en: {
     title: "VELMORANTIS tools",
     language: "Language",
@@ -36,11 +35,14 @@ const vlTexts = {
     stoppedDecode: (name) => `The decoding of ${name} was stopped, because a new image was given.`,
     stoppedImage: (name) => `The reading of ${name} was stopped, because a new dump was given.`,
     failedRun: (name, why) => `${name}: the run failed. ${why}`,
-    failedCut: (game) => `This image ends before ${game}'s data: it may be cut short, or not an image of ${game}.`,
-    failedOpen: "This file could not be opened.",
-    failedWrite: "A report could not be written.",
+    failedEmpty: "This file is empty: there is no image in it.",
+    failedCut: (game) => `This image ends before ${game}'s data: it is cut short, or damaged.`,
+    failedUntitled: (game) => `This file holds no title of the series' games and ends before ${game}'s data: it is most likely not a cartridge image, or not one of ${game}.`,
+    failedOtherGame: (found, game) => `This image of ${found} ends before ${game}'s data: it is not an image of ${game}.`,
+    failedMemory: "A program ran out of memory: the browser would give it no more. Close other pages, or try a smaller file.",
     failedTrap: "A program stopped unexpectedly. This is a fault of the suite; the message below tells more.",
     failedOther: "The program reported a failure; its message is below.",
+    failedData: (name, error) => `The data of ${name} could not be read (${error}); its reports are shown as text only.`,
     failedStart: (error) => `The program could not be run: ${error}`,
     unreadable: (name, error) => `${name} could not be read: ${error}`,
     detail: "What the program said:",
@@ -72,7 +74,6 @@ const vlTexts = {
     secondChecksum: (name, words) => `${name}: ${words}`,
     differ: (count) => count === 0 ? "no record differs" : count === 1 ? "1 record differs" : `${count} records differ`,
     bytes: (n) => `${n.toLocaleString("en")} bytes`,
-    incomplete: "incomplete: the run failed while writing it",
     asText: "Text",
     asUtf8: "UTF-8 text",
     asCsv: "CSV",
@@ -141,11 +142,14 @@ const vlTexts = {
     stoppedDecode: (name) => `新しいイメージが渡されたため、${name} のデコードを中止しました。`,
     stoppedImage: (name) => `新しいダンプが渡されたため、${name} の解析を中止しました。`,
     failedRun: (name, why) => `${name}: 処理に失敗しました。${why}`,
-    failedCut: (game) => `このイメージは${game}のデータの途中で終わっています。ファイルが途中で切れているか、${game}のイメージではない可能性があります。`,
-    failedOpen: "このファイルを開けませんでした。",
-    failedWrite: "レポートを書き出せませんでした。",
+    failedEmpty: "このファイルは空です。イメージが入っていません。",
+    failedCut: (game) => `このイメージは${game}のデータの途中で終わっています。ファイルが途中で切れているか、壊れています。`,
+    failedUntitled: (game) => `このファイルにはシリーズのどのゲームのタイトルもなく、${game}のデータの途中で終わっています。カートリッジイメージではないか、${game}のイメージではない可能性が高いです。`,
+    failedOtherGame: (found, game) => `この${found}のイメージは${game}のデータの途中で終わっています。${game}のイメージではありません。`,
+    failedMemory: "プログラムのメモリが足りなくなりました。ブラウザーがこれ以上のメモリを渡しませんでした。ほかのページを閉じるか、小さいファイルでお試しください。",
     failedTrap: "プログラムが予期せず停止しました。このツールの不具合です。詳しくは下のメッセージをご覧ください。",
     failedOther: "プログラムがエラーを報告しました。メッセージは下にあります。",
+    failedData: (name, error) => `${name} のデータを読めませんでした (${error})。レポートはテキストでのみ表示しています。`,
     failedStart: (error) => `プログラムを実行できませんでした: ${error}`,
     unreadable: (name, error) => `${name} を読み込めませんでした: ${error}`,
     detail: "プログラムのメッセージ:",
@@ -177,7 +181,6 @@ const vlTexts = {
     secondChecksum: (name, words) => `${name}: ${words}`,
     differ: (count) => count === 0 ? "違いなし" : `${count} 件のレコードに違いあり`,
     bytes: (n) => `${n.toLocaleString("ja")} バイト`,
-    incomplete: "不完全: 書き出しの途中で解析が失敗しました",
     asText: "テキスト",
     asUtf8: "UTF-8 テキスト",
     asCsv: "CSV",
@@ -222,9 +225,21 @@ const vlTexts = {
   },
 };
 
-let vlLanguage = "en";
-function text(key, ...values) {
-  const t = vlTexts[vlLanguage][key];
+let current = "en";
+
+// The language shown: "en" or "ja".
+export const language = () => current;
+
+// Shows the interface in language, or in English if it has no texts in that
+// one; returns the language now shown.
+export function setLanguage(wanted) {
+  current = Object.hasOwn(texts, wanted) ? wanted : "en";
+  return current;
+}
+
+export function text(key, ...values) {
+  const t = texts[current][key];
   return typeof t === "function" ? t(...values) : t;
 }
-const gameWords = (choice) => vlGameWords[vlLanguage](choice);
+
+export const gameWords = (choice) => gameWordsOf[current](choice);

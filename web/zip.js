@@ -3,11 +3,10 @@
 // central directory, one entry per file, and the end record. All numbers are
 // little-endian; sizes and offsets are 32-bit, which holds for the archives
 // of one run.
-"use strict";
 
 // CRC-32 of the zip format (polynomial 0xEDB88320, reflected), one table
 // entry per byte value.
-const vlCrcTable = (() => {
+const crcTable = (() => {
   const table = new Uint32Array(256);
   for (let n = 0; n < 256; ++n) {
     let c = n;
@@ -17,16 +16,16 @@ const vlCrcTable = (() => {
   return table;
 })();
 
-function vlCrc32(bytes) {
+export function crc32(bytes) {
   let crc = 0xFFFFFFFF;
-  for (let k = 0; k < bytes.length; ++k) crc = vlCrcTable[(crc ^ bytes[k]) & 0xFF] ^ (crc >>> 8);
+  for (let k = 0; k < bytes.length; ++k) crc = crcTable[(crc ^ bytes[k]) & 0xFF] ^ (crc >>> 8);
   return (crc ^ 0xFFFFFFFF) >>> 0;
 }
 
 // files: [{name, bytes: Uint8Array}], names in ASCII or UTF-8 (flagged so);
 // date: the modification time stored for every file. Returns the archive's
 // bytes.
-function vlMakeZip(files, date = new Date()) {
+export function makeZip(files, date = new Date()) {
   const encoder = new TextEncoder();
   // MS-DOS time and date, local time, two-second steps; 1980 at the earliest.
   const year = Math.max(date.getFullYear(), 1980);
@@ -37,7 +36,7 @@ function vlMakeZip(files, date = new Date()) {
   const entries = files.map((file) => ({
     name: encoder.encode(file.name),
     bytes: file.bytes,
-    crc: vlCrc32(file.bytes),
+    crc: crc32(file.bytes),
     offset: 0,
   }));
   let size = 22;
@@ -83,4 +82,3 @@ function vlMakeZip(files, date = new Date()) {
   return out;
 }
 
-if (typeof module !== "undefined") module.exports = {vlCrc32, vlMakeZip};

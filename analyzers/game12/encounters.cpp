@@ -3,6 +3,7 @@
 // monsters) and the encounter map of both games, four regions of one-byte
 // cells in one block of the ROM.
 #include "game12.h"
+#include "layouts.h"
 
 #include "framework/cli.h"
 #include "framework/encounter_map.h"
@@ -26,16 +27,22 @@ void clear_group(encounter_group &g, int from_slot) {
 
 }  // namespace
 
-const framework::map_region map_regions[region_count] = {
-    {u8"ザイフェルン(II)"_sj, 7, 6},
-    {u8"フィールド(I)"_sj, 10, 9},
-    {u8"フィールド(II)"_sj, 16, 16},
-    {u8"海上(II)"_sj, 16, 16},
-};
+std::int64_t monster_number(std::int64_t raw, std::int64_t) { return raw == 0 || raw == 0xFF ? no_monster : raw - 1; }
 
-std::int32_t monster_index(unsigned char value) {
-    return value == 0 || value == 0xFF ? no_monster : static_cast<std::int32_t>(value) - 1;
+bool monster_bits(std::int64_t value, std::int64_t now, std::int64_t, std::int64_t *raw, const char **why) {
+    if (value == no_monster) {
+        *raw = now == 0 ? 0 : 0xFF;
+        return true;
+    }
+    if (value < 0 || value > 253) {
+        *why = "a monster of an encounter is 0-253";
+        return false;
+    }
+    *raw = value + 1;
+    return true;
 }
+
+std::int32_t monster_index(unsigned char value) { return static_cast<std::int32_t>(monster_number(value, 0)); }
 
 group_table *read_encounter_groups(const game_info &game) {
     auto *table = static_cast<group_table *>(framework::alloc_table(1, sizeof(group_table)));

@@ -25,6 +25,8 @@
 
 #include "framework/analyzer.h"
 #include "framework/encounter_map.h"
+#include "framework/game.h"
+#include "framework/name_codes.h"
 #include "framework/names.h"
 
 #include <cstddef>
@@ -107,8 +109,34 @@ struct game_info {
     std::int64_t level_offset;
 };
 
-extern const game_info game1;
-extern const game_info game2;
+// Game-2 monsters whose hit points do not fit the record's byte.
+inline constexpr fixed_hit_points game2_fixed_hp[] = {{79, 320}, {80, 460}, {81, 1750}};
+
+inline constexpr game_info game1 = {
+    .monster_count = 40,
+    .monster_offset = 0x5DA0E,
+    .monster_names_offset = 0x5B5EB,
+    .fixed_hp = {},
+    .group_count = 19,
+    .group_offset = 0x5B52D,
+    .group_record_size = 5,
+    .group_slots = 5,
+    .sub_parties = false,
+    .level_offset = 0x5B591,
+};
+
+inline constexpr game_info game2 = {
+    .monster_count = 82,
+    .monster_offset = 0x5DCDE,
+    .monster_names_offset = 0x5B63D,
+    .fixed_hp = game2_fixed_hp,
+    .group_count = 68,
+    .group_offset = 0x5BEC5,
+    .group_record_size = 8,
+    .group_slots = 6,
+    .sub_parties = true,
+    .level_offset = 0x5B5A5,
+};
 
 // ---- Names ---------------------------------------------------------------
 
@@ -144,6 +172,13 @@ const char *item_name(names &n, int number);
 // Spell of an action code: codes 6-22 name the 17 spells; any code 0-31
 // loads the table, and the others have no spell name.
 const char *spell_name(names &n, int code);
+
+// Where the name that a lookup (its tag, framework::lookup_tag) gives a
+// record lies in the ROM; a name in the game's codes (framework::
+// encode_name with the game's characters), which decode_string decodes.
+framework::name_place name_place_of(names &n, const void *lookup, int record);
+framework::name_fit encode_name(const char *text, std::size_t length, const unsigned char *now, std::size_t now_count,
+                                unsigned char *codes, std::size_t room, std::size_t *count, std::size_t *at);
 
 // ---- Monsters ------------------------------------------------------------
 
@@ -201,7 +236,12 @@ constexpr std::int64_t map_offset = 0x5B291;
 constexpr std::size_t map_block_size = 1024;
 
 // The label and shape of each region, in ROM order.
-extern const framework::map_region map_regions[region_count];
+inline constexpr framework::map_region map_regions[region_count] = {
+    {u8"ザイフェルン(II)"_sj, 7, 6},
+    {u8"フィールド(I)"_sj, 10, 9},
+    {u8"フィールド(II)"_sj, 16, 16},
+    {u8"海上(II)"_sj, 16, 16},
+};
 
 struct encounter_map {
     std::int32_t cells[region_count][map_side][map_side];
@@ -228,9 +268,12 @@ void free_tables(tables &t);
 
 // The reports of each game in the order written: as text (the analysers),
 // and as CSV and JSON (vlexport).
-extern const framework::report_entry<names, tables> (&game1_reports)[6];
-extern const framework::report_entry<names, tables> (&game2_reports)[7];
-extern const framework::report_entry<names, tables> (&game1_data_reports)[6];
-extern const framework::report_entry<names, tables> (&game2_data_reports)[7];
+extern const std::span<const framework::report_entry<names, tables>> game1_reports;
+extern const std::span<const framework::report_entry<names, tables>> game2_reports;
+extern const std::span<const framework::report_entry<names, tables>> game1_data_reports;
+extern const std::span<const framework::report_entry<names, tables>> game2_data_reports;
+// Each game as data: its reports and a run over the open image.
+extern const framework::game_data game1_data;
+extern const framework::game_data game2_data;
 
 }  // namespace game12

@@ -7,8 +7,8 @@
 // Byte 14 packs evasion (bits 0-3), judgement (bits 4-5) and bits 8-9 of
 // the gold (bits 6-7).
 #include "game12.h"
+#include "layouts.h"
 
-#include "framework/bits.h"
 #include "framework/cli.h"
 #include "framework/report.h"
 #include "framework/rom_image.h"
@@ -16,27 +16,10 @@
 
 namespace game12 {
 
-void unpack_monster(const unsigned char *b, monster *m) {
-    m->hp = b[3];
-    m->mp = b[4];
-    m->experience = framework::le16(b + 16);
-    m->gold = b[5] + 256 * framework::bit_field(b + 14, 6, 2);
-    m->attack = b[1];
-    m->defence = b[2];
-    m->agility = b[0];
-    for (int i = 0; i < resist_count; ++i)
-        m->resist[i] = framework::bit_field(b + 6 + i, 5, 3);
-    m->drop_item = b[15];
-    m->drop_difficulty = framework::bit_field(b + 13, 5, 2);
-    m->evasion = framework::bit_field(b + 14, 0, 4);
-    m->judgement = framework::bit_field(b + 14, 4, 2);
-    for (int k = 0; k < action_slots; ++k)
-        m->actions[k] = framework::bit_field(b + 6 + k, 0, 5);
-}
+void unpack_monster(const unsigned char *b, monster *m) { framework::unpack(b, m); }
 
 monster *read_monsters(const game_info &game) {
-    monster *table =
-        framework::read_records<monster, unpack_monster>(game.monster_offset, game.monster_count, monster_record_size);
+    monster *table = framework::read_table<monster>({game.monster_offset, monster_record_size, game.monster_count});
     // A few monsters have more hit points than a byte holds; the game
     // gives them fixed values.
     for (const fixed_hit_points &f : game.fixed_hp)

@@ -13,6 +13,7 @@
 
 #include "framework/bits.h"
 #include "framework/cli.h"
+#include "framework/description.h"
 #include "framework/names.h"
 #include "framework/rom_image.h"
 #include "framework/voicing.h"
@@ -92,6 +93,37 @@ names *new_names(const game_info &game) {
     auto *n = static_cast<names *>(framework::alloc_table(1, sizeof(names)));
     n->game = &game;
     return n;
+}
+
+// The name at a ROM offset: its codes up to its terminator, within the
+// 256-byte window that the game reads (a window without one: no name).
+framework::name_place name_at(std::int64_t offset) {
+    unsigned char window[window_size];
+    framework::rom_read(window, offset, window_size);
+    const void *end = std::memchr(window, terminator, window_size);
+    if (end == nullptr)
+        return {-1, 0};
+    return {offset, static_cast<int>(static_cast<const unsigned char *>(end) - window)};
+}
+
+framework::name_place name_place_of(names &n, const void *lookup, int record) {
+    std::int64_t pointer[1];
+    if (lookup == &framework::lookup_tag<monster_name> && record >= 0 && record < n.game->monster_count) {
+        read_pointers(n.game->monster_names_offset + 2 * record, 1, pointer);
+        return name_at(pointer[0]);
+    }
+    if (lookup == &framework::lookup_tag<item_name> && record >= 0 && record < item_count) {
+        read_pointers(item_names_offset + 2 * record, 1, pointer);
+        unsigned char item[item_record_size];
+        framework::rom_read(item, item_records + pointer[0], sizeof item);
+        return name_at(framework::le16(item + 3));
+    }
+    return {-1, 0};
+}
+
+framework::name_fit encode_name(const char *text, std::size_t length, const unsigned char *now, std::size_t now_count,
+                                unsigned char *codes, std::size_t room, std::size_t *count, std::size_t *at) {
+    return framework::encode_name(text, length, charset, &voicing, now, now_count, codes, room, count, at);
 }
 
 const char *monster_name(names &n, int number) {

@@ -21,10 +21,13 @@
 
 #include "framework/analyzer.h"
 #include "framework/encounter_map.h"
+#include "framework/game.h"
+#include "framework/name_codes.h"
 #include "framework/names.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace game5 {
 
@@ -103,6 +106,13 @@ const char *monster_name(names &n, int number);
 const char *item_name(names &n, int number);
 const char *spell_name(names &n, int number);
 
+// Where the name that a lookup (its tag, framework::lookup_tag) gives a
+// record lies in the ROM; a name in the game's codes (framework::
+// encode_name with the game's characters), which decode_string decodes.
+framework::name_place name_place_of(names &n, const void *lookup, int record);
+framework::name_fit encode_name(const char *text, std::size_t length, const unsigned char *now, std::size_t now_count,
+                                unsigned char *codes, std::size_t room, std::size_t *count, std::size_t *at);
+
 // ---- Monsters ------------------------------------------------------------
 
 constexpr int monster_record_size = 25;
@@ -160,14 +170,10 @@ constexpr int map_side = 17;
 constexpr std::int64_t map_offset = 0x11F1FC;
 constexpr std::size_t map_block_size = 1024;
 
-struct encounter_slot {
-    std::int32_t monster;
-    std::int32_t slot_code;  // 0: the slot is empty
-};
-
 struct encounter_group {
     std::int32_t level;
-    encounter_slot slots[group_slots];
+    std::int32_t monsters[group_slots];
+    std::int32_t slot_codes[group_slots];  // 0: the slot is empty
 };
 
 // Every region in a full 17 x 17 grid; the rows a region does not have stay 0.
@@ -183,7 +189,12 @@ encounter_group *read_encounter_groups();
 encounter_map *read_encounter_map();
 
 // The label and shape of each region, in ROM order.
-extern const framework::map_region map_regions[region_count];
+// Every region is 17 columns wide; its rows are region_rows'.
+inline constexpr framework::map_region map_regions[region_count] = {
+    {u8"幼年時代"_sj, map_side, region_rows[0]},     {u8"青年時代前半"_sj, map_side, region_rows[1]},
+    {u8"青年時代後半"_sj, map_side, region_rows[2]}, {u8"妖精の村"_sj, map_side, region_rows[3]},
+    {u8"魔界"_sj, map_side, region_rows[4]},
+};
 
 // ---- Items and spells ----------------------------------------------------
 
@@ -233,7 +244,9 @@ void free_tables(tables &t);
 
 // The reports in the order written: as text (the analyser), and as CSV
 // and JSON (vlexport).
-extern const framework::report_entry<names, tables> (&reports)[9];
-extern const framework::report_entry<names, tables> (&data_reports)[9];
+extern const std::span<const framework::report_entry<names, tables>> reports;
+extern const std::span<const framework::report_entry<names, tables>> data_reports;
+// The game as data: its reports and a run over the open image.
+extern const framework::game_data data;
 
 }  // namespace game5

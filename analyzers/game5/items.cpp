@@ -2,106 +2,98 @@
 // spell's range is not stored with the spell but in one of 64 shared range
 // pairs, which a table of the program assigns to the spells.
 #include "game5.h"
+#include "layouts.h"
 
 #include "framework/cli.h"
 #include "framework/report.h"
 #include "framework/rom_image.h"
 #include "framework/sjis.h"
 
-#include <array>
 
 namespace game5 {
 
-namespace {
-
-// A low end code of 254 stands for 300, which does not fit a byte.
-constexpr unsigned low_end_300 = 254;
-
-struct pair_run {
-    int first_spell;
-    int last_spell;
-    int first_pair;  // the pair of first_spell; the run counts up from it
-    bool counting;   // false: every spell of the run uses first_pair
-};
-
-// The spells that have a range pair of their own; all others use pair 0.
-// Pairs 19-21, 48, 54 and 56-63 are stored but no spell uses them.
-constexpr pair_run pair_runs[] = {
-    {1, 18, 1, true},      {28, 28, 49, false},   {39, 39, 13, false},   {40, 40, 14, false},
-    {42, 42, 15, false},   {57, 71, 22, true},    {80, 80, 50, false},   {90, 91, 37, false},
-    {92, 93, 38, false},   {96, 96, 39, false},   {97, 97, 40, false},   {139, 141, 51, true},
-    {142, 148, 41, true},  {165, 165, 55, false}, {213, 213, 37, false}, {214, 214, 26, false},
-    {216, 216, 8, false},
-};
-
-constexpr std::array<int, spell_count> build_pairs() {
-    std::array<int, spell_count> pairs{};
-    for (const pair_run &r : pair_runs)
-        for (int s = r.first_spell; s <= r.last_spell; ++s)
-            pairs[s] = r.counting ? r.first_pair + (s - r.first_spell) : r.first_pair;
-    return pairs;
+std::int64_t price_value(std::int64_t raw, std::int64_t) {
+    std::int64_t base = raw & 0xFF;
+    std::int64_t e = (raw >> 8) & 0x03;
+    if (base == 0)
+        return e;
+    for (std::int64_t k = 0; k < e; ++k)
+        base *= 10;
+    return base;
 }
 
-constexpr std::array<int, spell_count> spell_pairs = build_pairs();
+// The code a price has now is kept where it still gives the price; else a
+// base of 1-255 times the smallest power of ten, 0-3 as a base of 0.
+bool price_bits(std::int64_t value, std::int64_t now, std::int64_t, std::int64_t *raw, const char **why) {
+    if (price_value(now, 0) == value) {
+        *raw = now;
+        return true;
+    }
+    if (value == 0) {
+        *raw = 0;
+        return true;
+    }
+    std::int64_t power = 1;
+    for (std::int64_t e = 0; e <= 3; ++e, power *= 10)
+        if (value > 0 && value % power == 0 && value / power <= 255) {
+            *raw = value / power | e << 8;
+            return true;
+        }
+    *why = "a price is 1-255 times 1, 10, 100 or 1000, or 0";
+    return false;
+}
 
-}  // namespace
-
-// The exponent byte's bits 1-0 are the power of ten. A base of 0 gives the
-// exponent bits themselves, 0 to 3.
 std::int32_t item_price(unsigned base, unsigned exponent_byte) {
-    unsigned e = exponent_byte & 0x03;
-    if ((base & 0xFF) == 0)
-        return static_cast<std::int32_t>(e);
-    std::int32_t price = static_cast<std::int32_t>(base & 0xFF);
-    for (unsigned k = 0; k < e; ++k)
-        price *= 10;
-    return price;
+    return static_cast<std::int32_t>(price_value(std::int64_t{base & 0xFF} | std::int64_t{exponent_byte & 0x03} << 8, 0));
 }
 
-// Byte 0 is the low end's code, byte 1 the width.
-void unpack_range(const unsigned char *record, spell *out) {
-    unsigned low_code = record[0];
-    unsigned width = record[1];
-    std::int32_t low = low_code == low_end_300 ? 300 : static_cast<std::int32_t>(low_code);
-    out->range_min = low;
-    out->range_max = width == 0 ? low : low + static_cast<std::int32_t>(width) - 1;
+std::int64_t low_end_value(std::int64_t raw, std::int64_t) { return raw == 254 ? 300 : raw; }
+
+bool low_end_bits(std::int64_t value, std::int64_t, std::int64_t, std::int64_t *raw, const char **why) {
+    if (value == 254) {
+        *why = "the code 254 stands for 300";
+        return false;
+    }
+    if (value < 0 || (value > 255 && value != 300)) {
+        *why = "a low end is 0-253, 255 or 300";
+        return false;
+    }
+    *raw = value == 300 ? 254 : value;
+    return true;
 }
+
+std::int64_t high_end_value(std::int64_t raw, std::int64_t low) { return raw == 0 ? low : low + raw - 1; }
+
+// A high end equal to the low end keeps a width of 0 or 1 as it is.
+bool high_end_bits(std::int64_t value, std::int64_t now, std::int64_t low, std::int64_t *raw, const char **why) {
+    if (value == low) {
+        *raw = now <= 1 ? now : 1;
+        return true;
+    }
+    if (value < low || value - low + 1 > 255) {
+        *why = "the high end is the low end to 254 above it";
+        return false;
+    }
+    *raw = value - low + 1;
+    return true;
+}
+
+void unpack_range(const unsigned char *record, spell *out) { framework::unpack_via(record, out, spell_pair); }
 
 int spell_range_pair(int s) {
     if (s < 0 || s >= spell_count)
         return 0;
-    return spell_pairs[s];
+    return spell_pairs[static_cast<std::size_t>(s)];
 }
 
-item *read_items() {
-    auto *table = static_cast<item *>(framework::alloc_table(item_count, sizeof(item)));
-    unsigned char rise[item_count];
-    unsigned char base[item_count];
-    unsigned char exponent[item_count];
-    framework::rom_read(rise, rise_offset, sizeof rise);
-    framework::rom_read(base, price_base_offset, sizeof base);
-    framework::rom_read(exponent, price_exponent_offset, sizeof exponent);
-    for (int i = 0; i < item_count; ++i) {
-        table[i].price = item_price(base[i], exponent[i]);
-        table[i].rise = rise[i];
-    }
-    return table;
-}
+item *read_items() { return framework::read_entries<item>(item_count); }
 
 spell *read_spells() {
     unsigned char records[range_count * range_record_size];
     framework::rom_read(records, range_offset, sizeof records);
-    spell ranges[range_count]{};
-    for (int p = 0; p < range_count; ++p)
-        unpack_range(records + p * range_record_size, &ranges[p]);
-
-    unsigned char mp_costs[spell_count];
-    framework::rom_read(mp_costs, mp_cost_offset, sizeof mp_costs);
-    auto *table = static_cast<spell *>(framework::alloc_table(spell_count, sizeof(spell)));
-    for (int s = 0; s < spell_count; ++s) {
-        table[s] = ranges[spell_range_pair(s)];
-        table[s].mp_cost = mp_costs[s];
-    }
+    spell *table = framework::read_entries<spell>(spell_count);
+    for (int s = 0; s < spell_count; ++s)
+        unpack_range(records + spell_range_pair(s) * range_record_size, &table[s]);
     return table;
 }
 

@@ -7,6 +7,7 @@
 #include "game5.h"
 
 #include "framework/cli.h"
+#include "framework/description.h"
 #include "framework/names.h"
 #include "framework/rom_image.h"
 #include "framework/voicing.h"
@@ -60,6 +61,35 @@ names *new_names() {
     n->items = {item_names_offset, item_count, item_count, n->item_slots, false};
     n->spells = {spell_names_offset, spell_names_stored, spell_count, n->spell_slots, false};
     return n;
+}
+
+// Entry k of a list: walked to from entry 0, its codes after its length
+// byte.
+framework::name_place entry_place(const name_list &list, int number) {
+    if (number < 0 || number >= list.stored)
+        return {-1, 0};
+    framework::rom_stream reader;
+    framework::rom_stream_start(reader, list.offset, rom_size);
+    for (int k = 0; k < number; ++k) {
+        std::size_t n = framework::rom_stream_get(reader);
+        for (std::size_t i = 0; i < n; ++i)
+            framework::rom_stream_get(reader);
+    }
+    int length = framework::rom_stream_get(reader);
+    return {reader.next - static_cast<std::int64_t>(reader.have) + static_cast<std::int64_t>(reader.at), length};
+}
+
+framework::name_place name_place_of(names &n, const void *lookup, int record) {
+    name_list *list = lookup == &framework::lookup_tag<monster_name> ? &n.monsters
+                      : lookup == &framework::lookup_tag<item_name>  ? &n.items
+                      : lookup == &framework::lookup_tag<spell_name> ? &n.spells
+                                                                     : nullptr;
+    return list != nullptr ? entry_place(*list, record) : framework::name_place{-1, 0};
+}
+
+framework::name_fit encode_name(const char *text, std::size_t length, const unsigned char *now, std::size_t now_count,
+                                unsigned char *codes, std::size_t room, std::size_t *count, std::size_t *at) {
+    return framework::encode_name(text, length, charset, &voicing, now, now_count, codes, room, count, at);
 }
 
 const char *monster_name(names &n, int number) { return lookup(n.monsters, number); }

@@ -2,6 +2,7 @@
 // table (framework/description.h), in the order vl5analyzer writes them;
 // the text, CSV and JSON views are all written from these.
 #include "game5.h"
+#include "layouts.h"
 
 #include "framework/behaviour.h"
 #include "framework/description.h"
@@ -24,12 +25,9 @@ using framework::record_name;
 
 using monster_column = framework::column<names, monster>;
 
-constexpr monster_column monster_no = framework::number_column<names, monster>;
-constexpr monster_column monster_named =
-    monster_column::label("name", u8"名前                "_sj, "%-18s :", record_name<monster_name>);
+constexpr auto monster_named = framework::numbered_names<names, monster, monster_name, 18>;
 
-constexpr auto monparam_columns =
-    framework::join(std::array{monster_no, monster_named}, framework::monster_stats<names, monster>("  %5d", ", %5d"));
+constexpr auto monparam_columns = framework::join(monster_named, framework::monster_stats<names, monster>("  %5d", ", %5d"));
 constexpr framework::description<names, monster> monparam{monparam_columns};
 
 // The 18 resistances, in column order.
@@ -46,17 +44,17 @@ constexpr framework::value_heading resistances[resist_count] = {
 };
 
 constexpr auto monregist_columns = framework::join(
-    std::array{monster_no, monster_named},
-    framework::element_columns<names, monster, &monster::resist>(resistances, "  %3d", ", %3d"));
+    monster_named, framework::element_columns<names, monster, &monster::resist>(resistances, "  %3d", ", %3d"));
 constexpr framework::description<names, monster> monregist{monregist_columns};
 
-constexpr monster_column monitem_columns[] = {
-    monster_no,
+constexpr auto monitem_columns = framework::join(
     monster_named,
-    monster_column::value("drop_difficulty", u8" 難度"_sj, "  %3d", field<&monster::drop_difficulty>),
-    monster_column::reference("drop_item", u8"   道具"_sj, ",  %-18s",
-                              framework::field_or_absent<&monster::drop_item, no_drop>, name_of<item_name>),
-};
+    std::array{
+        monster_column::value("drop_difficulty", u8" 難度"_sj, "  %3d", field<&monster::drop_difficulty>),
+        monster_column::reference("drop_item", u8"   道具"_sj, ",  %-18s",
+                                  framework::field_or_absent<&monster::drop_item, no_drop>, name_of<item_name>)
+            .refers_to("vl5itemparam"),
+    });
 constexpr framework::description<names, monster> monitem{monitem_columns};
 
 // A monster's block: its heading, its action count and action type, then
@@ -64,7 +62,8 @@ constexpr framework::description<names, monster> monitem{monitem_columns};
 // names and the notes: its line is the slot number alone.
 using monster_block = framework::monster_block<names, monster, monster_name>;
 using action_count = framework::action_count_line<names, monster, action_count_labels>;
-using actions = framework::action_slots<names, monster, spell_name, action_note>;
+constexpr char spells_report[] = "vl5spellparam";
+using actions = framework::action_slots<names, monster, spell_name, action_note, spells_report>;
 
 constexpr monster_column monact_fields[] = {
     monster_block::no,
@@ -81,15 +80,13 @@ constexpr framework::description<names, monster> monact{monact_fields, actions::
 
 using initial_state = framework::initial_state_columns<names, monster, status_labels>;
 
-constexpr monster_column monmisc_columns[] = {
-    monster_no,
-    monster_named,
+constexpr auto monmisc_columns = framework::join(monster_named, std::array{
     monster_column::value("companion", u8" 仲間"_sj, "  %3d", field<&monster::companion>),
     monster_column::value("recovery", u8" 回復"_sj, ", %3d", field<&monster::recovery>),
     monster_column::value("judgement", u8" 判断"_sj, ", %3d", field<&monster::judgement>),
     initial_state::state,
     initial_state::label,
-};
+});
 constexpr framework::description<names, monster> monmisc{monmisc_columns};
 
 // ---- Encounters --------------------------------------------------------------
@@ -99,60 +96,65 @@ using group_column = framework::column<names, encounter_group>;
 using group_block = framework::group_block<names, encounter_group>;
 
 // A slot whose slot code is 0 is empty, whatever monster number it holds.
+std::int64_t used_slot(names &, const encounter_group &g, int, int slot) {
+    return g.slot_codes[slot] == 0 ? framework::absent : g.monsters[slot];
+}
+constexpr framework::number_source<names, encounter_group> slot_monster{
+    used_slot, {&framework::member_tag<&encounter_group::monsters>, false, 0,
+                &framework::member_tag<&encounter_group::slot_codes>, 0, true}};
+
 constexpr group_column monenc_slots[] = {
     group_block::slot,
-    group_column::reference(
-        "monster", u8" モンスター"_sj, " %-18s",
-        [](names &, const encounter_group &g, int, int slot) -> std::int64_t {
-            return g.slots[slot].slot_code == 0 ? framework::absent : g.slots[slot].monster;
-        },
-        name_of<monster_name>),
+    group_column::reference("monster", u8" モンスター"_sj, " %-18s", slot_monster, name_of<monster_name>)
+        .refers_to("vl5monparam"),
 };
 constexpr framework::description<names, encounter_group> monenc{
     group_block::fields, monenc_slots, [](names &, const encounter_group &, int) { return group_slots; }};
 
-using map_report = framework::map_report<names, map_side, map_regions, 0>;
+constexpr char groups_report[] = "vl5monenc";
+using map_report = framework::map_report<names, map_side, map_regions, 0, map_offset, groups_report>;
 
 // ---- Items and spells ------------------------------------------------------------
 
 using item_column = framework::column<names, item>;
 
-constexpr item_column itemparam_columns[] = {
-    framework::number_column<names, item>,
-    item_column::label("name", u8"名前                "_sj, "%-18s :", record_name<item_name>),
-    item_column::value("price", u8"   価格"_sj, " %6ld", field<&item::price>),
-    item_column::value("rise", u8" 上昇値"_sj, ", %5d", field<&item::rise>),
-};
+constexpr auto itemparam_columns = framework::join(
+    framework::numbered_names<names, item, item_name, 18>,
+    std::array{
+        item_column::value("price", u8"   価格"_sj, " %6d", field<&item::price>),
+        item_column::value("rise", u8" 上昇値"_sj, ", %5d", field<&item::rise>),
+    });
 constexpr framework::description<names, item> itemparam{itemparam_columns};
 
 using spell_column = framework::column<names, spell>;
 
-constexpr spell_column spellparam_columns[] = {
-    framework::number_column<names, spell>,
-    spell_column::label("name", u8"名前              "_sj, "%-16s :", record_name<spell_name>),
+constexpr auto spellparam_columns = framework::join(framework::numbered_names<names, spell, spell_name, 16>, std::array{
     spell_column::value("mp_cost", u8" 消費MP"_sj, "  %5d", field<&spell::mp_cost>),
     spell_column::value("range_min", u8" 最小値"_sj, ", %5d", field<&spell::range_min>),
     spell_column::value("range_max", u8" 最大値"_sj, ", %5d", field<&spell::range_max>),
-};
+});
 constexpr framework::description<names, spell> spellparam{spellparam_columns};
 
+template <framework::views V, const auto &D, auto Table, const framework::table_place &Place>
+using records = framework::records_writer<V, D, Table, &Place>;
+
 template <framework::views V>
-constexpr framework::report_entry<names, tables> report_list[9] = {
-    {"vl5monparam", framework::records_writer<V, monparam, &tables::monsters, monster_count>},
-    {"vl5monregist", framework::records_writer<V, monregist, &tables::monsters, monster_count>},
-    {"vl5monitem", framework::records_writer<V, monitem, &tables::monsters, monster_count>},
-    {"vl5monact", framework::records_writer<V, monact, &tables::monsters, monster_count>},
-    {"vl5monmisc", framework::records_writer<V, monmisc, &tables::monsters, monster_count>},
-    {"vl5monenc", framework::records_writer<V, monenc, &tables::groups, group_count>},
-    {"vl5monmap", map_report::template writer<V, &tables::map>},
-    {"vl5itemparam", framework::records_writer<V, itemparam, &tables::items, item_count>},
-    {"vl5spellparam", framework::records_writer<V, spellparam, &tables::spells, spell_count>},
+constexpr framework::report_entry<names, tables> report_list[] = {
+    {"vl5monparam", records<V, monparam, &tables::monsters, monster_place>{}},
+    {"vl5monregist", records<V, monregist, &tables::monsters, monster_place>{}},
+    {"vl5monitem", records<V, monitem, &tables::monsters, monster_place>{}},
+    {"vl5monact", records<V, monact, &tables::monsters, monster_place>{}},
+    {"vl5monmisc", records<V, monmisc, &tables::monsters, monster_place>{}},
+    {"vl5monenc", records<V, monenc, &tables::groups, group_place>{}},
+    {"vl5monmap", map_report::writer<V, &tables::map>{}},
+    {"vl5itemparam", records<V, itemparam, &tables::items, price_base_place>{}},
+    {"vl5spellparam", records<V, spellparam, &tables::spells, mp_cost_place>{}},
 };
 
 }  // namespace
 
-const framework::report_entry<names, tables> (&reports)[9] = report_list<framework::views::text>;
-const framework::report_entry<names, tables> (&data_reports)[9] = report_list<framework::views::data>;
+const std::span<const framework::report_entry<names, tables>> reports = report_list<framework::views::text>;
+const std::span<const framework::report_entry<names, tables>> data_reports = report_list<framework::views::data>;
 
 tables read_tables() {
     tables t{};
@@ -171,5 +173,9 @@ void free_tables(tables &t) {
     std::free(t.items);
     std::free(t.spells);
 }
+
+const framework::game_data data =
+    framework::make_game<report_list<framework::views::data>, read_tables, new_names, free_tables, name_place_of,
+                         encode_name, decode_string>(5);
 
 }  // namespace game5

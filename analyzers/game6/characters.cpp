@@ -2,6 +2,7 @@
 // party characters, and the 27 level-up tables, which the ROM keeps as eight
 // key points per statistic and a geometric experience step.
 #include "game6.h"
+#include "layouts.h"
 
 #include "framework/analyzer.h"
 #include "framework/cli.h"
@@ -38,19 +39,7 @@ const int levelup_characters[levelup_count] = {
     1, 2, 3, 4, 5, 6, 7, 8, 12, 16, 20, 24, 28, 32, 36, 37, 41, 45, 46, 50, 54, 58, 62, 66, 70, 74, 78,
 };
 
-// Resistances are two bits each, in report column order, from byte 7 bit 2
-// upward; byte 10 bits 7-6 are skipped.
-void unpack_character(const unsigned char *b, party_character *c) {
-    int bit = 7 * 8 + 2;
-    for (int i = 0; i < resist_count; ++i) {
-        if (bit == 10 * 8 + 6)
-            bit += 2;
-        c->resist[i] = framework::bit_field(b, bit, 2);
-        bit += 2;
-    }
-    for (int e = 0; e < equipment_slots; ++e)
-        c->equipment[e] = b[16 + e];
-}
+void unpack_character(const unsigned char *b, party_character *c) { framework::unpack(b, c); }
 
 bool expand_levelup(const unsigned char *b, levelup_block *out) {
     const std::int32_t M = b[176];
@@ -104,9 +93,7 @@ bool expand_levelup(const unsigned char *b, levelup_block *out) {
     return true;
 }
 
-party_character *read_characters() {
-    return framework::read_records<party_character, unpack_character>(character_offset, character_count, character_record_size);
-}
+party_character *read_characters() { return framework::read_table<party_character>(character_place); }
 
 levelup_block *read_levelups() {
     auto *table = static_cast<levelup_block *>(framework::alloc_table(levelup_count, sizeof(levelup_block)));

@@ -24,10 +24,13 @@
 
 #include "framework/analyzer.h"
 #include "framework/encounter_map.h"
+#include "framework/game.h"
+#include "framework/name_codes.h"
 #include "framework/names.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace game6 {
 
@@ -80,6 +83,17 @@ const char *item_name(names &n, int number);
 const char *character_name(names &n, int number);
 const char *spell_name(names &n, int number);
 const char *levelup_label(names &n, int number);
+
+// Decodes count game codes into out (capacity bytes, zero-terminated),
+// dropping trailing blanks and cutting the text on a whole character to
+// capacity - 1 bytes.
+char *decode_string(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count);
+// Where the name that a lookup (its tag, framework::lookup_tag) gives a
+// record lies in the ROM; a name in the game's codes (framework::
+// encode_name with the game's characters), which decode_string decodes.
+framework::name_place name_place_of(names &n, const void *lookup, int record);
+framework::name_fit encode_name(const char *text, std::size_t length, const unsigned char *now, std::size_t now_count,
+                                unsigned char *codes, std::size_t room, std::size_t *count, std::size_t *at);
 
 // ---- Monsters ------------------------------------------------------------
 
@@ -157,7 +171,12 @@ encounter_group *read_encounter_groups();
 encounter_map *read_encounter_map();
 
 // The label and shape of each map, in ROM order.
-extern const framework::map_region map_regions[region_count];
+// Six whole 16 x 16 maps.
+inline constexpr framework::map_region map_regions[region_count] = {
+    {u8"上の世界"_sj, map_side, map_side},       {u8"下の世界"_sj, map_side, map_side},
+    {u8"下の世界(海底)"_sj, map_side, map_side}, {u8"はざまの世界"_sj, map_side, map_side},
+    {u8"上の世界(海上)"_sj, map_side, map_side}, {u8"下の世界(海上)"_sj, map_side, map_side},
+};
 
 // ---- Party characters and level-ups ---------------------------------------
 
@@ -255,7 +274,9 @@ void free_tables(tables &t);
 
 // The reports in the order written: as text (the analyser), and as CSV
 // and JSON (vlexport).
-extern const framework::report_entry<names, tables> (&reports)[12];
-extern const framework::report_entry<names, tables> (&data_reports)[12];
+extern const std::span<const framework::report_entry<names, tables>> reports;
+extern const std::span<const framework::report_entry<names, tables>> data_reports;
+// The game as data: its reports and a run over the open image.
+extern const framework::game_data data;
 
 }  // namespace game6

@@ -7,6 +7,7 @@
 #include "game6.h"
 
 #include "framework/cli.h"
+#include "framework/description.h"
 #include "framework/names.h"
 
 namespace game6 {
@@ -42,6 +43,26 @@ const char *character_name(names &n, int number) {
     return framework::indexed_string(n.list, n.characters, number);
 }
 const char *spell_name(names &n, int number) { return framework::indexed_string(n.list, n.spells, number); }
+
+char *decode_string(char *out, std::size_t capacity, const unsigned char *codes, std::size_t count) {
+    return framework::decode_codes(out, capacity, codes, count, charset);
+}
+
+framework::name_place name_place_of(names &n, const void *lookup, int record) {
+    framework::name_index *index = lookup == &framework::lookup_tag<monster_name>     ? &n.monsters
+                                   : lookup == &framework::lookup_tag<item_name>      ? &n.items
+                                   : lookup == &framework::lookup_tag<character_name> ? &n.characters
+                                   : lookup == &framework::lookup_tag<spell_name>     ? &n.spells
+                                                                                      : nullptr;
+    if (index == nullptr)
+        return {-1, 0};
+    return framework::list_string_place(n.list, framework::indexed_name(*index, record));
+}
+
+framework::name_fit encode_name(const char *text, std::size_t length, const unsigned char *now, std::size_t now_count,
+                                unsigned char *codes, std::size_t room, std::size_t *count, std::size_t *at) {
+    return framework::encode_name(text, length, charset, nullptr, now, now_count, codes, room, count, at);
+}
 
 const char *levelup_label(names &n, int number) {
     if (number < 0 || number >= levelup_label_count)

@@ -2,6 +2,7 @@
 // table (framework/description.h), in the order vl6analyzer writes them;
 // the text, CSV and JSON views are all written from these.
 #include "game6.h"
+#include "layouts.h"
 
 #include "framework/behaviour.h"
 #include "framework/description.h"
@@ -9,6 +10,7 @@
 #include "framework/encounter_map.h"
 #include "framework/export.h"
 #include "framework/sjis.h"
+#include "framework/spell_ranges.h"
 
 #include <cstdlib>
 
@@ -16,24 +18,23 @@ namespace game6 {
 
 namespace {
 
-using framework::element;
 using framework::field;
 using framework::field_or_absent;
 using framework::name_of;
 using framework::record_name;
 using framework::record_number;
 
+constexpr char spells_report[] = "vl6spellparam";
+
 // ---- Monsters ----------------------------------------------------------------
 
 using monster_column = framework::column<names, monster>;
 
-constexpr monster_column monster_no = framework::number_column<names, monster>;
-constexpr monster_column monster_named =
-    monster_column::label("name", u8"名前                "_sj, "%-18s :", record_name<monster_name>);
+constexpr auto monster_named = framework::numbered_names<names, monster, monster_name, 18>;
 
-constexpr auto monparam_columns = framework::join(
-    std::array{monster_no, monster_named, monster_column::value("level", "   Lv", "  %3d", field<&monster::level>)},
-    framework::monster_stats<names, monster>(", %5d", ", %5d"));
+constexpr auto monparam_columns =
+    framework::join(monster_named, std::array{monster_column::value("level", "   Lv", "  %3d", field<&monster::level>)},
+                    framework::monster_stats<names, monster>(", %5d", ", %5d"));
 constexpr framework::description<names, monster> monparam{monparam_columns};
 
 // The 22 resistances of monsters and party characters, in column order.
@@ -52,23 +53,23 @@ constexpr framework::value_heading resistances[resist_count] = {
 };
 
 constexpr auto monregist_columns = framework::join(
-    std::array{monster_no, monster_named},
-    framework::element_columns<names, monster, &monster::resist>(resistances, "  %3d", ", %3d"));
+    monster_named, framework::element_columns<names, monster, &monster::resist>(resistances, "  %3d", ", %3d"));
 constexpr framework::description<names, monster> monregist{monregist_columns};
 
-constexpr monster_column monitem_columns[] = {
-    monster_no,
+constexpr auto monitem_columns = framework::join(
     monster_named,
-    monster_column::value("drop_difficulty", u8" 難度"_sj, "  %3d", field<&monster::drop_difficulty>),
-    monster_column::reference("drop_item", u8"   道具"_sj, ",  %-18s", field_or_absent<&monster::drop_item, no_drop>,
-                              name_of<item_name>),
-};
+    std::array{
+        monster_column::value("drop_difficulty", u8" 難度"_sj, "  %3d", field<&monster::drop_difficulty>),
+        monster_column::reference("drop_item", u8"   道具"_sj, ",  %-18s", field_or_absent<&monster::drop_item, no_drop>,
+                                  name_of<item_name>)
+            .refers_to("vl6itemparam"),
+    });
 constexpr framework::description<names, monster> monitem{monitem_columns};
 
 // A monster's block: its heading, its action count, then its six actions.
 using monster_block = framework::monster_block<names, monster, monster_name>;
 using action_count = framework::action_count_line<names, monster, action_count_labels>;
-using actions = framework::action_slots<names, monster, spell_name, action_note>;
+using actions = framework::action_slots<names, monster, spell_name, action_note, spells_report>;
 
 constexpr monster_column monact_fields[] = {
     monster_block::no,
@@ -80,9 +81,7 @@ constexpr framework::description<names, monster> monact{monact_fields, actions::
 
 using initial_state = framework::initial_state_columns<names, monster, status_labels>;
 
-constexpr monster_column monmisc_columns[] = {
-    monster_no,
-    monster_named,
+constexpr auto monmisc_columns = framework::join(monster_named, std::array{
     monster_column::marked("dragon", u8"  竜"_sj, "  %2s", field<&monster::dragon>, framework::flag_mark),
     monster_column::marked("undead", u8"  不死"_sj, "   %2s", field<&monster::undead>, framework::flag_mark),
     monster_column::marked("metal", u8" 金属"_sj, "   %2s", field<&monster::metal>, framework::flag_mark),
@@ -95,7 +94,7 @@ constexpr monster_column monmisc_columns[] = {
     monster_column::value("judgement", u8" 判断"_sj, ", %3d", field<&monster::judgement>),
     initial_state::state,
     initial_state::label,
-};
+});
 constexpr framework::description<names, monster> monmisc{monmisc_columns};
 
 // ---- Encounters --------------------------------------------------------------
@@ -107,51 +106,54 @@ using group_block = framework::group_block<names, encounter_group>;
 constexpr group_column monenc_slots[] = {
     group_block::slot,
     group_column::reference("monster", u8" モンスター"_sj, " %-18s",
-                            framework::slot_element_or_absent<&encounter_group::monsters, 0>, name_of<monster_name>),
+                            framework::slot_element_or_absent<&encounter_group::monsters, 0>, name_of<monster_name>)
+        .refers_to("vl6monparam"),
 };
 constexpr framework::description<names, encounter_group> monenc{
     group_block::fields, monenc_slots, [](names &, const encounter_group &, int) { return group_slots; }};
 
-using map_report = framework::map_report<names, map_side, map_regions, 0>;
+constexpr char groups_report[] = "vl6monenc";
+using map_report = framework::map_report<names, map_side, map_regions, 0, map_offset, groups_report>;
 
 // ---- Party characters ----------------------------------------------------------
 
 using character_column = framework::column<names, party_character>;
 
-constexpr character_column character_no = framework::number_column<names, party_character>;
-constexpr character_column character_named =
-    character_column::label("name", u8"名前      "_sj, "%-8s :", record_name<character_name>);
+constexpr auto character_named = framework::numbered_names<names, party_character, character_name, 8>;
 
 constexpr auto chrregist_columns = framework::join(
-    std::array{character_no, character_named},
-    framework::element_columns<names, party_character, &party_character::resist>(resistances, "  %3d", ", %3d"));
+    character_named, framework::element_columns<names, party_character, &party_character::resist>(resistances, "  %3d", ", %3d"));
 constexpr framework::description<names, party_character> chrregist{chrregist_columns};
 
 // An empty equipment slot holds 0.
 template <std::size_t slot>
-constexpr auto equipment = framework::element_or_absent<&party_character::equipment, slot, 0, names, party_character>;
+constexpr auto equipment = framework::element_or_absent<&party_character::equipment, slot, 0>;
 
-constexpr character_column chrequip_columns[] = {
-    character_no,
-    character_named,
-    character_column::reference("weapon", u8" 武器              "_sj, " %-18s", equipment<0>, name_of<item_name>),
-    character_column::reference("armour", u8"  鎧                "_sj, ", %-18s", equipment<1>, name_of<item_name>),
-    character_column::reference("shield", u8"  盾                "_sj, ", %-18s", equipment<2>, name_of<item_name>),
-    character_column::reference("helmet", u8"  兜                "_sj, ", %-18s", equipment<3>, name_of<item_name>),
-    character_column::reference("accessory", u8"  装飾品"_sj, ", %-18s", equipment<4>, name_of<item_name>),
-};
+consteval character_column equipped(const char *key, const char *header, const char *format,
+                                    framework::number_source<names, party_character> slot) {
+    return character_column::reference(key, header, format, slot, name_of<item_name>).refers_to("vl6itemparam");
+}
+
+constexpr auto chrequip_columns = framework::join(character_named, std::array{
+    equipped("weapon", u8" 武器              "_sj, " %-18s", equipment<0>),
+    equipped("armour", u8"  鎧                "_sj, ", %-18s", equipment<1>),
+    equipped("shield", u8"  盾                "_sj, ", %-18s", equipment<2>),
+    equipped("helmet", u8"  兜                "_sj, ", %-18s", equipment<3>),
+    equipped("accessory", u8"  装飾品"_sj, ", %-18s", equipment<4>),
+});
 constexpr framework::description<names, party_character> chrequip{chrequip_columns};
 
 // A level-up table's block: its heading, then a line per level.
 using levelup_column = framework::column<names, levelup_block>;
 
 constexpr levelup_column chrlvup_fields[] = {
-    levelup_column::value("no", "", "[No.%03d(%02X): ", record_number).titled("No."),
+    levelup_column::value("no", "", "[No.%03d(%02X): ", record_number).titled("No.").keyed(),
     levelup_column::reference(
         "character", "", "%s",
         [](names &, const levelup_block &, int n, int) -> std::int64_t { return levelup_characters[n]; },
         name_of<character_name>)
-        .titled(u8"名前"_sj),
+        .titled(u8"名前"_sj)
+        .refers_to("vl6chrregist"),
     levelup_column::label("label", "", "(%s)]\n", record_name<levelup_label>).titled(u8"ラベル"_sj),
 };
 
@@ -161,7 +163,7 @@ std::int64_t level_stat(names &, const levelup_block &b, int, int level) {
 }
 
 constexpr levelup_column chrlvup_slots[] = {
-    levelup_column::value("level", "LV", "%2d:", framework::slot_number_from_1),
+    levelup_column::value("level", "LV", "%2d:", framework::slot_number_from_1).keyed(),
     levelup_column::value("max_hp", u8"  最大HP"_sj, "  %5d", level_stat<0>),
     levelup_column::value("max_mp", u8" 最大MP"_sj, ", %5d", level_stat<1>),
     levelup_column::value("strength", u8"   力"_sj, ", %3d", level_stat<2>),
@@ -169,7 +171,7 @@ constexpr levelup_column chrlvup_slots[] = {
     levelup_column::value("defence", u8"   守"_sj, ", %3d", level_stat<4>),
     levelup_column::value("wisdom", u8"   賢"_sj, ", %3d", level_stat<5>),
     levelup_column::value("style", u8"   格"_sj, ", %3d", level_stat<6>),
-    levelup_column::value("experience", u8"    経験値"_sj, ", %8ld",
+    levelup_column::value("experience", u8"    経験値"_sj, ", %8d",
                           [](names &, const levelup_block &b, int, int level) -> std::int64_t {
                               return b.rows[level].experience;
                           }),
@@ -184,53 +186,44 @@ constexpr framework::description<names, levelup_block> chrlvup{
 using item_column = framework::column<names, item>;
 
 template <int kind>
-constexpr auto bonus = framework::field_where<&item::bonus, &item::bonus_kind, kind, names, item>;
+constexpr auto bonus = framework::field_where<&item::bonus, &item::bonus_kind, kind>;
 
-constexpr item_column itemparam_columns[] = {
-    framework::number_column<names, item>,
-    item_column::label("name", u8"名前                "_sj, "%-18s :", record_name<item_name>),
-    item_column::value("price", u8"   価格"_sj, " %6ld", field<&item::price>),
-    item_column::value("value", u8"      値"_sj, ", %6ld", field<&item::value>),
+constexpr auto itemparam_columns = framework::join(framework::numbered_names<names, item, item_name, 18>, std::array{
+    item_column::value("price", u8"   価格"_sj, " %6d", field<&item::price>),
+    item_column::value("value", u8"      値"_sj, ", %6d", field<&item::value>),
     item_column::value("attack", u8" 攻撃力"_sj, ", %5d", bonus<attack_bonus>),
     item_column::value("defence", u8" 守備力"_sj, ", %5d", bonus<defence_bonus>),
     item_column::value("agility", u8" 素早さ"_sj, ", %5d", bonus<agility_bonus>),
     item_column::value("style", u8" かっこ"_sj, ", %5d", field<&item::style>),
-};
+});
 constexpr framework::description<names, item> itemparam{itemparam_columns};
 
-using spell_column = framework::column<names, spell>;
-
-constexpr spell_column spellparam_columns[] = {
-    framework::wide_number_column<names, spell>,
-    spell_column::label("name", u8"名前                  "_sj, "%-20s :", record_name<spell_name>),
-    spell_column::value("mp_cost", u8" 消費MP"_sj, "  %5d", field<&spell::mp_cost>),
-    spell_column::value("enemy_min", u8" 敵最小"_sj, ", %5d", field<&spell::enemy_min>),
-    spell_column::value("enemy_max", u8" 敵最大"_sj, ", %5d", field<&spell::enemy_max>),
-    spell_column::value("ally_min", u8" 味最小"_sj, ", %5d", field<&spell::ally_min>),
-    spell_column::value("ally_max", u8" 味最大"_sj, ", %5d", field<&spell::ally_max>),
-};
+constexpr auto spellparam_columns = framework::ranged_spell_columns<names, spell, spell_name, 20, true>;
 constexpr framework::description<names, spell> spellparam{spellparam_columns};
 
+template <framework::views V, const auto &D, auto Table, const framework::table_place &Place>
+using records = framework::records_writer<V, D, Table, &Place>;
+
 template <framework::views V>
-constexpr framework::report_entry<names, tables> report_list[12] = {
-    {"vl6monparam", framework::records_writer<V, monparam, &tables::monsters, monster_count>},
-    {"vl6monregist", framework::records_writer<V, monregist, &tables::monsters, monster_count>},
-    {"vl6monitem", framework::records_writer<V, monitem, &tables::monsters, monster_count>},
-    {"vl6monact", framework::records_writer<V, monact, &tables::monsters, monster_count>},
-    {"vl6monmisc", framework::records_writer<V, monmisc, &tables::monsters, monster_count>},
-    {"vl6monenc", framework::records_writer<V, monenc, &tables::groups, group_count>},
-    {"vl6monmap", map_report::template writer<V, &tables::map>},
-    {"vl6chrregist", framework::records_writer<V, chrregist, &tables::characters, character_count>},
-    {"vl6chrequip", framework::records_writer<V, chrequip, &tables::characters, character_count>},
-    {"vl6chrlvup", framework::records_writer<V, chrlvup, &tables::levelups, levelup_count>},
-    {"vl6itemparam", framework::records_writer<V, itemparam, &tables::items, item_count>},
-    {"vl6spellparam", framework::records_writer<V, spellparam, &tables::spells, spell_count>},
+constexpr framework::report_entry<names, tables> report_list[] = {
+    {"vl6monparam", records<V, monparam, &tables::monsters, monster_place>{}},
+    {"vl6monregist", records<V, monregist, &tables::monsters, monster_place>{}},
+    {"vl6monitem", records<V, monitem, &tables::monsters, monster_place>{}},
+    {"vl6monact", records<V, monact, &tables::monsters, monster_place>{}},
+    {"vl6monmisc", records<V, monmisc, &tables::monsters, monster_place>{}},
+    {"vl6monenc", records<V, monenc, &tables::groups, group_place>{}},
+    {"vl6monmap", map_report::writer<V, &tables::map>{}},
+    {"vl6chrregist", records<V, chrregist, &tables::characters, character_place>{}},
+    {"vl6chrequip", records<V, chrequip, &tables::characters, character_place>{}},
+    {"vl6chrlvup", records<V, chrlvup, &tables::levelups, levelup_place>{}},
+    {"vl6itemparam", records<V, itemparam, &tables::items, item_place>{}},
+    {"vl6spellparam", records<V, spellparam, &tables::spells, spell_place>{}},
 };
 
 }  // namespace
 
-const framework::report_entry<names, tables> (&reports)[12] = report_list<framework::views::text>;
-const framework::report_entry<names, tables> (&data_reports)[12] = report_list<framework::views::data>;
+const std::span<const framework::report_entry<names, tables>> reports = report_list<framework::views::text>;
+const std::span<const framework::report_entry<names, tables>> data_reports = report_list<framework::views::data>;
 
 tables read_tables() {
     tables t{};
@@ -253,5 +246,9 @@ void free_tables(tables &t) {
     std::free(t.items);
     std::free(t.spells);
 }
+
+const framework::game_data data =
+    framework::make_game<report_list<framework::views::data>, read_tables, new_names, free_tables, name_place_of,
+                         encode_name, decode_string>(6);
 
 }  // namespace game6

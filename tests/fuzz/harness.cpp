@@ -7,8 +7,11 @@
 //   input is laid over the bytes that the program reads of the game's demo
 //   image, found by running it once on the demo image and noting its reads
 //   (the title search's read-ahead left out), range after range; bytes the
-//   input does not reach keep the demo's. The image is a file of the demo's
-//   size; the reports go into a directory beside it.
+//   input does not reach keep the demo's. Its first five bytes (after the
+//   game's) give the shape of the file: a copier header of any length in
+//   front of the image, and a length at which the file is cut anywhere
+//   (the demo's whole size in the seeds). The reports go into a directory
+//   beside it.
 // - Dumps (VL_FUZZ_OPTION -s or -m): the input is the source file.
 // - Command lines (VL_FUZZ_COMMAND_LINE): the input, split at line ends,
 //   is the arguments, in a directory that holds a short image (rom.smc)
@@ -54,6 +57,7 @@ void *__real_realloc(void *p, std::size_t n);
 void __real_free(void *p);
 std::FILE *__real_fopen(const char *path, const char *mode);
 std::FILE *__real_fopen64(const char *path, const char *mode);
+std::FILE *__real_fdopen(int fd, const char *mode);
 int __real_fclose(std::FILE *fp);
 std::size_t __real_fread(void *buf, std::size_t size, std::size_t count, std::FILE *fp);
 }
@@ -146,6 +150,13 @@ std::FILE *__wrap_fopen64(const char *path, const char *mode) {
     return fp;
 }
 
+std::FILE *__wrap_fdopen(int fd, const char *mode) {
+    std::FILE *fp = __real_fdopen(fd, mode);
+    if (in_run)
+        keep(files, file_count, most_files, fp);
+    return fp;
+}
+
 int __wrap_fclose(std::FILE *fp) {
     if (in_run)
         forget(files, file_count, fp);
@@ -168,6 +179,9 @@ namespace {
 
 std::string work_dir;
 std::FILE *nowhere = nullptr;
+// The directory the target was started in, to which a command line's run
+// returns: the corpus, the seeds and the findings are named from it.
+int start_dir = -1;
 
 // Runs the program's main on the arguments; its exit status.
 int run_program(const std::vector<std::string> &args) {
@@ -183,11 +197,17 @@ int run_program(const std::vector<std::string> &args) {
     block_count = 0;
     file_count = 0;
     int status = 0;
+    // A command line runs in the work directory, which its arguments name
+    // files of.
+    if (VL_FUZZ_COMMAND_LINE && chdir(work_dir.c_str()) != 0)
+        __real_exit(2);
     in_run = true;
     if (setjmp(fatal) == 0)
         status = vl_program_main(static_cast<int>(copies.size()), argv.data());
     else
         status = fatal_status;
+    if (VL_FUZZ_COMMAND_LINE && fchdir(start_dir) != 0)
+        __real_exit(2);
     // What a fatal error left open: the image, the report being written,
     // the tables and names of the run.
     framework::rom_close();
@@ -251,6 +271,38 @@ struct image_case {
 };
 
 std::vector<image_case> images;
+
+// Where the image lies in its file and how long the file is: the first
+// bytes of an image's input. Two bytes (little-endian) give the length of
+// a copier header in front of it (zero bytes), three the length at which
+// the file is cut, counted with the header (none, as 0xFFFFFF is, where
+// it is not shorter than the whole).
+constexpr std::size_t shape_bytes = 5;
+const char whole_shape[shape_bytes] = {0, 0, '\xFF', '\xFF', '\xFF'};
+
+struct file_shape {
+    std::size_t header;
+    std::size_t length;
+    bool operator==(const file_shape &) const = default;
+};
+
+// The shape the input asks for; the whole image without a header when the
+// input is too short to say.
+file_shape shape_of(const image_case &c, const std::uint8_t *&data, std::size_t &size) {
+    file_shape f{0, c.base.size()};
+    if (size < shape_bytes)
+        return f;
+    f.header = data[0] | static_cast<std::size_t>(data[1]) << 8;
+    std::size_t cut = data[2] | static_cast<std::size_t>(data[3]) << 8 | static_cast<std::size_t>(data[4]) << 16;
+    f.length = cut < f.header + c.base.size() ? cut : f.header + c.base.size();
+    data += shape_bytes;
+    size -= shape_bytes;
+    return f;
+}
+
+// The shape each image's file has now.
+std::vector<file_shape> written_shapes;
+
 std::string program_name;
 const char *option = nullptr;  // vlexport's -j, a decoder's mode
 
@@ -299,20 +351,33 @@ void add_image(const romgen::demo &d, int index) {
     std::string seed;
     if (VL_FUZZ_ANY_GAME)
         seed.push_back(static_cast<char>(index));
+    seed.append(whole_shape, shape_bytes);
     for (const auto &[at, n] : c.ranges)
         seed.append(reinterpret_cast<const char *>(c.base.data()) + at, static_cast<std::size_t>(n));
     write_seed(("demo" + std::to_string(index)).c_str(), seed);
     std::fprintf(stderr, "vlfuzz: %s, game %s: %zu ranges, %zu bytes\n", program_name.c_str(), d.game,
                  c.ranges.size(), c.range_bytes);
     images.push_back(std::move(c));
+    written_shapes.push_back({0, images.back().base.size()});
 }
 
 // Lays the input over the image's ranges (the demo's bytes where it ends)
-// and writes them into its file.
-void overlay(const image_case &c, const std::uint8_t *data, std::size_t size) {
+// and writes them into its file, the whole file anew when its shape
+// changes.
+void overlay(std::size_t index, const std::uint8_t *data, std::size_t size) {
+    const image_case &c = images[index];
+    file_shape f = shape_of(c, data, size);
     int fd = open(c.path.c_str(), O_WRONLY);
     if (fd < 0)
         __real_exit(2);
+    if (!(written_shapes[index] == f)) {
+        std::vector<unsigned char> file(f.header, 0);
+        file.insert(file.end(), c.base.begin(), c.base.end());
+        file.resize(f.length);
+        if (ftruncate(fd, 0) != 0 || pwrite(fd, file.data(), file.size(), 0) != static_cast<ssize_t>(file.size()))
+            __real_exit(2);
+        written_shapes[index] = f;
+    }
     std::size_t used = 0;
     std::vector<unsigned char> piece;
     for (const auto &[at, n] : c.ranges) {
@@ -320,7 +385,11 @@ void overlay(const image_case &c, const std::uint8_t *data, std::size_t size) {
         std::size_t take = std::min(static_cast<std::size_t>(n), size - used);
         std::memcpy(piece.data(), data + used, take);
         used += take;
-        if (pwrite(fd, piece.data(), piece.size(), at) != static_cast<ssize_t>(piece.size()))
+        std::size_t from = f.header + static_cast<std::size_t>(at);
+        if (from >= f.length)
+            continue;
+        std::size_t length = std::min(piece.size(), f.length - from);
+        if (pwrite(fd, piece.data(), length, static_cast<off_t>(from)) != static_cast<ssize_t>(length))
             __real_exit(2);
     }
     close(fd);
@@ -366,20 +435,38 @@ void keep_input(const std::string &from_file, const std::uint8_t *data, std::siz
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     char dir[] = "/tmp/vlfuzz-XXXXXX";
     if (mkdtemp(dir) == nullptr)
         __real_exit(2);
     work_dir = dir;
     std::atexit(remove_work_dir);
+    start_dir = open(".", O_RDONLY | O_DIRECTORY);
+    if (start_dir < 0)
+        __real_exit(2);
+    // A finding made while a command line runs in the work directory is
+    // written where the target was started, like any other.
+    if (VL_FUZZ_COMMAND_LINE && argc != nullptr && argv != nullptr) {
+        bool prefix = false;
+        for (int i = 1; i < *argc; ++i)
+            prefix = prefix || std::strncmp((*argv)[i], "-artifact_prefix=", 17) == 0;
+        char here[4096];
+        if (!prefix && getcwd(here, sizeof here) != nullptr) {
+            static std::vector<char *> args;
+            static std::string flag = std::string("-artifact_prefix=") + here + "/";
+            args.assign(*argv, *argv + *argc);
+            args.insert(args.begin() + 1, flag.data());
+            args.push_back(nullptr);
+            *argv = args.data();
+            ++*argc;
+        }
+    }
     nowhere = __real_fopen("/dev/null", "w");
     program_name = VL_FUZZ_PROGRAM;
 #ifdef VL_FUZZ_OPTION
     option = VL_FUZZ_OPTION;
 #endif
     if (VL_FUZZ_COMMAND_LINE) {
-        if (chdir(work_dir.c_str()) != 0)
-            __real_exit(2);
         for (const char *seed : {"-h", "rom.smc", "rom.smc\nout", "-x\nrom.smc", "-s\ndump.bin\nout.txt",
                                  "-m\ndump.bin\nout.txt", "-sm\ndump.bin", "-H\n-\nrom.smc\nrom.smc"})
             write_seed((std::string("line") + std::to_string(std::strlen(seed)) + seed[1]).c_str(), seed);
@@ -428,16 +515,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         run_program({program_name, option, in, work_dir + "/out.txt"});
         return 0;
     }
-    const image_case *c = &images.front();
+    std::size_t index = 0;
     if (VL_FUZZ_ANY_GAME) {
         if (size == 0)
             return 0;
-        c = &images[data[0] % images.size()];
+        index = data[0] % images.size();
         ++data;
         --size;
     }
-    overlay(*c, data, size);
-    keep_input(c->path, data, size);
-    run_program(image_args(*c));
+    overlay(index, data, size);
+    keep_input(images[index].path, data, size);
+    run_program(image_args(images[index]));
     return 0;
 }

@@ -1,0 +1,61 @@
+#include "cartridges.h"
+
+#include "analyzers/game12/game12.h"
+#include "analyzers/game3/game3.h"
+#include "analyzers/game5/game5.h"
+#include "analyzers/game6/game6.h"
+
+#include "framework/cli.h"
+#include "framework/rom_image.h"
+
+namespace cartridges {
+
+namespace {
+
+const framework::game_data *const game6_games[] = {&game6::data};
+const framework::game_data *const game5_games[] = {&game5::data};
+const framework::game_data *const game3_games[] = {&game3::data};
+const framework::game_data *const game12_games[] = {&game12::game1_data, &game12::game2_data};
+
+const cartridge list[] = {
+    {game6::title, "vl6image.csv", game6_games},
+    {game5::title, "vl5image.csv", game5_games},
+    {game3::title, "vl3image.csv", game3_games},
+    {game12::title, "vl12image.csv", game12_games},
+};
+
+}  // namespace
+
+const std::span<const cartridge> all = list;
+
+const cartridge *holding(int number) {
+    for (const cartridge &c : list)
+        for (const framework::game_data *g : c.games)
+            if (g->number == number)
+                return &c;
+    return nullptr;
+}
+
+opened open_image(const char *path, char choice) {
+    // A chosen game is read as its analyser reads it: its own title is
+    // searched for, and without it the image has no header. Otherwise the
+    // title found first tells the cartridge.
+    if (choice != 0) {
+        int number = choice - '0';
+        const cartridge *c = holding(number);
+        if (c == nullptr || !framework::rom_open(path, c->title))
+            framework::error_exit("Invalid ROM-Image file - %s", path);
+        return {c, number};
+    }
+    const char *titles[std::size(list)];
+    for (std::size_t k = 0; k < std::size(list); ++k)
+        titles[k] = list[k].title;
+    int found = framework::rom_open_first(path, titles, static_cast<int>(std::size(titles)));
+    if (found == -2)
+        framework::error_exit("Invalid ROM-Image file - %s", path);
+    return {found >= 0 ? &list[found] : nullptr, 0};
+}
+
+bool is_read(const opened &o, const framework::game_data &g) { return o.only == 0 || o.only == g.number; }
+
+}  // namespace cartridges

@@ -1,0 +1,125 @@
+// vlexport: writes every report of an image's game as CSV, the image's own
+// facts (vlNimage.csv), and with -j one JSON document per game, from the
+// same report descriptions as the analysers' text.
+//
+// The run: command line, image (its cartridge found by its title, or a
+// game chosen), the tables of every game of the cartridge that is read,
+// the image's facts, the files in order, the exit status.
+#include "cartridges.h"
+
+#include "framework/analyzer.h"
+#include "framework/export.h"
+#include "framework/image_facts.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The report files written so far: the cartridge of games 1 and 2 has
+// the map of both in each game's list, and it is written once.
+struct written_files {
+    const char *names[16];
+    int count;
+};
+
+bool already_written(written_files &written, const char *name) {
+    for (int i = 0; i < written.count; ++i)
+        if (std::strcmp(written.names[i], name) == 0)
+            return true;
+    if (written.count < static_cast<int>(std::size(written.names)))
+        written.names[written.count++] = name;
+    return false;
+}
+
+// The JSON document of one game: {"game": N, "image": {facts}, "reports":
+// {"NAME": {"columns": [...], "rows": [...]}, ...}}.
+void write_json_document(framework::report *out, const framework::game_data &game, framework::game_run *run,
+                         const framework::image_facts &facts) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", game.number);
+    framework::report_text(out, "{\"game\": ");
+    framework::report_text(out, number);
+    framework::report_text(out, ",\n\"image\": ");
+    framework::write_image_facts(out, framework::view::json, facts);
+    framework::report_text(out, ",\n\"reports\": {");
+    for (std::size_t k = 0; k < game.reports.size(); ++k) {
+        framework::report_text(out, k == 0 ? "\n\"" : ",\n\"");
+        framework::report_text(out, game.reports[k].name);
+        framework::report_text(out, "\": ");
+        game.write(run, k, out, framework::view::json);
+    }
+    framework::report_text(out, "}}\n");
+}
+
+// The files of one game: its reports as CSV (those not written yet), then
+// with json its document. True when every file was written.
+bool write_game(const char *dst, bool json, const framework::game_data &game, framework::game_run *run,
+                const framework::image_facts &facts, written_files &written) {
+    bool all_written = true;
+    for (std::size_t k = 0; k < game.reports.size(); ++k) {
+        if (already_written(written, game.reports[k].name))
+            continue;
+        char file[framework::path_size];
+        framework::report_file_name(file, game.reports[k].name, framework::view::csv);
+        if (!framework::write_report_file(dst, file, [&](framework::report *out) {
+                game.write(run, k, out, framework::view::csv);
+            }))
+            all_written = false;
+    }
+    if (json) {
+        char file[framework::path_size];
+        std::snprintf(file, sizeof file, "vl%d.json", game.number);
+        if (!framework::write_report_file(
+                dst, file, [&](framework::report *out) { write_json_document(out, game, run, facts); }))
+            all_written = false;
+    }
+    return all_written;
+}
+
+const char *const help_lines[] = {
+    "\t-1\tread the image as game 1",
+    "\t-2\tread the image as game 2",
+    "\t-3\tread the image as game 3",
+    "\t-5\tread the image as game 5",
+    "\t-6\tread the image as game 6",
+    "\t-j\talso write a JSON document of each game",
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    char src[framework::path_size];
+    char dst[framework::path_size];
+    framework::command_line cl =
+        framework::scan_analyzer_options(argc, argv, "VELMORANTIS ROM-image exporter", "12356", "j", help_lines,
+                                         static_cast<int>(std::size(help_lines)), src, dst);
+    bool json = (cl.switches & 1) != 0;
+
+    cartridges::opened image = cartridges::open_image(src, cl.choice);
+    if (image.which == nullptr)
+        framework::error_exit("No game's title in the ROM-Image file, choose the game with -6, -5, -3, -1 or -2 - %s",
+                              src);
+
+    // Every table of every game is built before the first file is written,
+    // so a fatal read leaves no file of this run behind; the names are read
+    // on their first lookup, while the files are written.
+    framework::game_run *runs[4] = {};
+    const std::span<const framework::game_data *const> games = image.which->games;
+    for (std::size_t g = 0; g < games.size(); ++g)
+        if (cartridges::is_read(image, *games[g]))
+            runs[g] = games[g]->start();
+    framework::image_facts facts = framework::read_image_facts();
+
+    bool all_written = framework::write_report_file(dst, image.which->facts_file, [&](framework::report *out) {
+        framework::write_image_facts(out, framework::view::csv, facts);
+    });
+    written_files written{};
+    for (std::size_t g = 0; g < games.size(); ++g) {
+        if (runs[g] == nullptr)
+            continue;
+        all_written = write_game(dst, json, *games[g], runs[g], facts, written) && all_written;
+        games[g]->finish(runs[g]);
+    }
+    return framework::finish_analysis(all_written);
+}
