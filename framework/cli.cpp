@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace framework {
 
@@ -43,6 +45,23 @@ long copy_slashed(char *dst, const char *src, std::size_t size, std::size_t spar
         dst[i] = src[i] == '\\' ? '/' : src[i];
     dst[len] = '\0';
     return static_cast<long>(len);
+}
+
+// The letters of an option group ("-6j"), folded to lower case, into cl.
+void scan_option_group(const char *arg, const char *choices, const char *switches, command_line &cl) {
+    for (const char *p = arg + 1; *p != '\0'; ++p) {
+        char c = *p;
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c == 'h')
+            cl.help = true;
+        else if (std::strchr(choices, c) != nullptr)
+            cl.choice = c;
+        else if (const char *s = std::strchr(switches, c); s != nullptr)
+            cl.switches |= 1u << (s - switches);
+        else
+            cl.invalid = true;
+    }
 }
 
 }  // namespace
@@ -119,19 +138,7 @@ command_line scan_command_line(int argc, char **argv, const char *choices, const
         if (arg == nullptr)
             continue;
         if (arg[0] == '-') {
-            for (const char *p = arg + 1; *p != '\0'; ++p) {
-                char c = *p;
-                if (c >= 'A' && c <= 'Z')
-                    c = static_cast<char>(c - 'A' + 'a');
-                if (c == 'h')
-                    cl.help = true;
-                else if (std::strchr(choices, c) != nullptr)
-                    cl.choice = c;
-                else if (const char *s = std::strchr(switches, c); s != nullptr)
-                    cl.switches |= 1u << (s - switches);
-                else
-                    cl.invalid = true;
-            }
+            scan_option_group(arg, choices, switches, cl);
         } else if (first[0] == '\0') {
             copy_path(first, arg, path_size);
         } else if (second[0] == '\0') {
@@ -139,6 +146,29 @@ command_line scan_command_line(int argc, char **argv, const char *choices, const
                 copy_dirpath(second, arg, path_size);
             else
                 copy_path(second, arg, path_size);
+        }
+    }
+    return cl;
+}
+
+command_line scan_command_files(int argc, char **argv, const char *choices, const char *switches,
+                                std::vector<std::string> &files) {
+    argv = program_arguments(argc, argv);
+    errno = 0;
+    files.clear();
+    set_progname(argc > 0 ? argv[0] : nullptr);
+    command_line cl{false, false, 0, 0};
+    char path[path_size];
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (arg == nullptr)
+            continue;
+        if (arg[0] == '-') {
+            scan_option_group(arg, choices, switches, cl);
+        } else {
+            path[0] = '\0';
+            copy_path(path, arg, sizeof path);
+            files.emplace_back(path);
         }
     }
     return cl;

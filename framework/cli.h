@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 // printf-style format checking where the compiler offers it.
 #if defined(__GNUC__) || defined(__clang__)
@@ -56,6 +58,13 @@ struct command_line {
 // cleared first); further file names are ignored.
 command_line scan_command_line(int argc, char **argv, const char *choices, const char *switches, char *first,
                                char *second, bool second_is_directory);
+
+// The command line of a program that takes any number of file names: the
+// options as scan_command_line scans them, and every other argument, in
+// order, as a path in files (copy_path; a path that does not fit is
+// empty, as every path that does not fit is).
+command_line scan_command_files(int argc, char **argv, const char *choices, const char *switches,
+                                std::vector<std::string> &files);
 
 // The exit status after a help text: flushes standard output and returns 0
 // when the text reached it; when it could not be written, ends the process

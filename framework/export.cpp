@@ -8,6 +8,24 @@
 
 namespace framework {
 
+void stored_range(const column_meta &c, std::int64_t &least, std::int64_t &most) {
+    const stored_place &s = *c.stored;
+    if (s.code != nullptr) {
+        least = s.code->least;
+        most = s.code->most;
+    } else if (s.is_signed) {
+        least = -(std::int64_t{1} << (s.width() - 1));
+        most = (std::int64_t{1} << (s.width() - 1)) - 1;
+    } else {
+        least = 0;
+        most = (std::int64_t{1} << s.width()) - 1;
+    }
+    if (c.has_none && c.none == least)
+        ++least;
+    if (c.has_none && c.none == most)
+        --most;
+}
+
 namespace export_detail {
 
 namespace {
@@ -238,24 +256,6 @@ void json_run(report *out, const bits &b) {
     report_write(out, "}", 1);
 }
 
-// The values a stored value can take, the absent one left out.
-void value_range(const column_meta &c, std::int64_t &least, std::int64_t &most) {
-    const stored_place &s = *c.stored;
-    if (s.code != nullptr) {
-        least = s.code->least;
-        most = s.code->most;
-    } else if (s.is_signed) {
-        least = -(std::int64_t{1} << (s.width() - 1));
-        most = (std::int64_t{1} << (s.width() - 1)) - 1;
-    } else {
-        least = 0;
-        most = (std::int64_t{1} << s.width()) - 1;
-    }
-    if (c.has_none && c.none == least)
-        ++least;
-    if (c.has_none && c.none == most)
-        --most;
-}
 
 void json_stored(report *out, const column_meta &c) {
     const stored_place &s = *c.stored;
@@ -286,7 +286,7 @@ void json_stored(report *out, const column_meta &c) {
     }
     std::int64_t least = 0;
     std::int64_t most = 0;
-    value_range(c, least, most);
+    stored_range(c, least, most);
     json_int(out, "minimum", least);
     json_int(out, "maximum", most);
     if (c.has_none)

@@ -41,7 +41,15 @@ struct column_meta {
     bool wanted_not;
     // The records whose value the program fixes (not stored for them).
     std::span<const fixed_value> fixed;
+    // Where the other value of the record lies that the value's code reads
+    // besides its own bits (value_code::other), or null: game 5 keeps a
+    // range's high end as its width from the low end.
+    const stored_place *other;
 };
+
+// The values that a stored column can hold, the absent one (`none`) left
+// out: its code's, or those of its width and sign.
+void stored_range(const column_meta &c, std::int64_t &least, std::int64_t &most);
 
 struct report_meta {
     std::span<const column_meta> columns;
@@ -135,7 +143,10 @@ std::array<column_meta, column_count<D>> make_columns() {
                   c.names,        stored,
                   c.origin.has_none, c.origin.none,
                   place_of<Record>(c.origin.condition), c.origin.wanted, c.origin.wanted_not,
-                  fixed_of(Table, c.origin.member)};
+                  fixed_of(Table, c.origin.member),
+                  stored != nullptr && stored->code != nullptr && stored->code->other != nullptr
+                      ? place_of<Record>(stored->code->other)
+                      : nullptr};
     }
     return out;
 }

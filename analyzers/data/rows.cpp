@@ -27,11 +27,19 @@ std::string row_key_of(const std::vector<report_key> &keys, const row_fields &fi
     return key;
 }
 
-report_rows rows_of(const framework::game_data &game, framework::game_run *run, std::size_t k) {
+std::string report_csv(const framework::game_data &game, framework::game_run *run, std::size_t k) {
     std::string csv;
     framework::report *out = framework::report_into(csv);
     game.write(run, k, out, framework::view::csv);
     framework::report_end(out);
+    return csv;
+}
+
+report_rows rows_of(const framework::game_data &game, framework::game_run *run, std::size_t k) {
+    return rows_from_csv(game, k, report_csv(game, run, k));
+}
+
+report_rows rows_from_csv(const framework::game_data &game, std::size_t k, const std::string &csv) {
     report_rows rows;
     rows.keys = keys_of(game.reports[k].meta());
     framework::csv_table table;

@@ -45,4 +45,9 @@ std::string row_key_of(const std::vector<report_key> &keys, const row_fields &fi
 // Report k of a run, as its CSV view reads back.
 report_rows rows_of(const framework::game_data &game, framework::game_run *run, std::size_t k);
 
+// The same in two steps, for a program that compares the text first: the
+// CSV view of report k of a run, and that text read back as its rows.
+std::string report_csv(const framework::game_data &game, framework::game_run *run, std::size_t k);
+report_rows rows_from_csv(const framework::game_data &game, std::size_t k, const std::string &csv);
+
 }  // namespace cartridges

@@ -1,0 +1,187 @@
+// vlimport: writes a copy of an image with the values that edited data
+// files (vlexport's CSV files and JSON documents) change, or the IPS or
+// BPS patch from the image to that copy.
+//
+// The run: command line, the image read whole (and the destination not
+// it), every data file read whole, the changes found, written and read
+// back (import.h), then the one output, or the faults and nothing.
+#include "import.h"
+
+#include "framework/cli.h"
+#include "framework/file_identity.h"
+#include "framework/files.h"
+#include "framework/patch.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+const char *const help_lines[] = {
+    "\t-1\tread the image as game 1",
+    "\t-2\tread the image as game 2",
+    "\t-3\tread the image as game 3",
+    "\t-5\tread the image as game 5",
+    "\t-6\tread the image as game 6",
+    "\t-b\twrite a BPS patch instead of the image",
+    "\t-i\twrite an IPS patch instead of the image",
+};
+
+// The largest data file read: far more than any document of these games
+// (vlexport's largest is under 3 MiB), and a bound to the memory that
+// reading one takes.
+constexpr std::int64_t max_data_size = std::int64_t{16} << 20;
+
+// Memory for a whole image, which nothing writes before the image is read
+// into it. On Linux it is asked for in huge pages where the system gives
+// them: 4 MiB in pages of 4 KiB takes a thousand page faults, which would
+// be most of what a run costs.
+unsigned char *image_memory(std::size_t size) {
+    void *block = nullptr;
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    constexpr std::size_t huge = std::size_t{1} << 21;
+    std::size_t rounded = (size / huge + 1) * huge;
+    block = std::aligned_alloc(huge, rounded);
+    if (block != nullptr)
+        madvise(block, rounded, MADV_HUGEPAGE);
+#else
+    block = std::malloc(size + 1);
+#endif
+    if (block == nullptr)
+        framework::error_exit("Fatal error in malloc()");
+    return static_cast<unsigned char *>(block);
+}
+struct image_memory_free {
+    void operator()(unsigned char *bytes) const { std::free(bytes); }
+};
+
+// A destination that is one of the inputs (under any name) is never
+// created: creating it would empty the input.
+void refuse_input(std::FILE *fp, const char *dst) {
+    if (framework::same_file(fp, dst)) {
+        std::fclose(fp);
+        errno = EBUSY;
+        framework::error_exit("Cannot create file - %s:", dst);
+    }
+}
+
+// The whole of an open input of size bytes; a read that ends early or
+// fails is fatal, as for an image.
+void read_whole(std::FILE *fp, std::size_t size, unsigned char *bytes) {
+    std::size_t got = size == 0 ? 0 : std::fread(bytes, 1, size, fp);
+    if (got != size) {
+        bool failed = std::ferror(fp) != 0;
+        std::fclose(fp);
+        if (failed)
+            framework::error_exit("Fatal error in fread():");
+        framework::error_exit("Fatal error in fread(): Unexpected end of file");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    std::vector<std::string> files;
+    framework::command_line cl = framework::scan_command_files(argc, argv, "12356", "bi", files);
+    if (cl.help) {
+        std::printf("VELMORANTIS ROM-image importer\n");
+        std::printf("%s: [option] src-filename data-file... dst-filename\n", framework::get_progname());
+        for (const char *line : help_lines)
+            std::printf("%s\n", line);
+        std::printf("\t-h\tdisplay this help and exit\n");
+        std::printf("\n");
+        return framework::help_status();
+    }
+    if (cl.invalid)
+        framework::error_exit("Invalid option");
+    if (files.size() < 3)
+        framework::error_exit("Too few arguments");
+    bool bps = (cl.switches & 1) != 0;
+    bool ips = (cl.switches & 2) != 0;
+    if (bps && ips)
+        framework::error_exit("Options -b and -i cannot be given together");
+    const char *src = files.front().c_str();
+    const char *dst = files.back().c_str();
+
+    std::FILE *fp = framework::open_input(src);
+    std::int64_t size = fp != nullptr ? framework::file_size(fp) : -1;
+    if (size < 0) {
+        if (fp != nullptr)
+            std::fclose(fp);
+        framework::error_exit("Invalid ROM-Image file - %s", src);
+    }
+    refuse_input(fp, dst);
+    if (size > static_cast<std::int64_t>(framework::max_patched_size)) {
+        std::fclose(fp);
+        framework::error_exit("ROM-Image file larger than 16 MiB - %s", src);
+    }
+    auto source_size = static_cast<std::size_t>(size);
+    std::unique_ptr<unsigned char, image_memory_free> source(image_memory(source_size));
+    read_whole(fp, source_size, source.get());
+    std::fclose(fp);
+
+    std::vector<importer::data_file> data;
+    for (std::size_t i = 1; i + 1 < files.size(); ++i) {
+        const char *path = files[i].c_str();
+        fp = framework::open_input(path);
+        size = fp != nullptr ? framework::file_size(fp) : -1;
+        if (size < 0) {
+            if (fp != nullptr)
+                std::fclose(fp);
+            framework::error_exit("Invalid data file - %s", path);
+        }
+        refuse_input(fp, dst);
+        if (size > max_data_size) {
+            std::fclose(fp);
+            framework::error_exit("Data file larger than 16 MiB - %s", path);
+        }
+        importer::data_file file{files[i], std::string(static_cast<std::size_t>(size), '\0')};
+        read_whole(fp, file.bytes.size(), reinterpret_cast<unsigned char *>(file.bytes.data()));
+        std::fclose(fp);
+        data.push_back(std::move(file));
+    }
+
+    bool changed = false;
+    importer::original_bytes before;
+    importer::faults found;
+    if (!importer::import_data(src, source.get(), source_size, cl.choice, data, changed, before, found)) {
+        for (const std::string &line : found.listed)
+            framework::error_report("%s", line.c_str());
+        if (found.count > found.listed.size())
+            framework::error_report("%zu more faults not listed (the first %zu are)", found.count - found.listed.size(),
+                                    found.listed.size());
+        framework::error_exit("%zu fault%s, nothing written", found.count, found.count == 1 ? "" : "s");
+    }
+
+    // The image asked for is in source now; a patch is made from a copy of
+    // it with the bytes that changed put back.
+    std::span<const unsigned char> to(source.get(), source_size);
+    std::vector<unsigned char> patch;
+    if (bps || ips) {
+        std::vector<unsigned char> from(to.begin(), to.end());
+        if (changed)
+            before.restore(from.data());
+        framework::patch_error error;
+        if (bps)
+            patch = framework::write_bps(from, to);
+        else if (!framework::write_ips(from, to, patch, error))
+            framework::error_exit("Cannot write an IPS patch: %s", error.message.c_str());
+        to = patch;
+    }
+    framework::output_file file{};
+    if (!framework::output_open(file, dst))
+        framework::error_exit("Cannot create file - %s:", dst);
+    bool complete = to.empty() || std::fwrite(to.data(), 1, to.size(), file.fp) == to.size();
+    if (!framework::output_close(file, complete))
+        framework::error_exit("Cannot create file - %s:", dst);
+    return 0;
+}
