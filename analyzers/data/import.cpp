@@ -100,6 +100,9 @@ number_form parse_number(std::string_view text, std::int64_t &value) {
     return number_form::number;
 }
 
+// A cell's text in a message; "empty" for none.
+const char *shown(const std::string &text) { return text.empty() ? "empty" : text.c_str(); }
+
 // A range of values: "0-255", or "-32768 to 32767" where a minus sign
 // would make a dash ambiguous.
 std::string range_text(std::int64_t least, std::int64_t most) {
@@ -1383,8 +1386,8 @@ void verifier::check_row(std::size_t n, std::size_t i, const cartridges::row_fie
             std::string expected = ch.name ? ch.text : number_text(ch.value, ch.absent);
             if (!reads_as(keys[f], is[f], expected) && said.insert(id).second)
                 run.fault(format("%s (%s), %s: reads back as %s, not %s as %s gives it", name,
-                                 cartridges::row_key_of(keys, was).c_str(), keys[f].key.c_str(), is[f].c_str(),
-                                 expected.c_str(), described(ch.origins.front()).c_str()));
+                                 cartridges::row_key_of(keys, was).c_str(), keys[f].key.c_str(), shown(is[f]),
+                                 shown(expected), described(ch.origins.front()).c_str()));
             continue;
         }
         if (is[f] == was[f])
@@ -1397,8 +1400,8 @@ void verifier::check_row(std::size_t n, std::size_t i, const cartridges::row_fie
         }
         std::ptrdiff_t by = change_in(owners, s);
         std::string what = format("%s (%s), %s: would change from %s to %s, which no data file asks for", name,
-                                  cartridges::row_key_of(keys, was).c_str(), keys[f].key.c_str(), was[f].c_str(),
-                                  is[f].c_str());
+                                  cartridges::row_key_of(keys, was).c_str(), keys[f].key.c_str(), shown(was[f]),
+                                  shown(is[f]));
         if (by < 0) {
             run.fault(what);
             continue;
@@ -1458,8 +1461,7 @@ void verifier::check_report(std::size_t n, const std::vector<std::pair<std::size
                 continue;
             const std::string &now = is[static_cast<std::size_t>(f)];
             if (!reads_as(after.keys[static_cast<std::size_t>(f)], now, a.given))
-                run.fault(format("%s: %s reads back as %s", described(a).c_str(), a.given.c_str(),
-                                 now.empty() ? "empty" : now.c_str()));
+                run.fault(format("%s: %s reads back as %s", described(a).c_str(), shown(a.given), shown(now)));
         }
     }
 }
