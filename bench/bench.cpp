@@ -169,6 +169,92 @@ int main(int argc, char **argv) {
         }
     }
 
+    // vlimport on the game-6 demo image (4 MiB) with all twelve of its CSV
+    // files, against vlexport writing them: unchanged (the image is
+    // written as it is), with one value and one name changed in one file
+    // (the changes written, the copy read back), and the same as a BPS
+    // patch; all alternating with vlexport and cat, each writing a new
+    // file.
+    std::string importer = bin + "/vlimport";
+    if (fs::exists(importer) && fs::exists(exporter)) {
+        romgen::write_file(image, romgen::find_demo("6")->image(romgen::header_at::ffc0));
+        fs::path data = dir / "data";
+        fs::path edited = dir / "edited";
+        fs::create_directories(data);
+        run_once({exporter, image, data.string()});
+        fs::copy(data, edited);
+        // Monster 5: HP 70 and a name of its own.
+        fs::path monsters = edited / "vl6monparam.csv";
+        std::string text;
+        {
+            std::FILE *in = std::fopen(monsters.c_str(), "rb");
+            char block[4096];
+            for (std::size_t n; in != nullptr && (n = std::fread(block, 1, sizeof block, in)) > 0;)
+                text.append(block, n);
+            if (in != nullptr)
+                std::fclose(in);
+        }
+        std::size_t row = text.find("\r\n5,");
+        std::size_t hp = row == std::string::npos ? row : text.find(',', text.find(',', row + 4) + 1);
+        if (hp == std::string::npos) {
+            std::fprintf(stderr, "vlbench: no row 5 in %s\n", monsters.c_str());
+            return 1;
+        }
+        std::size_t name = row + 4;
+        text.replace(hp + 1, text.find(',', hp + 1) - hp - 1, "70");
+        text.replace(name, text.find(',', name) - name, "ABC");
+        romgen::write_file(monsters.string(), romgen::bytes(text.begin(), text.end()));
+        auto files_of = [](const fs::path &d) {
+            std::vector<std::string> files;
+            for (const auto &entry : fs::directory_iterator(d))
+                files.push_back(entry.path().string());
+            std::sort(files.begin(), files.end());
+            return files;
+        };
+        std::string target = (dir / "imported.smc").string();
+        auto command = [&](std::vector<std::string> options, const fs::path &d) {
+            std::vector<std::string> c{importer};
+            c.insert(c.end(), options.begin(), options.end());
+            c.push_back(image);
+            for (const std::string &f : files_of(d))
+                c.push_back(f);
+            c.push_back(target);
+            return c;
+        };
+        std::printf("\nvlimport on vl6demo.smc (4 MiB) with its twelve CSV files, %d runs each: median wall time\n\n",
+                    runs);
+        std::printf("%-34s %9s %9s\n", "run", "ms", "/vlexport");
+        run_once({"/bin/cat", image});
+        std::vector<sample> cat, exported, same, changed, patch;
+        for (int i = 0; i < runs; ++i) {
+            cat.push_back(run_once({"/bin/cat", image}));
+            fs::remove_all(out);
+            fs::create_directories(out);
+            exported.push_back(run_once({exporter, image, out}));
+            fs::remove(target);
+            same.push_back(run_once(command({}, data)));
+            fs::remove(target);
+            changed.push_back(run_once(command({}, edited)));
+            fs::remove(target);
+            patch.push_back(run_once(command({"-b"}, edited)));
+        }
+        double e = summarise(exported).median_seconds;
+        const struct {
+            const char *what;
+            const std::vector<sample> *samples;
+        } rows[] = {
+            {"cat", &cat},
+            {"vlexport", &exported},
+            {"vlimport, nothing changed", &same},
+            {"vlimport, a value and a name", &changed},
+            {"vlimport -b, a value and a name", &patch},
+        };
+        for (const auto &r : rows) {
+            double m = summarise(*r.samples).median_seconds;
+            std::printf("%-34s %9.2f %9.2f\n", r.what, m * 1e3, m / e);
+        }
+    }
+
     // The decoders: every mode of each on a source of pseudo-random bytes
     // of 1 MiB and of 64 MiB (memory must not grow with the source), the
     // decoded text going to /dev/null as cat's output does; then the floors

@@ -158,7 +158,6 @@ command_line scan_command_files(int argc, char **argv, const char *choices, cons
     files.clear();
     set_progname(argc > 0 ? argv[0] : nullptr);
     command_line cl{false, false, 0, 0};
-    char path[path_size];
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
         if (arg == nullptr)
@@ -166,9 +165,11 @@ command_line scan_command_files(int argc, char **argv, const char *choices, cons
         if (arg[0] == '-') {
             scan_option_group(arg, choices, switches, cl);
         } else {
-            path[0] = '\0';
-            copy_path(path, arg, sizeof path);
-            files.emplace_back(path);
+            std::string path(arg);
+            for (char &c : path)
+                if (c == '\\')
+                    c = '/';
+            files.push_back(std::move(path));
         }
     }
     return cl;

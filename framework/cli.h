@@ -61,8 +61,8 @@ command_line scan_command_line(int argc, char **argv, const char *choices, const
 
 // The command line of a program that takes any number of file names: the
 // options as scan_command_line scans them, and every other argument, in
-// order, as a path in files (copy_path; a path that does not fit is
-// empty, as every path that does not fit is).
+// order, as a path in files, every '\\' turned into '/' (of any length:
+// the program refuses an output path that does not fit path_size).
 command_line scan_command_files(int argc, char **argv, const char *choices, const char *switches,
                                 std::vector<std::string> &files);
 

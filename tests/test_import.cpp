@@ -596,3 +596,98 @@ TEST(ImportRefusals, FilesThatAreNotTheImagesData) {
                 ": 150 faults, nothing written\n";
     EXPECT_EQ(r.err, expected);
 }
+
+namespace {
+
+std::string man_number(std::int64_t n) { return n < 0 ? "\\-" + std::to_string(-n) : std::to_string(n); }
+
+// The lines of the manual page's entry of a report: a line for each key
+// that can change, written from the report's meta data (and, for a name,
+// whether the game keeps any of the report's names where the image holds
+// them).
+std::vector<std::string> changeable(const report_view &r, const image_view &v) {
+    std::vector<std::pair<std::string, std::string>> keys;  // key, what it takes
+    for (const cartridges::report_key &key : r.rows.keys) {
+        const framework::column_meta &c = *key.column;
+        if (c.row_key)
+            continue;
+        if (key.name) {
+            if (c.stored != nullptr && c.refers != nullptr)
+                keys.emplace_back(key.key, std::string("a name of a record of ") + c.refers + ", to set " + c.key + " by");
+            continue;
+        }
+        if (c.names != nullptr) {
+            bool kept = false;
+            for (const auto &[place_key, place] : v.names)
+                kept = kept || (std::get<0>(place_key) == r.game->number && std::get<1>(place_key) == c.names &&
+                                place.offset >= 0);
+            if (kept)
+                keys.emplace_back(key.key, "a name, in the room of the name it replaces");
+            continue;
+        }
+        if (c.stored == nullptr)
+            continue;
+        std::int64_t least = 0;
+        std::int64_t most = 0;
+        framework::stored_range(c, least, most);
+        std::string line = man_number(least) + (least < 0 ? " to " : "\\(en") + man_number(most);
+        if (c.has_none)
+            line += " or empty";
+        if (c.stored->code != nullptr)
+            line += ", as far as its code holds them";
+        if (c.condition != nullptr) {
+            const framework::bits &b = c.condition->low;
+            line += "; only where bits " + std::to_string(b.shift) + "\\(en" + std::to_string(b.shift + b.width - 1) +
+                    " of byte " + std::to_string(b.byte) + (c.condition->slot_bits != 0 ? " of its slot" : "") +
+                    (c.wanted_not ? " are not " : " are ") + std::to_string(c.wanted);
+        }
+        if (!c.fixed.empty()) {
+            std::string records;
+            for (std::size_t i = 0; i < c.fixed.size(); ++i)
+                records += (i == 0 ? "" : i + 1 == c.fixed.size() ? " and " : ", ") + std::to_string(c.fixed[i].record);
+            line += "; not for records " + records + ", whose value the program fixes";
+        }
+        if (c.stored->via != nullptr)
+            line += c.stored->via->fixed != nullptr ? "; in the record the program assigns, which others may share"
+                                                    : "; in the record that the record names, which others may share";
+        keys.emplace_back(key.key, line);
+    }
+    // Keys one after another that take the same values share a line.
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < keys.size();) {
+        std::size_t j = i;
+        std::string line;
+        for (; j < keys.size() && keys[j].second == keys[i].second; ++j)
+            line += (j == i ? "\\fB" : ", \\fB") + keys[j].first + "\\fR";
+        lines.push_back(line + ": " + keys[i].second);
+        i = j;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// The manual page lists, for every report of every game, each key that
+// can change and the values it takes, as the program has them.
+TEST(ImportManual, ListsWhatCanChange) {
+    std::string page = read_file(std::string(VL_SOURCE_DIR) + "/man/vlimport.1");
+    std::string all;
+    for (const romgen::demo &game : romgen::demos) {
+        bytes image = game.image(romgen::header_at::ffc0);
+        image_view v = view_of(image);
+        for (const report_view &r : v.reports) {
+            std::string entry = ".TP\n.I " + std::string(r.name()) + ".csv\n";
+            std::vector<std::string> lines = changeable(r, v);
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                entry += (i == 0 ? "" : ".br\n") + lines[i] + "\n";
+            if (lines.empty())
+                entry += "Nothing.\n";
+            all += entry;
+            if (std::getenv("VL_PRINT_MANUAL") == nullptr) {
+                EXPECT_NE(page.find(entry), std::string::npos) << entry;
+            }
+        }
+    }
+    if (std::getenv("VL_PRINT_MANUAL") != nullptr)
+        std::printf("%s", all.c_str());
+}

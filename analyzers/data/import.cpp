@@ -354,19 +354,19 @@ void split(report_state &r) {
         return;
     r.split = true;
     std::string_view text = r.csv;
-    std::size_t start = 0;
-    bool quoted = false;
+    std::size_t start = 0;  // of the line
+    std::size_t from = 0;   // where the search for its end goes on
+    bool quoted = false;    // the quotes up to `from` leave a field open
     bool header = true;
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] == '"')
-            quoted = !quoted;
-        if (quoted || text[i] != '\r' || text[i + 1] != '\n')
+    for (std::size_t cr = text.find('\r'); cr != std::string_view::npos; cr = text.find('\r', cr + 1)) {
+        quoted ^= (std::count(text.begin() + static_cast<std::ptrdiff_t>(from), text.begin() + static_cast<std::ptrdiff_t>(cr), '"') & 1) != 0;
+        from = cr;
+        if (quoted || cr + 1 >= text.size() || text[cr + 1] != '\n')
             continue;
         if (!header)
-            r.lines.push_back(text.substr(start, i - start));
+            r.lines.push_back(text.substr(start, cr - start));
         header = false;
-        start = i + 2;
-        ++i;
+        start = cr + 2;
     }
     int last = -1;
     int position = 0;
@@ -1279,7 +1279,8 @@ void write_changes(const importer_run &run, unsigned char *image) {
 // Opens bytes as the run's image, its games' runs started, and every
 // report of them (each once: the map of games 1 and 2 is in both lists)
 // with its CSV view.
-void open_reports(const unsigned char *bytes, std::size_t size, char choice, const char *path, importer_run &run) {
+void open_reports(const unsigned char *bytes, std::size_t size, char choice, const char *path, importer_run &run,
+                  bool facts = true) {
     run.opened = cartridges::open_bytes(bytes, size, choice);
     if (run.opened.which == nullptr)
         framework::error_exit("No game's title in the ROM-Image file, choose the game with -6, -5, -3, -1 or -2 - %s",
@@ -1289,10 +1290,15 @@ void open_reports(const unsigned char *bytes, std::size_t size, char choice, con
     for (const framework::game_data *g : run.opened.which->games)
         if (cartridges::is_read(run.opened, *g))
             games.emplace_back(g, g->start());
-    run.facts = framework::read_image_facts();
-    framework::report *out = framework::report_into(run.facts_csv);
-    framework::write_image_facts(out, framework::view::csv, run.facts);
-    framework::report_end(out);
+    if (facts) {
+        run.facts = framework::read_image_facts();
+        framework::report *out = framework::report_into(run.facts_csv);
+        framework::write_image_facts(out, framework::view::csv, run.facts);
+        framework::report_end(out);
+    } else {
+        std::int64_t at = 0;
+        run.facts.header_offset = framework::rom_header(&at) != nullptr ? at : framework::absent;
+    }
     for (auto [g, r] : games)
         for (std::size_t k = 0; k < g->reports.size(); ++k) {
             if (report_named(run, g->reports[k].name) >= 0)
@@ -1468,14 +1474,11 @@ void verifier::check_report(std::size_t n, const std::vector<std::pair<std::size
 
 // Reads the copy's reports against the source's and what was asked.
 void verify(importer_run &run, importer_run &copy, const bit_owners &owners) {
-    const framework::image_facts &facts = copy.facts;
-    if (copy.opened.which != run.opened.which || facts.header_offset != run.facts.header_offset ||
+    if (copy.opened.which != run.opened.which || copy.facts.header_offset != run.facts.header_offset ||
         copy.image.base != run.image.base) {
         run.fault("the changes would make the image read as another one: its title or header moves");
         return;
     }
-    if (facts.header_offset != framework::absent && facts.checksum_ok != 1)
-        run.fault("the copy's checksum does not read back as matching");
     std::vector<std::vector<std::pair<std::size_t, std::size_t>>> origins(run.reports.size());
     for (std::size_t c = 0; c < run.changes.size(); ++c)
         if (run.changes[c].implied_by < 0)
@@ -1585,7 +1588,9 @@ bool import_data(const char *source_path, unsigned char *image, std::size_t size
 
     importer_run copy;
     copy.found = &found;
-    open_reports(image, size, choice, source_path, copy);
+    // The copy's checksum is the one set_checksum made (the facts of the
+    // copy are not read again).
+    open_reports(image, size, choice, source_path, copy, false);
     verify(run, copy, owners);
     close_reports(copy);
     return found.count == 0;

@@ -49,7 +49,7 @@ unsigned char *image_memory(std::size_t size) {
     void *block = nullptr;
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
     constexpr std::size_t huge = std::size_t{1} << 21;
-    std::size_t rounded = (size / huge + 1) * huge;
+    std::size_t rounded = size <= huge ? huge : (size + huge - 1) / huge * huge;
     block = std::aligned_alloc(huge, rounded);
     if (block != nullptr)
         madvise(block, rounded, MADV_HUGEPAGE);
@@ -111,6 +111,11 @@ int main(int argc, char **argv) {
         framework::error_exit("Options -b and -i cannot be given together");
     const char *src = files.front().c_str();
     const char *dst = files.back().c_str();
+    // An output is named within the programs' path buffers.
+    if (files.back().size() >= framework::path_size) {
+        errno = ENAMETOOLONG;
+        framework::error_exit("Cannot create file - %s:", dst);
+    }
 
     std::FILE *fp = framework::open_input(src);
     std::int64_t size = fp != nullptr ? framework::file_size(fp) : -1;
