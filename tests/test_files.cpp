@@ -47,6 +47,8 @@ const program_case programs[] = {
     {"vlexport", {}, false, "5"},
     {"vlexport", {"-j"}, false, "3"},
     {"vlexport", {"-j"}, false, "12"},
+    {"vlimport", {}, false, "6"},
+    {"vlimport", {"-i"}, false, "12"},
     {"vl6decoder", {"-m"}, true, nullptr},
     {"vl5decoder", {"-s"}, true, nullptr},
     {"vl3decoder", {"-m"}, true, nullptr},
@@ -77,12 +79,22 @@ std::string input_bytes(const program_case &c) {
 }
 
 // The command line of the program (at path) on the input, writing into out
-// (a directory, or a decoder's file in it).
+// (a directory, or a decoder's file in it). vlimport takes a data file that
+// changes a value, beside the input (made here), and writes one file.
 std::vector<std::string> command(const std::string &path, const program_case &c, const std::string &input,
                                  const std::string &out) {
     std::vector<std::string> args{path};
     args.insert(args.end(), c.options.begin(), c.options.end());
     args.push_back(input);
+    if (c.program == "vlimport") {
+        std::string data = std::filesystem::path(input).parent_path() / "vl12monmap.csv";
+        if (std::string(c.game) == "6")
+            data = std::filesystem::path(input).parent_path() / "vl6monparam.csv";
+        write_file(data, std::string(c.game) == "6" ? "no,hp\r\n5,70\r\n" : "no,row,column,group\r\n0,0,0,3\r\n");
+        args.push_back(data);
+        args.push_back(out + "/out.smc");
+        return args;
+    }
     args.push_back(c.decoder ? out + "/out.txt" : out);
     return args;
 }

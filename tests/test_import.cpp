@@ -691,3 +691,73 @@ TEST(ImportManual, ListsWhatCanChange) {
     if (std::getenv("VL_PRINT_MANUAL") != nullptr)
         std::printf("%s", all.c_str());
 }
+
+namespace {
+
+// A program on the PATH; empty where there is none.
+std::string on_path(const std::string &name) {
+    const char *path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        std::size_t end = dirs.find(':', start);
+        std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end == std::string::npos ? dirs.size() + 1 : end + 1;
+    }
+    return "";
+}
+
+}  // namespace
+
+// A report's CSV file, edited, opened by LibreOffice Calc as a sheet (the
+// import filter of vlexport's files: comma, double quote, UTF-8) and saved
+// by it as CSV again, in UTF-8 and in Shift-JIS (its own way: no
+// byte-order mark, LF, texts quoted): imported, the changes are in the
+// image as meant and nothing else changed.
+TEST(ImportLibreOffice, ASheetSavedAsCsvImportsAsMeant) {
+    std::string soffice = on_path("soffice");
+    if (soffice.empty())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed: CSV files as it saves them are not tried";
+    demo_files d;
+    export_demo(d, "6");
+    std::string edited = write_edited(d, "vl6monparam.csv", {{"no=5", "hp", "777"}, {"no=6", "name", "スライム"},
+                                                             {"no=7", "gold", "4095"}});
+    const struct {
+        const char *what;
+        const char *options;  // the CSV filter's: separator, quote, character set, first line
+        bool utf8;
+    } savings[] = {
+        {"UTF-8", "44,34,76,1", true},
+        {"Shift-JIS", "44,34,64,1", false},
+    };
+    for (const auto &saving : savings) {
+        SCOPED_TRACE(saving.what);
+        std::string out = d.dir / (std::string("saved-") + saving.what);
+        std::filesystem::create_directories(out);
+        run_result r = run({soffice, "-env:UserInstallation=file://" + d.dir / "profile", "--headless",
+                            "--infilter=CSV:44,34,76,1",
+                            "--convert-to", std::string("csv:Text - txt - csv (StarCalc):") + saving.options,
+                            "--outdir", out, edited});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string saved = out + "/vl6monparam.csv";
+        std::string bytes = read_file(saved);
+        ASSERT_FALSE(bytes.empty()) << r.out << r.err;
+        EXPECT_NE(bytes.compare(0, 3, "\xEF\xBB\xBF"), 0);
+        EXPECT_EQ(bytes.find('\r'), std::string::npos);
+        EXPECT_EQ(bytes.find(sj("スライム")) != std::string::npos, !saving.utf8);
+        r = import({d.rom, saved, d.dir / "out.smc"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::filesystem::remove_all(d.dir / "again");
+        std::filesystem::create_directory(d.dir / "again");
+        ASSERT_EQ(run({vlexport, d.dir / "out.smc", d.dir / "again"}).status, 0);
+        std::vector<std::vector<std::string>> before = read_rows(d.exported("vl6monparam.csv"));
+        std::vector<std::vector<std::string>> after = read_rows(d.dir / "again/vl6monparam.csv");
+        ASSERT_EQ(before.size(), after.size());
+        before[6][3] = "777";
+        before[7][1] = "スライム";
+        before[8][6] = "4095";
+        EXPECT_EQ(after, before);
+    }
+}

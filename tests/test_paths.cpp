@@ -78,7 +78,12 @@ struct path_case {
     const std::string *program;  // one of the programs under test
     const char *option;  // the decoder's mode, or an option of a program that reads an image
     const char *game;    // the demo image of a program that reads one; null for a decoder
+    bool import = false;  // vlimport: a data file beside the image, and an image as the output
 };
+
+// vlimport's data file, beside the image, and its output.
+const char *const import_data = "vl12monmap.csv";
+const char *const import_text = "no,row,column,group\r\n0,0,0,3\r\n";
 
 // The program's name ("vl6analyzer"), for the names of the tests.
 std::string name_of(const path_case &c) { return std::filesystem::path(*c.program).stem().string(); }
@@ -97,6 +102,7 @@ const path_case cases[] = {
     {&vl3decoder, "-s", nullptr}, {&vl3decoder, "-m", nullptr},
     {&vl12decoder, "-s", nullptr}, {&vl12decoder, "-m", nullptr},
     {&vlexport, "-j", "12"},
+    {&vlimport, "-b", "12", true},
 };
 
 const char *const folders[] = {"ゲームソフト", "게임🎮"};
@@ -164,8 +170,12 @@ TEST_P(ProgramPaths, ReadAndWriteFilesInTheFolderAsTyped) {
     std::vector<std::string> ref_argv{native_program(*c.program)};
     if (c.option != nullptr)
         ref_argv.push_back(c.option);
+    if (c.import)
+        write_file(ref / import_data, import_text);
     if (c.game == nullptr)
         ref_argv.insert(ref_argv.end(), {ref / in_name, ref / "out/dump.txt"});
+    else if (c.import)
+        ref_argv.insert(ref_argv.end(), {ref / in_name, ref / import_data, ref / "out/out.bps"});
     else
         ref_argv.insert(ref_argv.end(), {ref / in_name, ref / "out"});
     run_result expected = run(ref_argv);
@@ -177,8 +187,12 @@ TEST_P(ProgramPaths, ReadAndWriteFilesInTheFolderAsTyped) {
     std::vector<std::string> argv{*c.program};
     if (c.option != nullptr)
         argv.push_back(c.option);
+    if (c.import)
+        write_file(dir / (f + "/" + import_data), import_text);
     if (c.game == nullptr)
         argv.insert(argv.end(), {f + "\\" + in_name, f + "\\out\\dump.txt"});
+    else if (c.import)
+        argv.insert(argv.end(), {f + "\\" + in_name, f + "\\" + import_data, f + "\\out\\out.bps"});
     else
         argv.insert(argv.end(), {f + "\\" + in_name, f + "\\out"});
     locale_environment env(lang);

@@ -12,6 +12,7 @@
 #include "framework/files.h"
 #include "framework/patch.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
@@ -74,10 +75,18 @@ void refuse_input(std::FILE *fp, const char *dst) {
     }
 }
 
-// The whole of an open input of size bytes; a read that ends early or
-// fails is fatal, as for an image.
+// The whole of an open input of size bytes, read in pieces of 256 KiB; a
+// read that ends early or fails is fatal, as for an image.
 void read_whole(std::FILE *fp, std::size_t size, unsigned char *bytes) {
-    std::size_t got = size == 0 ? 0 : std::fread(bytes, 1, size, fp);
+    constexpr std::size_t piece = std::size_t{256} << 10;
+    std::setvbuf(fp, nullptr, _IONBF, 0);
+    std::size_t got = 0;
+    while (got < size) {
+        std::size_t n = std::fread(bytes + got, 1, std::min(piece, size - got), fp);
+        got += n;
+        if (n == 0)
+            break;
+    }
     if (got != size) {
         bool failed = std::ferror(fp) != 0;
         std::fclose(fp);
@@ -185,8 +194,13 @@ int main(int argc, char **argv) {
     framework::output_file file{};
     if (!framework::output_open(file, dst))
         framework::error_exit("Cannot create file - %s:", dst);
+    errno = 0;
     bool complete = to.empty() || std::fwrite(to.data(), 1, to.size(), file.fp) == to.size();
-    if (!framework::output_close(file, complete))
+    int err = complete ? 0 : errno != 0 ? errno : EIO;
+    if (!framework::output_close(file, complete)) {
+        if (err != 0)
+            errno = err;
         framework::error_exit("Cannot create file - %s:", dst);
+    }
     return 0;
 }
