@@ -70,7 +70,8 @@ std::string edited_csv(const std::string &path, const std::vector<edit> &edits) 
                 std::string pair = e.row.substr(start, end == std::string::npos ? std::string::npos : end - start);
                 std::size_t eq = pair.find('=');
                 auto k = std::find(keys.begin(), keys.end(), pair.substr(0, eq));
-                match = match && k != keys.end() && rows[i][static_cast<std::size_t>(k - keys.begin())] == pair.substr(eq + 1);
+                match = match && k != keys.end() &&
+                        rows[i][static_cast<std::size_t>(k - keys.begin())] == pair.substr(eq + 1);
                 start = end == std::string::npos ? e.row.size() : end + 1;
             }
             if (!match)
@@ -262,8 +263,8 @@ TEST(ImportFiles, ChangedValuesAreWrittenWhereTheyLie) {
     // Monster 5: HP 70 (bytes 36-37 of its record), experience 65535
     // (bytes 38-39), agility 511 (9 bits from byte 12), its drop absent
     // (byte 32: 0).
-    std::string monsters = write_edited(d, "vl6monparam.csv", {{"no=5", "hp", "70"}, {"no=5", "experience", "65535"},
-                                                               {"no=5", "agility", " 511 "}});
+    std::string monsters = write_edited(
+        d, "vl6monparam.csv", {{"no=5", "hp", "70"}, {"no=5", "experience", "65535"}, {"no=5", "agility", " 511 "}});
     std::string items = write_edited(d, "vl6monitem.csv", {{"no=5", "drop_item", ""}, {"no=5", "drop_item_name", ""}});
     write_file(d.dir / "out.smc", "an earlier file");
     run_result r = import({d.rom, monsters, items, d.dir / "out.smc"});
@@ -310,9 +311,10 @@ TEST(ImportNames, WrittenInTheGamesCodesAndLookedUp) {
     export_demo(d, "6");
     std::string monsters = write_edited(d, "vl6monparam.csv", {{"no=5", "name", "スライム"}});
     std::string items = write_edited(d, "vl6itemparam.csv", {{"no=20", "name", "ヤクソウ"}});
-    std::string drops = write_edited(d, "vl6monitem.csv", {{"no=5", "drop_item_name", "ヤクソウ"},
-                                                           {"no=6", "drop_item_name", "アイテム010"},
-                                                           {"no=7", "drop_item", "30"}});
+    std::string drops = write_edited(d, "vl6monitem.csv",
+                                     {{"no=5", "drop_item_name", "ヤクソウ"},
+                                      {"no=6", "drop_item_name", "アイテム010"},
+                                      {"no=7", "drop_item", "30"}});
     run_result r = import({d.rom, monsters, items, drops, d.dir / "out.smc"});
     ASSERT_EQ(r.status, 0) << r.err;
     bytes expected = d.image;
@@ -324,7 +326,8 @@ TEST(ImportNames, WrittenInTheGamesCodesAndLookedUp) {
         while (new_codes.size() < old_codes.size() - 1)
             new_codes.push_back(blank[0]);
         new_codes.push_back(0xAC);
-        auto at = std::search(expected.begin() + g6::string_list_offset, expected.end(), old_codes.begin(), old_codes.end());
+        auto at =
+            std::search(expected.begin() + g6::string_list_offset, expected.end(), old_codes.begin(), old_codes.end());
         ASSERT_NE(at, expected.end()) << was;
         std::copy(new_codes.begin(), new_codes.end(), at);
     };
@@ -466,8 +469,8 @@ TEST(ImportRefusals, EachSaysWhatIsWrong) {
         {"names that do not fit",
          "6",
          {{"vl6monparam.csv", {{"no=5", "name", "アイテムアイテムアイテム"}, {"no=6", "name", "ｽﾗｲﾑ"}}}},
-         {"FILE line 7 (no=5), name: アイテムアイテムアイテム does not fit: it takes 12 codes, and the name's room holds "
-          "8",
+         {"FILE line 7 (no=5), name: アイテムアイテムアイテム does not fit: it takes 12 codes, and the name's "
+          "room holds 8",
           "FILE line 8 (no=6), name: the game has no code for the character ｽ (U+FF7D) of ｽﾗｲﾑ"}},
         {"a shared range record",
          "6",
@@ -481,7 +484,9 @@ TEST(ImportRefusals, EachSaysWhatIsWrong) {
         {"references by name",
          "6",
          {{"vl6monitem.csv",
-           {{"no=5", "drop_item_name", "ヤクソウ"}, {"no=6", "drop_item", "20"}, {"no=6", "drop_item_name", "アイテム030"},
+           {{"no=5", "drop_item_name", "ヤクソウ"},
+            {"no=6", "drop_item", "20"},
+            {"no=6", "drop_item_name", "アイテム030"},
             {"no=7", "drop_item_name", "アイテム010"}}},
           {"vl6itemparam.csv", {{"no=11", "name", "アイテム010"}}}},
          {"FILE line 7 (no=5), drop_item_name: no record of vl6itemparam is named ヤクソウ",
@@ -541,20 +546,27 @@ TEST(ImportRefusals, FilesThatAreNotTheImagesData) {
         {"vl6monparam.csv", "no,hitpoints,hp\r\n5,1,2\r\n", "FILE line 1: hitpoints is not a key of vl6monparam"},
         {"vl6monparam.csv", "no,hp,hp\r\n5,1,2\r\n", "FILE line 1: the key hp is given twice"},
         {"vl6monact.csv", "no,action\r\n5,1\r\n", "FILE line 1: the key column slot is missing"},
-        {"vl6monparam.csv", "no,hp\r\n500,70\r\n", "FILE line 2 (no=500): no row of vl6monparam in the image has this key"},
+        {"vl6monparam.csv", "no,hp\r\n500,70\r\n",
+         "FILE line 2 (no=500): no row of vl6monparam in the image has this key"},
         {"vl6monparam.csv", "no,hp\r\n5,70\r\n05,70\r\n", "FILE line 3 (no=5): the same row as FILE line 2"},
         {"vl6monparam.csv", "no,hp\r\nfive,70\r\n", "FILE line 2, no: five is not a whole number"},
         {"vl6monparam.csv", "no,hp\r\n5,70,1\r\n", "FILE line 2: 3 fields, and the key line has 2"},
-        {"vl6monparam.csv", "no,name\r\n5,\"a\r\n", "FILE line 2: the quoted field that begins on this line is not closed"},
+        {"vl6monparam.csv", "no,name\r\n5,\"a\r\n",
+         "FILE line 2: the quoted field that begins on this line is not closed"},
         {"vl6monparam.csv", "", "FILE: no key line: the file is empty"},
-        {"vl6monparam.csv", "\xFF\xFEn\0o\0", "FILE line 1: the file is UTF-16 text: save it as CSV in UTF-8 or Shift-JIS"},
-        {"vl6.json", "{\"game\": 6,\n \"reports\": [}", "FILE line 2, column 14: syntax error while parsing value - unexpected '}'; expected '[', '{', or a literal"},
+        {"vl6monparam.csv", "\xFF\xFEn\0o\0",
+         "FILE line 1: the file is UTF-16 text: save it as CSV in UTF-8 or Shift-JIS"},
+        {"vl6.json", "{\"game\": 6,\n \"reports\": [}",
+         "FILE line 2, column 14: syntax error while parsing value - unexpected '}'; expected '[', '{', or a literal"},
         {"vl6.json", "{\"reports\": {}}",
          "FILE: not a document as vlexport -j writes it: an object with the game's number (\"game\") and its reports "
          "(\"reports\")"},
         {"any.json", "{\"game\": 5, \"reports\": {}}", "FILE: a document of game 5, which this run does not read"},
-        {"vl6.json", "{\"game\": 6, \"reports\": {\"vl5monparam\": {\"rows\": []}}}", "FILE vl5monparam: not a report of game 6"},
-        {"vl6.json", "{\"game\": 6, \"reports\": {\"vl6monparam\": {\"rows\": [{\"no\": 5, \"hp\": \"x\"}, {\"no\": 6, \"name\": 5}, {\"hp\": 1}, 7]}}}",
+        {"vl6.json", "{\"game\": 6, \"reports\": {\"vl5monparam\": {\"rows\": []}}}",
+         "FILE vl5monparam: not a report of game 6"},
+        {"vl6.json",
+         "{\"game\": 6, \"reports\": {\"vl6monparam\": {\"rows\": [{\"no\": 5, \"hp\": \"x\"}, {\"no\": 6, \"name\": "
+         "5}, {\"hp\": 1}, 7]}}}",
          "FILE vl6monparam row 1 (no=5), hp: x is not a whole number\n"
          "FILE vl6monparam row 2, name: is not a text\n"
          "FILE vl6monparam row 3: the key no is missing\n"
@@ -592,8 +604,8 @@ TEST(ImportRefusals, FilesThatAreNotTheImagesData) {
     for (int k = 1; k <= 100; ++k)
         expected += vlimport + ": " + many + " line " + std::to_string(k + 2) + " (no=" + std::to_string(k) +
                     "), hp: x is not a whole number\n";
-    expected += vlimport + ": 50 more faults not listed (the first 100 are)\n" + vlimport +
-                ": 150 faults, nothing written\n";
+    expected +=
+        vlimport + ": 50 more faults not listed (the first 100 are)\n" + vlimport + ": 150 faults, nothing written\n";
     EXPECT_EQ(r.err, expected);
 }
 
@@ -613,7 +625,8 @@ std::vector<std::string> changeable(const report_view &r, const image_view &v) {
             continue;
         if (key.name) {
             if (c.stored != nullptr && c.refers != nullptr)
-                keys.emplace_back(key.key, std::string("a name of a record of ") + c.refers + ", to set " + c.key + " by");
+                keys.emplace_back(key.key,
+                                  std::string("a name of a record of ") + c.refers + ", to set " + c.key + " by");
             continue;
         }
         if (c.names != nullptr) {
@@ -722,8 +735,8 @@ TEST(ImportLibreOffice, ASheetSavedAsCsvImportsAsMeant) {
         GTEST_SKIP() << "soffice (LibreOffice) is not installed: CSV files as it saves them are not tried";
     demo_files d;
     export_demo(d, "6");
-    std::string edited = write_edited(d, "vl6monparam.csv", {{"no=5", "hp", "777"}, {"no=6", "name", "スライム"},
-                                                             {"no=7", "gold", "4095"}});
+    std::string edited = write_edited(d, "vl6monparam.csv",
+                                      {{"no=5", "hp", "777"}, {"no=6", "name", "スライム"}, {"no=7", "gold", "4095"}});
     const struct {
         const char *what;
         const char *options;  // the CSV filter's: separator, quote, character set, first line
@@ -737,9 +750,8 @@ TEST(ImportLibreOffice, ASheetSavedAsCsvImportsAsMeant) {
         std::string out = d.dir / (std::string("saved-") + saving.what);
         std::filesystem::create_directories(out);
         run_result r = run({soffice, "-env:UserInstallation=file://" + d.dir / "profile", "--headless",
-                            "--infilter=CSV:44,34,76,1",
-                            "--convert-to", std::string("csv:Text - txt - csv (StarCalc):") + saving.options,
-                            "--outdir", out, edited});
+                            "--infilter=CSV:44,34,76,1", "--convert-to",
+                            std::string("csv:Text - txt - csv (StarCalc):") + saving.options, "--outdir", out, edited});
         ASSERT_EQ(r.status, 0) << r.err;
         std::string saved = out + "/vl6monparam.csv";
         std::string bytes = read_file(saved);

@@ -79,9 +79,9 @@ using value_key = std::tuple<int, const void *, int, int>;
 struct plan {
     // The cells written into the data files: report, row, key, text.
     std::map<std::tuple<std::size_t, std::size_t, std::size_t>, std::string> cells;
-    std::map<value_key, std::string> values;  // the text every cell of a value shows afterwards
+    std::map<value_key, std::string> values;         // the text every cell of a value shows afterwards
     std::set<std::pair<const void *, int>> records;  // (table, record) whose other cells may follow
-    std::vector<bit_span> written;            // the bits that may differ
+    std::vector<bit_span> written;                   // the bits that may differ
 };
 
 value_key key_of(const report_view &r, const framework::column_meta &c, int k, int s) {
@@ -170,8 +170,7 @@ void planner::change_cell(std::size_t n, std::size_t i, std::size_t f) {
         for (const auto &[other, t] : p.values)
             if (t == text)
                 return;
-        give(n, i, f, key_of(r, c, k, s), text,
-             {{(v.base + place->second.offset) * 8, place->second.length * 8}});
+        give(n, i, f, key_of(r, c, k, s), text, {{(v.base + place->second.offset) * 8, place->second.length * 8}});
         return;
     }
     if (c.stored == nullptr || c.other != nullptr)

@@ -13,8 +13,6 @@
 #include "framework/rom_image.h"
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -22,6 +20,7 @@
 #include <set>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -40,14 +39,29 @@ using framework::column_meta;
 using framework::report_meta;
 using framework::stored_place;
 
-std::string format(const char *f, ...) VL_PRINTF_FORMAT(1, 2);
-std::string format(const char *f, ...) {
-    char buf[2048];
-    std::va_list args;
-    va_start(args, f);
-    std::vsnprintf(buf, sizeof buf, f, args);
-    va_end(args);
-    return buf;
+// A message from its pieces, texts and whole numbers (in decimal), one
+// after the other: no printf, whose conversions of sizes and 64-bit
+// numbers mingw's C library reads otherwise.
+void append(std::string &out, std::string_view piece) { out += piece; }
+template <typename Number>
+requires std::is_integral_v<Number>
+void append(std::string &out, Number n) { out += std::to_string(n); }
+template <typename... Pieces>
+std::string text(const Pieces &...pieces) {
+    std::string out;
+    (append(out, pieces), ...);
+    return out;
+}
+
+// A code point in hexadecimal, four digits at least (U+FF7D).
+std::string hex4(char32_t code_point) {
+    std::string digits;
+    for (int shift = 20; shift >= 0; shift -= 4) {
+        unsigned d = (code_point >> shift) & 0xF;
+        if (d != 0 || !digits.empty() || shift < 16)
+            digits += "0123456789ABCDEF"[d];
+    }
+    return digits;
 }
 
 // ---- Values as the data files hold them --------------------------------------
@@ -159,8 +173,8 @@ struct storage {
     absence why = absence::stored;
     bit_run runs[2] = {};
     int count = 0;
-    std::int64_t detail = 0;  // the value fixed, the bits of the condition, the record named
-    std::int64_t lies_in = 0; // the record of another table it lies in, or -1 for its own
+    std::int64_t detail = 0;   // the value fixed, the bits of the condition, the record named
+    std::int64_t lies_in = 0;  // the record of another table it lies in, or -1 for its own
 };
 
 // The place of a record in its report's table, and its slot (-1 for a
@@ -187,7 +201,8 @@ std::uint32_t read_run(const image_bytes &im, bit_run r) {
     auto n = static_cast<std::size_t>((r.first % 8 + r.width + 7) / 8);
     std::memcpy(was, from, n);
     const std::vector<std::int64_t> &at = im.before->at;
-    for (auto b = std::lower_bound(at.begin(), at.end(), r.first / 8); b != at.end() && *b < r.first / 8 + std::int64_t(n); ++b)
+    for (auto b = std::lower_bound(at.begin(), at.end(), r.first / 8);
+         b != at.end() && *b < r.first / 8 + std::int64_t(n); ++b)
         was[*b - r.first / 8] = im.before->was[static_cast<std::size_t>(b - at.begin())];
     return framework::get_bits(was, {0, static_cast<int>(r.first % 8), r.width});
 }
@@ -283,26 +298,26 @@ storage column_storage(const image_bytes &im, const column_meta &c, const report
 // Why column c is not stored for the row, in words.
 std::string not_stored(const column_meta &c, const report_meta &m, const storage &s) {
     switch (s.why) {
-    case absence::no_slot:
-        return "is not stored: this record has no slots";
-    case absence::no_record:
-        return "is not stored: no record of the image's table holds it";
-    case absence::fixed:
-        return format("is not stored for this record: the program fixes it at %" PRId64, s.detail);
-    case absence::condition: {
-        const framework::bits &b = c.condition->low;
-        std::string where = format("bits %d-%d of byte %d%s", b.shift, b.shift + b.width - 1, b.byte,
-                                   c.condition->slot_bits != 0 ? " of its slot" : "");
-        return format("is not stored for this record: it is stored only where %s %s %" PRId64 ", and they hold %" PRId64,
-                      where.c_str(), c.wanted_not ? "are not" : "are", c.wanted, s.detail);
-    }
-    case absence::past_table:
-        return format("is not stored: the record names record %" PRId64 " of a table of %d, which holds none",
-                      s.detail, c.stored->via->table->count);
-    case absence::outside:
-        return "is not stored: its place lies past the end of the image";
-    case absence::stored:
-        break;
+        case absence::no_slot:
+            return "is not stored: this record has no slots";
+        case absence::no_record:
+            return "is not stored: no record of the image's table holds it";
+        case absence::fixed:
+            return text("is not stored for this record: the program fixes it at ", s.detail);
+        case absence::condition: {
+            const framework::bits &b = c.condition->low;
+            std::string where = text("bits ", b.shift, "-", b.shift + b.width - 1, " of byte ", b.byte,
+                                     c.condition->slot_bits != 0 ? " of its slot" : "");
+            return text("is not stored for this record: it is stored only where ", where, " ",
+                        c.wanted_not ? "are not" : "are", " ", c.wanted, ", and they hold ", s.detail);
+        }
+        case absence::past_table:
+            return text("is not stored: the record names record ", s.detail, " of a table of ",
+                        c.stored->via->table->count, ", which holds none");
+        case absence::outside:
+            return "is not stored: its place lies past the end of the image";
+        case absence::stored:
+            break;
     }
     (void)m;
     return "is stored";
@@ -359,7 +374,9 @@ void split(report_state &r) {
     bool quoted = false;    // the quotes up to `from` leave a field open
     bool header = true;
     for (std::size_t cr = text.find('\r'); cr != std::string_view::npos; cr = text.find('\r', cr + 1)) {
-        quoted ^= (std::count(text.begin() + static_cast<std::ptrdiff_t>(from), text.begin() + static_cast<std::ptrdiff_t>(cr), '"') & 1) != 0;
+        quoted ^= (std::count(text.begin() + static_cast<std::ptrdiff_t>(from),
+                              text.begin() + static_cast<std::ptrdiff_t>(cr), '"') &
+                   1) != 0;
         from = cr;
         if (quoted || cr + 1 >= text.size() || text[cr + 1] != '\n')
             continue;
@@ -398,8 +415,8 @@ cartridges::row_fields fields_of(const report_state &r, std::string_view line) {
     framework::csv_table table;
     framework::csv_error error;
     framework::read_csv(line, table, error);
-    cartridges::row_fields fields = table.records.empty() ? cartridges::row_fields{}
-                                                          : std::move(table.records.front().fields);
+    cartridges::row_fields fields =
+        table.records.empty() ? cartridges::row_fields{} : std::move(table.records.front().fields);
     fields.resize(r.keys.size());
     return fields;
 }
@@ -455,7 +472,7 @@ struct change {
     bool name = false;
     std::int64_t value = 0;  // a number: the value (`none` for an absent one)
     bool absent = false;
-    std::string text;        // a name: as given, without trailing blanks (UTF-8)
+    std::string text;  // a name: as given, without trailing blanks (UTF-8)
     std::vector<asked> origins;
     std::ptrdiff_t implied_by = -1;  // a value kept as it is where the change it depends on is made
     storage where;
@@ -528,8 +545,7 @@ void add_change(importer_run &run, change c) {
     if (!same) {
         const asked &now = c.origins.front();
         const asked &before = had.origins.front();
-        run.fault(format("%s: %s, but %s gives %s", described(now).c_str(), now.given.c_str(),
-                         described(before).c_str(), before.given.c_str()));
+        run.fault(text(described(now), ": ", now.given, ", but ", described(before), " gives ", before.given));
         return;
     }
     had.origins.push_back(std::move(c.origins.front()));
@@ -585,7 +601,7 @@ void name_change(importer_run &run, std::size_t report, row_place p, const colum
     report_state &r = run.reports[report];
     const framework::game_data &g = *r.game;
     framework::name_place place = g.name_at(r.run, c.names, p.record);
-    std::string_view text = name_text(cell.given);
+    std::string_view name = name_text(cell.given);
     if (place.offset < 0 || p.record < 0) {
         run.fault(described(cell) + ": is not stored: the game keeps no name for this record");
         return;
@@ -599,7 +615,7 @@ void name_change(importer_run &run, std::size_t report, row_place p, const colum
     framework::sjis_stop stop;
     std::size_t bad = 0;
     bool no_code = false;
-    if (!framework::utf8_to_sjis(text, sjis, stop)) {
+    if (!framework::utf8_to_sjis(name, sjis, stop)) {
         no_code = true;
         bad = stop.offset;
     }
@@ -622,22 +638,21 @@ void name_change(importer_run &run, std::size_t report, row_place p, const colum
     }
     if (no_code) {
         char32_t code_point = 0;
-        std::string character = character_at(text, bad, code_point);
-        run.fault(format("%s: the game has no code for the character %s (U+%04X) of %s", described(cell).c_str(),
-                         character.c_str(), static_cast<unsigned>(code_point), cell.given.c_str()));
+        std::string character = character_at(name, bad, code_point);
+        run.fault(text(described(cell), ": the game has no code for the character ", character, " (U+",
+                       hex4(static_cast<unsigned>(code_point)), ") of ", cell.given));
         return;
     }
     if (fit == framework::name_fit::too_long) {
-        run.fault(format("%s: %s does not fit: it takes %zu codes, and the name's room holds %zu",
-                         described(cell).c_str(), cell.given.c_str(), count, room));
+        run.fault(text(described(cell), ": ", cell.given, " does not fit: it takes ", count,
+                       " codes, and the name's room holds ", room));
         return;
     }
     if (count < room) {
         int blank = blank_of(g);
         if (blank < 0) {
-            run.fault(format("%s: %s is shorter than its room of %zu codes, and the game has no blank to fill it "
-                             "with",
-                             described(cell).c_str(), cell.given.c_str(), room));
+            run.fault(text(described(cell), ": ", cell.given, " is shorter than its room of ", room,
+                           " codes, and the game has no blank to fill it with"));
             return;
         }
         std::fill(codes.begin() + static_cast<std::ptrdiff_t>(count), codes.end(), static_cast<unsigned char>(blank));
@@ -649,7 +664,7 @@ void name_change(importer_run &run, std::size_t report, row_place p, const colum
     ch.column = &c;
     ch.at = p;
     ch.name = true;
-    ch.text = std::string(text);
+    ch.text = std::string(name);
     ch.where.runs[0] = bytes;
     ch.where.count = place.length > 0 ? 1 : 0;
     ch.codes = std::move(codes);
@@ -798,7 +813,8 @@ file_kind kind_of_csv(const importer_run &run, const std::string &path, int &rep
 }
 
 // The facts given (a key and its text each) against the image's own.
-void check_facts(importer_run &run, const std::string &where, const std::vector<std::pair<std::string, std::string>> &given) {
+void check_facts(importer_run &run, const std::string &where,
+                 const std::vector<std::pair<std::string, std::string>> &given) {
     framework::csv_table table;
     framework::csv_error error;
     framework::read_csv(run.facts_csv, table, error);
@@ -813,9 +829,9 @@ void check_facts(importer_run &run, const std::string &where, const std::vector<
         const std::string &own_value = values[static_cast<std::size_t>(k - keys.begin())];
         std::int64_t a = 0;
         std::int64_t b = 0;
-        bool same = same_text(trimmed(text), own_value) ||
-                    (parse_number(text, a) == number_form::number && parse_number(own_value, b) == number_form::number &&
-                     a == b);
+        bool same =
+            same_text(trimmed(text), own_value) || (parse_number(text, a) == number_form::number &&
+                                                    parse_number(own_value, b) == number_form::number && a == b);
         if (!same)
             run.fault(where + ", " + key + ": " + std::string(trimmed(text)) + " is not this image's (" +
                       (own_value.empty() ? std::string("none") : own_value) +
@@ -828,14 +844,13 @@ void take_csv(importer_run &run, const data_file &file) {
     int other_game = 0;
     file_kind kind = kind_of_csv(run, file.path, report, other_game);
     if (kind == file_kind::unknown) {
-        run.fault(file.path +
-                  ": not a data file of this image: a CSV file is known by its name (" +
+        run.fault(file.path + ": not a data file of this image: a CSV file is known by its name (" +
                   report_name(run.reports.front()) + ".csv, " + run.opened.which->facts_file +
                   ", ...), a JSON document by its content");
         return;
     }
     if (kind == file_kind::other_game) {
-        run.fault(format("%s: a report of game %d, which this run does not read", file.path.c_str(), other_game));
+        run.fault(text(file.path, ": a report of game ", other_game, ", which this run does not read"));
         return;
     }
     // A file as vlexport wrote it changes nothing.
@@ -845,7 +860,7 @@ void take_csv(importer_run &run, const data_file &file) {
     framework::csv_table table;
     framework::csv_error error;
     if (!framework::read_csv(file.bytes, table, error)) {
-        run.fault(format("%s line %zu: %s", file.path.c_str(), error.line, error.message.c_str()));
+        run.fault(text(file.path, " line ", error.line, ": ", error.message));
         return;
     }
     if (table.records.empty()) {
@@ -856,8 +871,7 @@ void take_csv(importer_run &run, const data_file &file) {
     std::string line1 = file.path + " line " + std::to_string(table.records.front().line);
     if (kind == file_kind::facts) {
         if (table.records.size() > 2)
-            run.fault(format("%s line %zu: the facts of an image are one row", file.path.c_str(),
-                             table.records[2].line));
+            run.fault(text(file.path, " line ", table.records[2].line, ": the facts of an image are one row"));
         for (std::size_t r = 1; r < table.records.size() && r < 2; ++r) {
             std::vector<std::pair<std::string, std::string>> given;
             for (std::size_t i = 0; i < header.size(); ++i)
@@ -900,8 +914,7 @@ void take_csv(importer_run &run, const data_file &file) {
         given_row row;
         row.where = file.path + " line " + std::to_string(record.line);
         if (record.fields.size() > header.size()) {
-            run.fault(format("%s: %zu fields, and the key line has %zu", row.where.c_str(), record.fields.size(),
-                             header.size()));
+            run.fault(text(row.where, ": ", record.fields.size(), " fields, and the key line has ", header.size()));
             continue;
         }
         // Fields missing at the end of a row are not given.
@@ -938,16 +951,16 @@ void take_json(importer_run &run, const data_file &file) {
     nlohmann::json doc;
     framework::json_error error;
     if (!framework::parse_json(file.bytes, doc, error)) {
-        run.fault(format("%s line %zu, column %zu: %s", file.path.c_str(), error.line, error.column,
-                         error.message.c_str()));
+        run.fault(text(file.path, " line ", error.line, ", column ", error.column, ": ", error.message));
         return;
     }
     auto game = doc.is_object() ? doc.find("game") : doc.end();
     auto reports = doc.is_object() ? doc.find("reports") : doc.end();
     if (!doc.is_object() || game == doc.end() || !game->is_number_integer() ||
         (reports != doc.end() && !reports->is_object())) {
-        run.fault(file.path + ": not a document as vlexport -j writes it: an object with the game's number "
-                              "(\"game\") and its reports (\"reports\")");
+        run.fault(file.path +
+                  ": not a document as vlexport -j writes it: an object with the game's number "
+                  "(\"game\") and its reports (\"reports\")");
         return;
     }
     std::int64_t number = game->get<std::int64_t>();
@@ -956,7 +969,7 @@ void take_json(importer_run &run, const data_file &file) {
         if (candidate->number == number && cartridges::is_read(run.opened, *candidate))
             g = candidate;
     if (g == nullptr) {
-        run.fault(format("%s: a document of game %" PRId64 ", which this run does not read", file.path.c_str(), number));
+        run.fault(text(file.path, ": a document of game ", number, ", which this run does not read"));
         return;
     }
     if (auto facts = doc.find("image"); facts != doc.end()) {
@@ -984,7 +997,7 @@ void take_json(importer_run &run, const data_file &file) {
                 report = report_named(run, name);
         std::string at = file.path + " " + name;
         if (report < 0) {
-            run.fault(format("%s: not a report of game %d", at.c_str(), g->number));
+            run.fault(text(at, ": not a report of game ", g->number));
             continue;
         }
         auto rows = body.is_object() ? body.find("rows") : body.end();
@@ -1083,8 +1096,10 @@ void resolve_names(importer_run &run) {
         int target = -1;
         std::size_t name_key = 0;
         if (!referred(run, c, target, name_key)) {
-            run.fault(described(b.cell) + ": a name of a record that has no report of its own, which cannot be "
-                                          "looked up: give " + key + " instead");
+            run.fault(described(b.cell) +
+                      ": a name of a record that has no report of its own, which cannot be "
+                      "looked up: give " +
+                      key + " instead");
             continue;
         }
         report_state &t = run.reports[static_cast<std::size_t>(target)];
@@ -1124,10 +1139,8 @@ void resolve_names(importer_run &run) {
                 if (t.records[row] == check.value)
                     expected = name_after(run, t, row, name_key);
         if (!same_text(expected, check.cell.given))
-            run.fault(format("%s: %s is not the name of %s %s (%s)", described(check.cell).c_str(),
-                             check.cell.given.c_str(), key.c_str(),
-                             number_text(check.value, check.absent).c_str(),
-                             expected.empty() ? "no name" : expected.c_str()));
+            run.fault(text(described(check.cell), ": ", check.cell.given, " is not the name of ", key, " ",
+                           number_text(check.value, check.absent), " (", expected.empty() ? "no name" : expected, ")"));
     }
 }
 
@@ -1145,8 +1158,8 @@ std::int64_t other_of(const importer_run &run, const change &ch) {
     value_id other{r.game->number, c.other, ch.at.record, c.other->slot_bits != 0 ? ch.at.slot : -1};
     if (auto found = run.change_of.find(other); found != run.change_of.end())
         return run.changes[found->second].value;
-    storage s = place_storage(run.image, *c.other, ch.at.record, r.meta->table->record(ch.at.record),
-                              c.slot ? ch.at.slot : 0);
+    storage s =
+        place_storage(run.image, *c.other, ch.at.record, r.meta->table->record(ch.at.record), c.slot ? ch.at.slot : 0);
     return s.why == absence::stored ? value_now(run, *c.other, s, 0) : 0;
 }
 
@@ -1179,12 +1192,13 @@ void carry_dependents(importer_run &run) {
                 kept.at = p;
                 kept.where = s;
                 kept.implied_by = static_cast<std::ptrdiff_t>(i);
-                storage other = place_storage(run.image, *c.other, p.record, r.meta->table->record(p.record),
-                                              c.slot ? p.slot : 0);
-                kept.value = value_now(run, *c.stored, s, other.why == absence::stored ? value_now(run, *c.other, other, 0) : 0);
+                storage other =
+                    place_storage(run.image, *c.other, p.record, r.meta->table->record(p.record), c.slot ? p.slot : 0);
+                kept.value =
+                    value_now(run, *c.stored, s, other.why == absence::stored ? value_now(run, *c.other, other, 0) : 0);
                 kept.absent = c.has_none && kept.value == c.none;
                 const asked &cause = run.changes[i].origins.front();
-                kept.origins.push_back({format("%s (%s)", report_name(r), cause.row_key.c_str()), c.key,
+                kept.origins.push_back({text(report_name(r), " (", cause.row_key, ")"), c.key,
                                         std::to_string(kept.value), report, cause.row, cause.row_key});
                 run.change_of.emplace(id, run.changes.size());
                 run.changes.push_back(std::move(kept));
@@ -1205,13 +1219,12 @@ void encode(importer_run &run) {
             if (!place.code->encode(ch.value, now, other_of(run, ch), &ch.raw, &why)) {
                 if (ch.implied_by >= 0) {
                     const asked &cause = run.changes[static_cast<std::size_t>(ch.implied_by)].origins.front();
-                    run.fault(format("%s: %s would change %s, %" PRId64 " now, which then cannot be stored (%s): give "
-                                     "%s as well",
-                                     described(cause).c_str(), cause.given.c_str(), ch.column->key, ch.value, why,
-                                     ch.column->key));
+                    run.fault(text(described(cause), ": ", cause.given, " would change ", ch.column->key, ", ",
+                                   ch.value, " now, which then cannot be stored (", why, "): give ", ch.column->key,
+                                   " as well"));
                 } else {
                     const asked &a = ch.origins.front();
-                    run.fault(format("%s: %s cannot be stored: %s", described(a).c_str(), a.given.c_str(), why));
+                    run.fault(text(described(a), ": ", a.given, " cannot be stored: ", why));
                 }
             }
         } else {
@@ -1225,7 +1238,7 @@ std::string shared_place(const change &a, const change &b) {
     if (a.name && b.name)
         return "the same stored name";
     if (a.where.lies_in >= 0 && a.where.lies_in == b.where.lies_in && a.column->stored->via == b.column->stored->via)
-        return format("record %" PRId64 " of the records they name", a.where.lies_in);
+        return text("record ", a.where.lies_in, " of the records they name");
     return "the same bits";
 }
 
@@ -1253,9 +1266,8 @@ void claim_bits(importer_run &run, bit_owners &owners) {
                 const change &other = run.changes[it->second.first];
                 const asked &a = other.origins.front();
                 const asked &b = ch.origins.front();
-                run.fault(format("%s: %s and %s: %s are stored in one place (%s)", described(a).c_str(),
-                                 a.given.c_str(), described(b).c_str(), b.given.c_str(),
-                                 shared_place(other, ch).c_str()));
+                run.fault(text(described(a), ": ", a.given, " and ", described(b), ": ", b.given,
+                               " are stored in one place (", shared_place(other, ch), ")"));
             }
     }
 }
@@ -1391,9 +1403,9 @@ void verifier::check_row(std::size_t n, std::size_t i, const cartridges::row_fie
             const change &ch = run.changes[own->second];
             std::string expected = ch.name ? ch.text : number_text(ch.value, ch.absent);
             if (!reads_as(keys[f], is[f], expected) && said.insert(id).second)
-                run.fault(format("%s (%s), %s: reads back as %s, not %s as %s gives it", name,
-                                 cartridges::row_key_of(keys, was).c_str(), keys[f].key.c_str(), shown(is[f]),
-                                 shown(expected), described(ch.origins.front()).c_str()));
+                run.fault(text(name, " (", cartridges::row_key_of(keys, was), "), ", keys[f].key, ": reads back as ",
+                               shown(is[f]), ", not ", shown(expected), " as ", described(ch.origins.front()),
+                               " gives it"));
             continue;
         }
         if (is[f] == was[f])
@@ -1405,9 +1417,9 @@ void verifier::check_row(std::size_t n, std::size_t i, const cartridges::row_fie
             s.count = 1;
         }
         std::ptrdiff_t by = change_in(owners, s);
-        std::string what = format("%s (%s), %s: would change from %s to %s, which no data file asks for", name,
-                                  cartridges::row_key_of(keys, was).c_str(), keys[f].key.c_str(), shown(was[f]),
-                                  shown(is[f]));
+        std::string what =
+            text(name, " (", cartridges::row_key_of(keys, was), "), ", keys[f].key, ": would change from ",
+                 shown(was[f]), " to ", shown(is[f]), ", which no data file asks for");
         if (by < 0) {
             run.fault(what);
             continue;
@@ -1417,8 +1429,8 @@ void verifier::check_row(std::size_t n, std::size_t i, const cartridges::row_fie
         here.name = c.names != nullptr;
         here.column = &c;
         here.where = s;
-        run.fault(format("%s: it is stored with %s (%s)", what.c_str(), described(cause.origins.front()).c_str(),
-                         shared_place(cause, here).c_str()));
+        run.fault(
+            text(what, ": it is stored with ", described(cause.origins.front()), " (", shared_place(cause, here), ")"));
     }
 }
 
@@ -1437,10 +1449,10 @@ void verifier::check_report(std::size_t n, const std::vector<std::pair<std::size
         const char *name = report_name(before);
         for (const auto &[key, row] : before.rows.by_key)
             if (after.rows.by_key.count(key) == 0)
-                run.fault(format("%s (%s): would no longer be read", name, key.c_str()));
+                run.fault(text(name, " (", key, "): would no longer be read"));
         for (const auto &[key, row] : after.rows.by_key)
             if (before.rows.by_key.count(key) == 0)
-                run.fault(format("%s (%s): would be read as a new row", name, key.c_str()));
+                run.fault(text(name, " (", key, "): would be read as a new row"));
         return;
     }
     std::vector<bool> asked_row(before.lines.size(), false);
@@ -1452,9 +1464,8 @@ void verifier::check_report(std::size_t n, const std::vector<std::pair<std::size
         cartridges::row_fields was = fields_of(before, before.lines[i]);
         cartridges::row_fields is = fields_of(after, after.lines[i]);
         if (cartridges::row_key_of(before.keys, was) != cartridges::row_key_of(after.keys, is)) {
-            run.fault(format("%s (%s): would be read as another row (%s)", report_name(before),
-                             cartridges::row_key_of(before.keys, was).c_str(),
-                             cartridges::row_key_of(after.keys, is).c_str()));
+            run.fault(text(report_name(before), " (", cartridges::row_key_of(before.keys, was),
+                           "): would be read as another row (", cartridges::row_key_of(after.keys, is), ")"));
             continue;
         }
         check_row(n, i, was, is);
@@ -1467,7 +1478,7 @@ void verifier::check_report(std::size_t n, const std::vector<std::pair<std::size
                 continue;
             const std::string &now = is[static_cast<std::size_t>(f)];
             if (!reads_as(after.keys[static_cast<std::size_t>(f)], now, a.given))
-                run.fault(format("%s: %s reads back as %s", described(a).c_str(), shown(a.given), shown(now)));
+                run.fault(text(described(a), ": ", shown(a.given), " reads back as ", shown(now)));
         }
     }
 }
@@ -1522,8 +1533,8 @@ std::uint64_t difference_sum(void *context, std::int64_t offset, std::int64_t n)
     auto *c = static_cast<checksum_change *>(context);
     const std::vector<std::int64_t> &at = c->before->at;
     std::uint64_t sum = 0;
-    for (auto b = std::lower_bound(at.begin(), at.end(), c->begin + offset); b != at.end() && *b < c->begin + offset + n;
-         ++b)
+    for (auto b = std::lower_bound(at.begin(), at.end(), c->begin + offset);
+         b != at.end() && *b < c->begin + offset + n; ++b)
         sum += 0x10000u + c->image[*b] - c->before->was[static_cast<std::size_t>(b - at.begin())];
     return sum & 0xFFFF;
 }
@@ -1544,7 +1555,8 @@ void set_checksum(const importer_run &run, unsigned char *image, const original_
     std::int64_t size = run.facts.image_size > begin ? run.facts.image_size - begin : 0;
     checksum_change change{image, &before, begin};
     std::uint32_t sum = (static_cast<std::uint32_t>(run.facts.checksum_computed) +
-                         framework::cartridge_checksum(size, difference_sum, &change)) & 0xFFFF;
+                         framework::cartridge_checksum(size, difference_sum, &change)) &
+                        0xFFFF;
     h[30] = static_cast<unsigned char>(sum & 0xFF);
     h[31] = static_cast<unsigned char>(sum >> 8);
     h[28] = static_cast<unsigned char>(~sum & 0xFF);

@@ -171,9 +171,11 @@ int main(int argc, char **argv) {
         for (const std::string &line : found.listed)
             framework::error_report("%s", line.c_str());
         if (found.count > found.listed.size())
-            framework::error_report("%zu more faults not listed (the first %zu are)", found.count - found.listed.size(),
-                                    found.listed.size());
-        framework::error_exit("%zu fault%s, nothing written", found.count, found.count == 1 ? "" : "s");
+            framework::error_report("%s more faults not listed (the first %s are)",
+                                    std::to_string(found.count - found.listed.size()).c_str(),
+                                    std::to_string(found.listed.size()).c_str());
+        framework::error_exit("%s fault%s, nothing written", std::to_string(found.count).c_str(),
+                              found.count == 1 ? "" : "s");
     }
 
     // The image asked for is in source now; a patch is made from a copy of
