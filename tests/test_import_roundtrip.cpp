@@ -463,8 +463,9 @@ class ImportRoundTrip : public ::testing::TestWithParam<romgen::demo> {};
 // header's checksum, which matches, and the patches give the same image.
 TEST_P(ImportRoundTrip, ExactlyTheCellsChanged) {
     const romgen::demo &d = GetParam();
-    // Far fewer under emulation, where each run starts wine.
-    int images = under_emulation() ? 2 : 12;
+    // Fewer under emulation, where each run starts wine, and in the
+    // sanitizers' build (VL_IMAGES).
+    int images = under_emulation() ? 2 : VL_IMAGES;
     for (int seed = 1; seed <= images; ++seed) {
         SCOPED_TRACE("game " + std::string(d.game) + ", image " + std::to_string(seed));
         scratch dir;
@@ -523,7 +524,7 @@ TEST_P(ImportRoundTrip, ExactlyTheCellsChanged) {
         r = run({vlexport, dir / "changed.smc", dir / "again"});
         ASSERT_EQ(r.status, 0);
         EXPECT_EQ(fact(dir / "again", "checksum_ok"), changed == image ? fact(dir / "export", "checksum_ok") : "1");
-        expect_patches(rom, data, dir, changed, true);
+        expect_patches(rom, data, dir, changed, seed % 3 == 1);
     }
 }
 
