@@ -126,27 +126,17 @@ void *alloc_table(std::size_t count, std::size_t size) {
 
 command_line scan_command_line(int argc, char **argv, const char *choices, const char *switches, char *first,
                                char *second, bool second_is_directory) {
-    argv = program_arguments(argc, argv);
-    errno = 0;
+    std::vector<std::string> files;
+    command_line cl = scan_command_files(argc, argv, choices, switches, files);
     std::memset(first, 0, path_size);
     std::memset(second, 0, path_size);
-    set_progname(argc > 0 ? argv[0] : nullptr);
-
-    command_line cl{false, false, 0, 0};
-    for (int i = 1; i < argc; ++i) {
-        const char *arg = argv[i];
-        if (arg == nullptr)
-            continue;
-        if (arg[0] == '-') {
-            scan_option_group(arg, choices, switches, cl);
-        } else if (first[0] == '\0') {
-            copy_path(first, arg, path_size);
-        } else if (second[0] == '\0') {
-            if (second_is_directory)
-                copy_dirpath(second, arg, path_size);
-            else
-                copy_path(second, arg, path_size);
-        }
+    for (const std::string &file : files) {
+        if (first[0] == '\0')
+            copy_path(first, file.c_str(), path_size);
+        else if (second[0] == '\0' && second_is_directory)
+            copy_dirpath(second, file.c_str(), path_size);
+        else if (second[0] == '\0')
+            copy_path(second, file.c_str(), path_size);
     }
     return cl;
 }

@@ -551,6 +551,18 @@ void add_change(importer_run &run, change c) {
     had.origins.push_back(std::move(c.origins.front()));
 }
 
+// The change of the value that a cell of column c shows in the row at p
+// of a report, which the cell asks for.
+change change_of_cell(const importer_run &run, std::size_t report, const column_meta &c, row_place p, asked cell) {
+    change ch;
+    ch.id = id_of(run.reports[report], c, p);
+    ch.report = report;
+    ch.column = &c;
+    ch.at = p;
+    ch.origins.push_back(std::move(cell));
+    return ch;
+}
+
 // A changed number of a stored column, checked against its place.
 void number_change(importer_run &run, std::size_t report, row_place p, const column_meta &c, std::int64_t value,
                    bool absent, asked cell) {
@@ -573,15 +585,10 @@ void number_change(importer_run &run, std::size_t report, row_place p, const col
         run.fault(described(cell) + ": " + cell.given + " is not in " + range_text(least, most));
         return;
     }
-    change ch;
-    ch.id = id_of(r, c, p);
-    ch.report = report;
-    ch.column = &c;
-    ch.at = p;
+    change ch = change_of_cell(run, report, c, p, std::move(cell));
     ch.value = value;
     ch.absent = absent;
     ch.where = where;
-    ch.origins.push_back(std::move(cell));
     add_change(run, std::move(ch));
 }
 
@@ -658,17 +665,13 @@ void name_change(importer_run &run, std::size_t report, row_place p, const colum
         std::fill(codes.begin() + static_cast<std::ptrdiff_t>(count), codes.end(), static_cast<unsigned char>(blank));
     }
     codes.resize(room);
-    change ch;
-    ch.id = id_of(r, c, p);
-    ch.report = report;
-    ch.column = &c;
-    ch.at = p;
+    std::string given_name(name);  // name views the cell's text, which moves
+    change ch = change_of_cell(run, report, c, p, std::move(cell));
     ch.name = true;
-    ch.text = std::string(name);
+    ch.text = std::move(given_name);
     ch.where.runs[0] = bytes;
     ch.where.count = place.length > 0 ? 1 : 0;
     ch.codes = std::move(codes);
-    ch.origins.push_back(std::move(cell));
     add_change(run, std::move(ch));
 }
 
