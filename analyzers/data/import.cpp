@@ -13,13 +13,12 @@
 #include "framework/rom_image.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <compare>
 #include <cstring>
 #include <map>
 #include <optional>
 #include <set>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -174,7 +173,7 @@ struct storage {
     bit_run runs[2] = {};
     int count = 0;
     std::int64_t detail = 0;   // the value fixed, the bits of the condition, the record named
-    std::int64_t lies_in = 0;  // the record of another table it lies in, or -1 for its own
+    std::int64_t lies_in = -1;  // the record of another table it lies in, or -1 for its own
 };
 
 // The place of a record in its report's table, and its slot (-1 for a
@@ -222,7 +221,6 @@ std::int64_t raw_of(const image_bytes &im, const storage &s) {
 // record) in slot s.
 storage place_storage(const image_bytes &im, const stored_place &place, int k, std::int64_t record, int s) {
     storage out;
-    out.lies_in = -1;
     std::int64_t lies_in = record;
     if (place.via != nullptr) {
         const framework::via_record &v = *place.via;
@@ -296,7 +294,7 @@ storage column_storage(const image_bytes &im, const column_meta &c, const report
 }
 
 // Why column c is not stored for the row, in words.
-std::string not_stored(const column_meta &c, const report_meta &m, const storage &s) {
+std::string not_stored(const column_meta &c, const storage &s) {
     switch (s.why) {
         case absence::no_slot:
             return "is not stored: this record has no slots";
@@ -319,7 +317,6 @@ std::string not_stored(const column_meta &c, const report_meta &m, const storage
         case absence::stored:
             break;
     }
-    (void)m;
     return "is stored";
 }
 
@@ -480,11 +477,10 @@ struct change {
     std::vector<unsigned char> codes;  // a name's codes, filled to its room
 };
 
-// A reference given by its name alone, resolved once every change is
-// known (a name changed in the same run counts with its new text).
+// A reference given by its name alone (the cell of its name), resolved
+// once every change is known (a name changed in the same run counts with
+// its new text).
 struct by_name {
-    std::size_t report;
-    std::size_t row;
     const column_meta *column;
     asked cell;
 };
@@ -492,7 +488,6 @@ struct by_name {
 // A reference whose number and name both changed: the name must be the new
 // number's.
 struct name_check {
-    std::size_t report;
     const column_meta *column;
     std::int64_t value;
     bool absent;
@@ -569,7 +564,7 @@ void number_change(importer_run &run, std::size_t report, row_place p, const col
     report_state &r = run.reports[report];
     storage where = column_storage(run.image, c, *r.meta, p);
     if (where.why != absence::stored) {
-        run.fault(described(cell) + ": " + not_stored(c, *r.meta, where));
+        run.fault(described(cell) + ": " + not_stored(c, where));
         return;
     }
     std::int64_t least = 0;
@@ -742,9 +737,9 @@ void take_row(importer_run &run, std::size_t report, given_row &row, std::map<st
                 continue;
             cell.given = given;
             if (changed_reference == &c)
-                run.name_checks.push_back({report, &c, changed_value, changed_absent, std::move(cell)});
+                run.name_checks.push_back({&c, changed_value, changed_absent, std::move(cell)});
             else
-                run.names_given.push_back({report, i, &c, std::move(cell)});
+                run.names_given.push_back({&c, std::move(cell)});
             continue;
         }
         if (c.kind == column_kind::text) {
@@ -1083,7 +1078,9 @@ bool referred(importer_run &run, const column_meta &c, int &report, std::size_t 
 
 void resolve_names(importer_run &run) {
     for (by_name &b : run.names_given) {
-        report_state &r = run.reports[b.report];
+        std::size_t report = b.cell.report;
+        report_state &r = run.reports[report];
+        row_place p = place_of(r, b.cell.row, r.rows.rows[b.cell.row]);
         const column_meta &c = *b.column;
         std::string key(b.cell.key.substr(0, b.cell.key.size() - 5));
         if (c.stored == nullptr) {
@@ -1093,7 +1090,7 @@ void resolve_names(importer_run &run) {
         }
         std::string_view name = name_text(b.cell.given);
         if (name.empty() && c.has_none) {
-            number_change(run, b.report, place_of(r, b.row, r.rows.rows[b.row]), c, 0, true, b.cell);
+            number_change(run, report, p, c, 0, true, b.cell);
             continue;
         }
         int target = -1;
@@ -1126,7 +1123,7 @@ void resolve_names(importer_run &run) {
             run.fault(described(b.cell) + ": " + b.cell.given + " is the name of more than one record of " +
                       report_name(t) + " (" + list + "): give " + key + " instead");
         } else {
-            number_change(run, b.report, place_of(r, b.row, r.rows.rows[b.row]), c, matches.front(), false, b.cell);
+            number_change(run, report, p, c, matches.front(), false, b.cell);
         }
     }
     for (name_check &check : run.name_checks) {
