@@ -74,7 +74,7 @@ struct action_slots {
         column_type::reference("action", u8" 行動"_sj, " %s", slot_element<&Monster::actions>,
                                name_of<ActionName, Names>)
             .omitted_when_empty()
-            .refers_to(Spells),
+            .refers_in_part_to(Spells),
         column_type::label("note", "", " (%s)", note).titled(u8"備考"_sj).omitted_when_empty(),
     };
 };

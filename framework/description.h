@@ -148,6 +148,7 @@ struct column {
     const void *names = nullptr;      // a record's name: the lookup's tag
     bool row_key = false;             // part of the key of a row
     const char *refers = nullptr;     // the report whose records a reference names
+    bool refers_in_part = false;      // only some of its values are such record numbers
     const stored_place *stored = nullptr;  // where the value lies, where no layout tells it
 
     static constexpr column value(const char *key, const char *header, const char *format,
@@ -204,6 +205,15 @@ struct column {
     constexpr column refers_to(const char *report) const {
         column c = *this;
         c.refers = report;
+        return c;
+    }
+    // A code that is the number of a record of the report named where it
+    // is below their count, and something else above it (a monster's
+    // action: a spell, or an action of its own): no reference that every
+    // value must resolve.
+    constexpr column refers_in_part_to(const char *report) const {
+        column c = refers_to(report);
+        c.refers_in_part = report != nullptr;
         return c;
     }
     // Stored at the place given, for a value that no record layout holds

@@ -238,7 +238,8 @@ void json_run(report *out, const bits &b) {
     report_write(out, "}", 1);
 }
 
-// The values a stored value can take, the absent one left out.
+}  // namespace
+
 void value_range(const column_meta &c, std::int64_t &least, std::int64_t &most) {
     const stored_place &s = *c.stored;
     if (s.code != nullptr) {
@@ -256,6 +257,8 @@ void value_range(const column_meta &c, std::int64_t &least, std::int64_t &most) 
     if (c.has_none && c.none == most)
         --most;
 }
+
+namespace {
 
 void json_stored(report *out, const column_meta &c) {
     const stored_place &s = *c.stored;
@@ -337,6 +340,8 @@ void json_columns(report *out, const report_meta &meta) {
             if (name == 0 && c.refers != nullptr) {
                 json_key(out, "refers", false, false);
                 json_text(out, c.refers);
+                if (c.refers_in_part)
+                    report_text(out, ", \"refers_in_part\": true");
             }
             if (name == 0 && c.stored != nullptr)
                 json_stored(out, c);

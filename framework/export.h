@@ -143,6 +143,10 @@ void csv_keys(report *out, std::span<const column<Names, Record>> columns, bool 
     }
 }
 
+// The values that a stored value can take (c.stored not null), its absent
+// value left out.
+void value_range(const column_meta &c, std::int64_t &least, std::int64_t &most);
+
 // Every column of a report as data: its key, heading and type, the report
 // it refers to, where it is stored; then the key of a row and where the
 // records lie (where the report has a place).

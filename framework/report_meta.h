@@ -28,6 +28,7 @@ struct column_meta {
     bool slot;            // a column of a block's slots
     bool row_key;         // part of the key of a row
     const char *refers;   // the report whose records a reference names, or null
+    bool refers_in_part;  // only where a value is below that report's count of records
     const void *names;    // a record's name: the tag of its lookup, or null
     // Where the value is stored; null for a value that is not (a label, a
     // count, a number the text derives).
@@ -132,6 +133,7 @@ std::array<column_meta, column_count<D>> make_columns() {
         out[i] = {c.key,          headings<D>[i].text,
                   c.kind,         i >= D.fields.size(),
                   c.row_key,      c.refers,
+                  c.refers_in_part,
                   c.names,        stored,
                   c.origin.has_none, c.origin.none,
                   place_of<Record>(c.origin.condition), c.origin.wanted, c.origin.wanted_not,

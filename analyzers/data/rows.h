@@ -45,4 +45,8 @@ std::string row_key_of(const std::vector<report_key> &keys, const row_fields &fi
 // Report k of a run, as its CSV view reads back.
 report_rows rows_of(const framework::game_data &game, framework::game_run *run, std::size_t k);
 
+// The rows of a CSV view that a program wrote (csv) under the keys given;
+// name names the report in the message of the fault that it cannot read.
+report_rows rows_from_csv(std::vector<report_key> keys, const std::string &csv, const char *name);
+
 }  // namespace cartridges
