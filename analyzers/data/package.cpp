@@ -3,6 +3,7 @@
 #include "framework/export.h"
 #include "framework/utf8.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -90,6 +91,11 @@ std::vector<field_info> fields_of(const report_meta &meta) {
         if (c.stored != nullptr && f.type == field_type::integer && !k.name) {
             f.ranged = true;
             framework::export_detail::value_range(c, f.minimum, f.maximum);
+            // A value the program fixes for a record is that record's.
+            for (const framework::fixed_value &v : c.fixed) {
+                f.minimum = std::min<std::int64_t>(f.minimum, v.value);
+                f.maximum = std::max<std::int64_t>(f.maximum, v.value);
+            }
         }
         fields.push_back(std::move(f));
     }
