@@ -436,7 +436,7 @@ def check_json_table(file, name, table, keys, rows, image):
         raise Failure(file, name, "columns", "keys differ from the CSV key line")
     kinds = {}
     for c in columns:
-        if not {"key", "heading", "type"} <= set(c) <= {"key", "heading", "type", "refers", "stored"} \
+        if not {"key", "heading", "type"} <= set(c) <= {"key", "heading", "type", "refers", "refers_in_part", "stored"} \
                 or c["type"] not in ("number", "text"):
             raise Failure(file, name, c["key"], f"column description {c!r}")
         if "refers" in c and not (c["type"] == "number" and c["refers"] in REPORTS_OF_GAME.get(file, ())):
@@ -532,7 +532,8 @@ def check_image(bin_dir, work, game, analysers, image_csv, documents, variant):
 
     failures, records = [], 0
     stems = sorted(f[:-4] for f in os.listdir(text_dir) if f.endswith(".txt"))
-    expected_files = {s + ".csv" for s in stems} | {image_csv} | set(documents)
+    packages = {f"vl{number}.datapackage.json" for number in documents.values()}
+    expected_files = {s + ".csv" for s in stems} | {image_csv} | set(documents) | packages
     written = set(os.listdir(export_dir))
     if written != expected_files:
         failures.append(f"[{label}] vlexport of game {game}: files missing "
