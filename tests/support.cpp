@@ -151,6 +151,7 @@ const std::string vl5decoder = program_path("vl5decoder");
 const std::string vl3decoder = program_path("vl3decoder");
 const std::string vl12decoder = program_path("vl12decoder");
 const std::string vlexport = program_path("vlexport");
+const std::string vldiff = program_path("vldiff");
 
 namespace {
 
