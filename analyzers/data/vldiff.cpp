@@ -23,10 +23,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -51,9 +58,36 @@ void decimal(report *out, std::int64_t n) {
 
 // ---- The inputs ------------------------------------------------------------------
 
+// A block for a whole file, not cleared first (the read fills it). On
+// Linux a large one is asked to be backed by huge pages, so that filling
+// it takes a few page faults instead of one per 4 KiB.
+struct free_block {
+    void operator()(unsigned char *p) const { std::free(p); }
+};
+using file_block = std::unique_ptr<unsigned char, free_block>;
+
+file_block block_for(std::size_t size) {
+    void *p = nullptr;
+#if defined(__linux__)
+    constexpr std::size_t huge = std::size_t{2} << 20;
+    if (size >= huge) {
+        p = std::aligned_alloc(huge, (size + huge - 1) / huge * huge);
+        if (p != nullptr)
+            madvise(p, (size + huge - 1) / huge * huge, MADV_HUGEPAGE);
+    }
+#endif
+    if (p == nullptr)
+        p = std::malloc(size > 0 ? size : 1);
+    if (p == nullptr)
+        framework::error_exit("Fatal error in malloc()");
+    return file_block(static_cast<unsigned char *>(p));
+}
+
 struct input {
     std::FILE *fp = nullptr;  // kept open, so that no output replaces it
-    std::vector<unsigned char> bytes;
+    file_block data;
+    std::size_t size = 0;
+    std::span<const unsigned char> bytes() const { return {data.get(), size}; }
 };
 
 void read_whole(const char *path, input &in) {
@@ -63,12 +97,13 @@ void read_whole(const char *path, input &in) {
     std::int64_t size = framework::file_size(in.fp);
     if (size < 0)
         framework::error_exit("Fatal error in fseek():");
-    in.bytes.resize(static_cast<std::size_t>(size));
-    std::size_t got = size > 0 ? std::fread(in.bytes.data(), 1, in.bytes.size(), in.fp) : 0;
+    in.size = static_cast<std::size_t>(size);
+    in.data = block_for(in.size);
+    std::size_t got = in.size > 0 ? std::fread(in.data.get(), 1, in.size, in.fp) : 0;
     if (std::ferror(in.fp) != 0)
         framework::error_exit("Fatal error in fread():");
     // A file that shrank while it was read.
-    if (got < in.bytes.size())
+    if (got < in.size)
         framework::error_exit("Fatal error in fread(): Unexpected end of file");
 }
 
@@ -89,11 +124,25 @@ struct side {
     std::int64_t base;        // the rom base: file offset of ROM offset 0
     std::int64_t header_rom;  // ROM offset of the internal header; -1 without one
     framework::image_facts facts;
-    std::vector<report_rows> rows;  // of each report compared
+    const std::vector<compared> *reports;
+    // Each report compared as its CSV view, read back into rows on first
+    // use: a report whose text is the other image's has no differences,
+    // and most are never read back.
+    std::vector<std::string> csv;
+    mutable std::vector<std::unique_ptr<report_rows>> parsed;
 
     // The byte at a ROM offset, and whether the image has it.
     bool has(std::int64_t rom) const { return rom + base >= 0 && rom + base < size; }
     unsigned byte_at(std::int64_t rom) const { return has(rom) ? bytes[rom + base] : 0; }
+
+    const report_rows &rows(std::size_t r) const {
+        if (parsed[r] == nullptr) {
+            const compared &c = (*reports)[r];
+            parsed[r] = std::make_unique<report_rows>(cartridges::rows_from_csv(
+                cartridges::keys_of(*c.meta), csv[r], c.game != nullptr ? c.name : "the image's facts"));
+        }
+        return *parsed[r];
+    }
 };
 
 // Reads the facts and every report of the games of `opened` from the image
@@ -103,15 +152,22 @@ void read_side(side &s, const cartridges::opened &opened, const std::vector<comp
     s.base = framework::rom_base();
     std::int64_t at = 0;
     s.header_rom = framework::rom_header(&at) != nullptr ? at - s.base : -1;
-    s.rows.resize(reports.size());
-    s.rows[0] = cartridges::facts_rows(s.facts);
+    s.reports = &reports;
+    s.csv.assign(reports.size(), std::string());
+    s.parsed.resize(reports.size());
+    report *out = framework::report_into(s.csv[0]);
+    framework::write_image_facts(out, framework::view::csv, s.facts);
+    framework::report_end(out);
     for (const framework::game_data *g : opened.which->games) {
         if (!cartridges::is_read(opened, *g))
             continue;
         framework::game_run *run = g->start();
         for (std::size_t r = 1; r < reports.size(); ++r)
-            if (reports[r].game == g)
-                s.rows[r] = cartridges::rows_of(*g, run, reports[r].k);
+            if (reports[r].game == g) {
+                out = framework::report_into(s.csv[r]);
+                g->write(run, reports[r].k, out, framework::view::csv);
+                framework::report_end(out);
+            }
         g->finish(run);
     }
     framework::rom_close();
@@ -152,11 +208,11 @@ std::vector<std::string> row_key_names() {
 
 // For each report, where each of the fixed key columns is among its keys
 // (-1: the report has no such column).
-std::vector<int> key_places(const std::vector<std::string> &key_names, const report_rows &rows) {
+std::vector<int> key_places(const std::vector<std::string> &key_names, const std::vector<cartridges::report_key> &keys) {
     std::vector<int> at(key_names.size(), -1);
     for (std::size_t n = 0; n < key_names.size(); ++n)
-        for (std::size_t i = 0; i < rows.keys.size(); ++i)
-            if (rows.keys[i].column->row_key && !rows.keys[i].name && rows.keys[i].key == key_names[n])
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (keys[i].column->row_key && !keys[i].name && keys[i].key == key_names[n])
                 at[n] = static_cast<int>(i);
     return at;
 }
@@ -181,28 +237,45 @@ struct value_line {
 std::vector<value_line> differing_values(const std::vector<compared> &reports, const side &a, const side &b) {
     std::vector<value_line> lines;
     for (std::size_t r = 0; r < reports.size(); ++r) {
-        const report_rows &ra = a.rows[r];
-        const report_rows &rb = b.rows[r];
+        if (a.csv[r] == b.csv[r])
+            continue;
+        const report_rows &ra = a.rows(r);
+        const report_rows &rb = b.rows(r);
         auto whole_row = [&](const row_fields &row, change what) {
             for (std::size_t i = 0; i < ra.keys.size(); ++i)
                 if (!(ra.keys[i].column->row_key && !ra.keys[i].name))
                     lines.push_back({r, &row, i, what, what == change::added ? nullptr : &row[i],
                                      what == change::added ? &row[i] : nullptr});
         };
-        for (const row_fields &row : ra.rows) {
-            auto other = rb.by_key.find(cartridges::row_key_of(ra.keys, row));
-            if (other == rb.by_key.end()) {
+        // Rows of the same key are mostly at the same place in both.
+        auto same_key = [&](const row_fields &x, const row_fields &y) {
+            for (std::size_t i = 0; i < ra.keys.size(); ++i)
+                if (ra.keys[i].column->row_key && !ra.keys[i].name && x[i] != y[i])
+                    return false;
+            return true;
+        };
+        bool in_step = ra.rows.size() == rb.rows.size();
+        for (std::size_t n = 0; n < ra.rows.size(); ++n) {
+            const row_fields &row = ra.rows[n];
+            const row_fields *then = nullptr;
+            if (n < rb.rows.size() && same_key(row, rb.rows[n])) {
+                then = &rb.rows[n];
+            } else {
+                in_step = false;
+                auto other = rb.by_key.find(cartridges::row_key_of(ra.keys, row));
+                then = other != rb.by_key.end() ? &rb.rows[other->second] : nullptr;
+            }
+            if (then == nullptr) {
                 whole_row(row, change::removed);
                 continue;
             }
-            const row_fields &then = rb.rows[other->second];
             for (std::size_t i = 0; i < ra.keys.size(); ++i)
-                if (row[i] != then[i])
-                    lines.push_back({r, &row, i, change::changed, &row[i], &then[i]});
+                if (row[i] != (*then)[i])
+                    lines.push_back({r, &row, i, change::changed, &row[i], &(*then)[i]});
         }
-        for (const row_fields &row : rb.rows)
-            if (!ra.by_key.contains(cartridges::row_key_of(rb.keys, row)))
-                whole_row(row, change::added);
+        for (std::size_t n = 0; n < rb.rows.size() && !in_step; ++n)
+            if (!ra.by_key.contains(cartridges::row_key_of(rb.keys, rb.rows[n])))
+                whole_row(rb.rows[n], change::added);
     }
     return lines;
 }
@@ -243,31 +316,58 @@ struct owner {
     bool operator<(const owner &o) const { return tie() < o.tie(); }
 };
 
-// The bytes compared: ROM offsets from `low` (the first image's or the
-// other's first byte, a copier header included) up to `high`; mask[o -
-// low] holds the bits of ROM offset o that differ (all of them where only
-// one image has the byte).
+// The bytes that differ, by ROM offset, from the first image's or the
+// other's first byte (a copier header included) to the last byte of
+// either: each with the bits that differ (all of them where only one image
+// has the byte), in rising order.
 struct byte_changes {
-    std::int64_t low;
-    std::int64_t high;
+    std::vector<std::int64_t> at;
     std::vector<unsigned char> mask;
-    std::int64_t count;  // the bytes that differ
 
-    unsigned at(std::int64_t rom) const { return rom >= low && rom < high ? mask[rom - low] : 0; }
+    // The first change at or after ROM offset o.
+    std::size_t from(std::int64_t o) const {
+        return static_cast<std::size_t>(std::lower_bound(at.begin(), at.end(), o) - at.begin());
+    }
+    unsigned bits(std::int64_t o) const {
+        std::size_t i = from(o);
+        return i < at.size() && at[i] == o ? mask[i] : 0;
+    }
 };
 
 byte_changes compare_bytes(const side &a, const side &b) {
-    byte_changes c{};
-    c.low = std::min(-a.base, -b.base);
-    c.high = std::max(a.size - a.base, b.size - b.base);
-    if (c.high < c.low)
-        c.high = c.low;
-    c.mask.assign(static_cast<std::size_t>(c.high - c.low), 0);
-    for (std::int64_t o = c.low; o < c.high; ++o) {
-        unsigned m = a.has(o) && b.has(o) ? (a.byte_at(o) ^ b.byte_at(o)) : a.has(o) || b.has(o) ? 0xFFu : 0u;
-        c.mask[static_cast<std::size_t>(o - c.low)] = static_cast<unsigned char>(m);
-        c.count += m != 0 ? 1 : 0;
+    byte_changes c;
+    std::int64_t low = std::min(-a.base, -b.base);
+    std::int64_t high = std::max(a.size - a.base, b.size - b.base);
+    // Where both images have bytes, those that differ, found a block at a
+    // time; elsewhere every byte that one of them has.
+    std::int64_t both_low = std::max(-a.base, -b.base);
+    std::int64_t both_high = std::min(a.size - a.base, b.size - b.base);
+    auto only_one = [&](std::int64_t from, std::int64_t to) {
+        for (std::int64_t o = from; o < to; ++o)
+            if (a.has(o) || b.has(o)) {
+                c.at.push_back(o);
+                c.mask.push_back(0xFF);
+            }
+    };
+    if (both_low >= both_high) {
+        only_one(low, high);
+        return c;
     }
+    only_one(low, both_low);
+    constexpr std::int64_t block = 4096;
+    const unsigned char *pa = a.bytes + a.base;
+    const unsigned char *pb = b.bytes + b.base;
+    for (std::int64_t o = both_low; o < both_high; o += block) {
+        std::int64_t n = std::min(block, both_high - o);
+        if (std::memcmp(pa + o, pb + o, static_cast<std::size_t>(n)) == 0)
+            continue;
+        for (std::int64_t k = o; k < o + n; ++k)
+            if (pa[k] != pb[k]) {
+                c.at.push_back(k);
+                c.mask.push_back(static_cast<unsigned char>(pa[k] ^ pb[k]));
+            }
+    }
+    only_one(both_high, high);
     return c;
 }
 
@@ -310,7 +410,7 @@ void mark_run(const byte_changes &c, std::int64_t rom, int first_bit, int width,
         int in_byte = std::min(8 - bit % 8, first_bit + width - bit);
         std::int64_t o = rom + bit / 8;
         unsigned mask = ((1u << in_byte) - 1) << (bit % 8);
-        if ((c.at(o) & mask) != 0)
+        if ((c.bits(o) & mask) != 0)
             owned.emplace_back(o, who);
         bit += in_byte;
     }
@@ -326,8 +426,26 @@ void mark_records(const std::vector<compared> &reports, const side &s, const sid
         const framework::table_place *t = meta.table;
         if (t == nullptr)
             continue;
-        std::vector<std::vector<int>> rows = rows_by_record(s.rows[r], t->count);
+        // A report none of whose tables holds a differing byte is left as
+        // it is (a map region's extent is known from its rows alone).
+        bool touched = t->record_size == 0 || c.from(t->record(0)) != c.from(t->record(t->count - 1) + t->record_size);
+        for (const column_meta &col : meta.columns) {
+            const framework::stored_place *sp = col.stored;
+            if (sp == nullptr)
+                continue;
+            for (const framework::table_place *o :
+                 {sp->low.in, sp->high.in, sp->via != nullptr ? sp->via->table : nullptr})
+                touched = touched ||
+                          (o != nullptr && c.from(o->record(0)) != c.from(o->record(o->count - 1) + o->record_size));
+        }
+        if (!touched || t->count <= 0)
+            continue;
+        std::vector<std::vector<int>> rows = rows_by_record(s.rows(r), t->count);
         int ri = static_cast<int>(r);
+        bool remote = false;  // values that lie in tables of their own, or in other records
+        for (const column_meta &col : meta.columns)
+            remote = remote || (col.stored != nullptr && (col.stored->via != nullptr || col.stored->low.in != nullptr ||
+                                                          col.stored->high.in != nullptr));
         for (int k = 0; k < t->count; ++k) {
             const std::vector<int> &of = rows[static_cast<std::size_t>(k)];
             std::int64_t rec = t->record(k);
@@ -342,12 +460,13 @@ void mark_records(const std::vector<compared> &reports, const side &s, const sid
                     end = std::max(end, rec + (last + 7) / 8);
                 }
             owner in_record{place::record, ri, k, -1, -1};
-            for (std::int64_t o = rec; o < end; ++o)
-                if (c.at(o) != 0)
-                    owned.emplace_back(o, in_record);
+            for (std::size_t d = c.from(rec); d < c.at.size() && c.at[d] < end; ++d)
+                owned.emplace_back(c.at[d], in_record);
+            if (!remote && c.from(rec) == c.from(end))
+                continue;  // nothing of the record differs, and its values lie in it
 
-            for (std::size_t i = 0; i < s.rows[r].keys.size(); ++i) {
-                const cartridges::report_key &key = s.rows[r].keys[i];
+            for (std::size_t i = 0; i < s.rows(r).keys.size(); ++i) {
+                const cartridges::report_key &key = s.rows(r).keys[i];
                 const column_meta &col = *key.column;
                 const framework::stored_place *sp = col.stored;
                 if (sp == nullptr || key.name)
@@ -376,9 +495,9 @@ void mark_records(const std::vector<compared> &reports, const side &s, const sid
                     bool other = false;
                     if (&s != &first && row >= 0) {
                         // The same row of the first image, where it has one.
-                        auto same = first.rows[r].by_key.find(
-                            cartridges::row_key_of(s.rows[r].keys, s.rows[r].rows[static_cast<std::size_t>(row)]));
-                        other = same == first.rows[r].by_key.end();
+                        auto same = first.rows(r).by_key.find(
+                            cartridges::row_key_of(s.rows(r).keys, s.rows(r).rows[static_cast<std::size_t>(row)]));
+                        other = same == first.rows(r).by_key.end();
                         if (!other)
                             row = static_cast<int>(same->second);
                     }
@@ -405,9 +524,9 @@ void mark_records(const std::vector<compared> &reports, const side &s, const sid
                     continue;
                 for (int k = 0; k < o->count; ++k) {
                     owner in_entry{place::record, ri, o == own[2] ? -1 : k, -1, -1};
-                    for (std::int64_t b = o->record(k); b < o->record(k) + o->record_size; ++b)
-                        if (c.at(b) != 0)
-                            owned.emplace_back(b, in_entry);
+                    std::int64_t end = o->record(k) + o->record_size;
+                    for (std::size_t d = c.from(o->record(k)); d < c.at.size() && c.at[d] < end; ++d)
+                        owned.emplace_back(c.at[d], in_entry);
                 }
             }
         }
@@ -421,7 +540,7 @@ void mark_header(const side &s, const byte_changes &c, const report_rows &facts,
         return;
     for (std::int64_t b = 0; b < static_cast<std::int64_t>(framework::header_size); ++b) {
         std::int64_t o = s.header_rom + b;
-        if (c.at(o) == 0)
+        if (c.bits(o) == 0)
             continue;
         owner who{place::header, 0, -1, -1, -1};
         for (const framework::header_field &f : framework::header_fields)
@@ -449,9 +568,9 @@ std::vector<byte_line> byte_lines(const std::vector<compared> &reports, const si
     std::vector<std::pair<std::int64_t, owner>> owned;
     mark_records(reports, a, a, c, owned);
     mark_records(reports, b, a, c, owned);
-    mark_header(a, c, a.rows[0], owned);
+    mark_header(a, c, a.rows(0), owned);
     if (b.header_rom != a.header_rom)
-        mark_header(b, c, a.rows[0], owned);
+        mark_header(b, c, a.rows(0), owned);
     std::sort(owned.begin(), owned.end());
     owned.erase(std::unique(owned.begin(), owned.end()), owned.end());
 
@@ -486,14 +605,15 @@ std::vector<byte_line> byte_lines(const std::vector<compared> &reports, const si
         part.clear();
     };
     bool in_run = false;
-    for (std::int64_t o = c.low; o <= c.high; ++o) {
-        bool differs = o < c.high && c.at(o) != 0;
-        if (!differs) {
-            if (in_run)
-                close_part(o);
+    for (std::size_t d = 0; d <= c.at.size(); ++d) {
+        // A run ends where the next differing byte is not the next byte.
+        if (in_run && (d == c.at.size() || c.at[d] != c.at[d - 1] + 1)) {
+            close_part(c.at[d - 1] + 1);
             in_run = false;
-            continue;
         }
+        if (d == c.at.size())
+            break;
+        std::int64_t o = c.at[d];
         change what = a.has(o) && b.has(o) ? change::changed : a.has(o) ? change::removed : change::added;
         std::vector<owner> here = owners_of(o);
         if (!in_run) {
@@ -569,7 +689,7 @@ const row_fields *row_of(const results &res, const owner &w, const side *&from) 
     from = w.other ? res.b : res.a;
     if (w.row < 0 || w.report < 0)
         return nullptr;
-    const report_rows &rows = from->rows[static_cast<std::size_t>(w.report)];
+    const report_rows &rows = from->rows(static_cast<std::size_t>(w.report));
     return static_cast<std::size_t>(w.row) < rows.rows.size() ? &rows.rows[static_cast<std::size_t>(w.row)] : nullptr;
 }
 
@@ -579,7 +699,7 @@ void write_values_csv(report *out, const results &res, const std::string &facts_
         text(out, "," + k);
     text(out, ",change,key,heading,before,after\r\n");
     for (const value_line &l : res.values) {
-        const report_rows &rows = res.a->rows[l.report];
+        const report_rows &rows = res.a->rows(l.report);
         cartridges::csv_field(out, name_of(res, static_cast<int>(l.report), facts_name));
         for (const std::string &v : keys_shown(res, l.report, l.row, -1)) {
             text(out, ",");
@@ -630,7 +750,7 @@ void write_bytes_csv(report *out, const results &res, const std::string &facts_n
         }
         text(out, ",");
         if (l.who.key >= 0) {
-            const report_rows &rows = from->rows[r];
+            const report_rows &rows = from->rows(r);
             text(out, rows.keys[static_cast<std::size_t>(l.who.key)].key);
             text(out, ",");
             cartridges::csv_field(out, heading_of(rows, static_cast<std::size_t>(l.who.key)));
@@ -662,7 +782,7 @@ void write_json(report *out, const results &res, const std::string &facts_name) 
     report_text(out, ",\n\"values\": [");
     bool first = true;
     for (const value_line &l : res.values) {
-        const report_rows &rows = res.a->rows[l.report];
+        const report_rows &rows = res.a->rows(l.report);
         report_text(out, first ? "\n{\"report\": " : ",\n{\"report\": ");
         first = false;
         cartridges::json_string(out, name_of(res, static_cast<int>(l.report), facts_name));
@@ -706,7 +826,7 @@ void write_json(report *out, const results &res, const std::string &facts_name) 
                                     : std::vector<std::string>(res.key_names->size()));
         text(out, ", \"key\": ");
         if (l.who.key >= 0) {
-            const report_rows &rows = from->rows[r];
+            const report_rows &rows = from->rows(r);
             cartridges::json_string(out, rows.keys[static_cast<std::size_t>(l.who.key)].key);
             text(out, ", \"heading\": ");
             cartridges::json_string(out, heading_of(rows, static_cast<std::size_t>(l.who.key)));
@@ -790,44 +910,44 @@ int main(int argc, char **argv) {
     read_whole(other, second);
     // A patch of the first image gives the other.
     std::vector<unsigned char> patched;
-    const std::vector<unsigned char> *other_bytes = &second.bytes;
-    if (framework::patch_kind_of(second.bytes) != framework::patch_kind::none) {
+    std::span<const unsigned char> other_bytes = second.bytes();
+    if (framework::patch_kind_of(other_bytes) != framework::patch_kind::none) {
         framework::patch_error error;
-        if (!framework::apply_patch(first.bytes, second.bytes, patched, error))
+        if (!framework::apply_patch(first.bytes(), other_bytes, patched, error))
             framework::error_exit("Invalid patch file - %s: %s", other, error.message.c_str());
-        other_bytes = &patched;
+        other_bytes = patched;
     }
 
-    cartridges::opened a_open = cartridges::open_bytes(first.bytes.data(), first.bytes.size(), cl.choice);
+    cartridges::opened a_open = cartridges::open_bytes(first.data.get(), first.size, cl.choice);
     if (a_open.which == nullptr)
         framework::error_exit("No game's title in the ROM-Image file, choose the game with -6, -5, -3, -1 or -2 - %s",
                               src);
     std::vector<compared> reports = reports_of(a_open);
     std::string facts_name = cartridges::cartridge_stem(*a_open.which) + "image";
-    side a{first.bytes.data(), static_cast<std::int64_t>(first.bytes.size()), 0, -1, {}, {}};
+    side a{first.data.get(), static_cast<std::int64_t>(first.size), 0, -1, {}, nullptr, {}, {}};
     read_side(a, a_open, reports);
 
     // The other image is read as the same game: by the game chosen, or by
     // the first title found; one without a title as the first image's
     // game, one with another game's title not at all.
-    cartridges::opened b_open = cartridges::open_bytes(other_bytes->data(), other_bytes->size(), cl.choice);
+    cartridges::opened b_open = cartridges::open_bytes(other_bytes.data(), other_bytes.size(), cl.choice);
     if (b_open.which == nullptr) {
         char game = static_cast<char>('0' + a_open.which->games[0]->number);
-        b_open = cartridges::open_bytes(other_bytes->data(), other_bytes->size(), game);
+        b_open = cartridges::open_bytes(other_bytes.data(), other_bytes.size(), game);
     } else if (b_open.which != a_open.which) {
         framework::error_exit("Another game's title in the ROM-Image file - %s", other);
     }
     b_open.only = a_open.only;
-    side b{other_bytes->data(), static_cast<std::int64_t>(other_bytes->size()), 0, -1, {}, {}};
+    side b{other_bytes.data(), static_cast<std::int64_t>(other_bytes.size()), 0, -1, {}, nullptr, {}, {}};
     read_side(b, b_open, reports);
 
     std::vector<std::string> key_names = row_key_names();
     results res{&reports, &key_names, {}, &a, &b, {}, {}, 0};
-    for (const report_rows &rows : a.rows)
-        res.key_at.push_back(key_places(key_names, rows));
+    for (const compared &c : reports)
+        res.key_at.push_back(key_places(key_names, cartridges::keys_of(*c.meta)));
     res.values = differing_values(reports, a, b);
     byte_changes changes = compare_bytes(a, b);
-    res.bytes_differing = changes.count;
+    res.bytes_differing = static_cast<std::int64_t>(changes.at.size());
     res.bytes = byte_lines(reports, a, b, changes);
 
     std::string stem = cartridges::cartridge_stem(*a_open.which);
