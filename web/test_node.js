@@ -148,11 +148,12 @@ async function checkManifestAndData(page) {
     const facts = `vl${cartridge.choice}image.csv`;
     const all = runNative(manifest.exporter, (out) => ["-j", image, out], inputs);
     const csv = (g) => g.reports.map((r) => `${r}.csv`);
-    assert.deepStrictEqual(names(all.files), [...new Set([facts, ...cartridge.games.flatMap((g) => [...csv(g), `vl${g.game}.json`])])].sort());
+    const ofGame = (g) => [...csv(g), `vl${g.game}.datapackage.json`, `vl${g.game}.json`];
+    assert.deepStrictEqual(names(all.files), [...new Set([facts, ...cartridge.games.flatMap(ofGame)])].sort());
     for (const game of cartridge.games) {
       const run = runNative(manifest.exporter, (out) => [`-${game.game}`, "-j", image, out], inputs);
       assert.strictEqual(run.status, 0);
-      assert.deepStrictEqual(names(run.files), [facts, ...csv(game), `vl${game.game}.json`].sort(), `vlexport -${game.game}`);
+      assert.deepStrictEqual(names(run.files), [facts, ...ofGame(game)].sort(), `vlexport -${game.game}`);
       // A document holds the game's reports in the order written.
       const document = run.files.find((f) => f.name === `vl${game.game}.json`);
       assert.deepStrictEqual(Object.keys(JSON.parse(document.bytes)).concat(Object.keys(JSON.parse(document.bytes).reports)),
