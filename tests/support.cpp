@@ -258,7 +258,9 @@ run_result run(const std::vector<std::string> &argv, const std::string &cwd, con
     // Now and then (about once in some hundred starts from a test) wine
     // ends a program with status 1 before it has done anything: no output,
     // no file. The programs never fail without a message, so such a run is
-    // started again, at most twice, and said so in the test's output.
+    // started again, at most twice, and said so in the test's output
+    // (vldiff's status 1 without a message is its answer "the images
+    // differ": running it again gives the same answer and the same files).
     for (int again = 0; emulated && again < 2 && r.status == 1 && r.out.empty() && r.err.empty(); ++again) {
         std::fprintf(stderr, "note: %s ended with status 1 and no output under wine; started again\n",
                      argv[0].c_str());

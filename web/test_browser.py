@@ -94,7 +94,9 @@ FOUR_MIB_IMAGE = "vl6demo.smc"
 # Game 6's monster table: record k at 0x20154 + 42 k, its hit points a 16-bit
 # value at byte 36; the demo gives monster 5 8 + 5 * 37 = 193 (0xC1) of them.
 MONSTER_5_HP = 0x20154 + 42 * 5 + 36
-SITE_LIMIT = 2 * 1024 * 1024
+# Every program of the suite is a module of the site (vldiff's among them,
+# about 0.56 MiB), which stays within this.
+SITE_LIMIT = 3 * 1024 * 1024
 # The long run: the page answers this often while a dump is decoded, which is
 # doubled for that up to the longest dump.
 ANSWERS = 10
