@@ -71,7 +71,7 @@ def read_manifest(path):
         written = [r for g in cartridge["games"] for r in g["reports"]]
         REPORTS[choice] = [f"{r}.txt" for k, r in enumerate(written) if r not in written[k + 1:]]
         EXPORTS[choice] = [f"vl{choice}image.csv"] + [r.replace(".txt", ".csv") for r in REPORTS[choice]] + \
-            [f"vl{g['game']}.json" for g in cartridge["games"]]
+            [f"vl{g['game']}{kind}" for g in cartridge["games"] for kind in (".datapackage.json", ".json")]
         for game in cartridge["games"]:
             for report in game["reports"]:
                 JSON_OF[report] = f"vl{game['game']}.json"
