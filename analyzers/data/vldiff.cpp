@@ -424,7 +424,7 @@ void mark_records(const std::vector<compared> &reports, const side &s, const sid
     for (std::size_t r = 1; r < reports.size(); ++r) {
         const report_meta &meta = *reports[r].meta;
         const framework::table_place *t = meta.table;
-        if (t == nullptr)
+        if (t == nullptr || t->count <= 0)
             continue;
         // A report none of whose tables holds a differing byte is left as
         // it is (a map region's extent is known from its rows alone).
@@ -435,10 +435,10 @@ void mark_records(const std::vector<compared> &reports, const side &s, const sid
                 continue;
             for (const framework::table_place *o :
                  {sp->low.in, sp->high.in, sp->via != nullptr ? sp->via->table : nullptr})
-                touched = touched ||
-                          (o != nullptr && c.from(o->record(0)) != c.from(o->record(o->count - 1) + o->record_size));
+                touched = touched || (o != nullptr && o->count > 0 &&
+                                      c.from(o->record(0)) != c.from(o->record(o->count - 1) + o->record_size));
         }
-        if (!touched || t->count <= 0)
+        if (!touched)
             continue;
         std::vector<std::vector<int>> rows = rows_by_record(s.rows(r), t->count);
         int ri = static_cast<int>(r);
