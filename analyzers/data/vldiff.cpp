@@ -309,9 +309,12 @@ struct owner {
     int record;  // the record's number; -1: none
     int row;     // the row of the report whose keys the line shows; -1: none
     int key;     // the field; -1: none
+    int slot = -1;       // the slot of the record's block (0 for a table's record)
     bool other = false;  // the row is the other image's (the first has none of its key)
 
-    auto tie() const { return std::tuple(static_cast<int>(where), report, record, other, row, key); }
+    // An owner is its place, report, record, slot and field; its row is
+    // found from those once its lines are known.
+    auto tie() const { return std::tuple(static_cast<int>(where), report, record, slot, key); }
     bool operator==(const owner &o) const { return tie() == o.tie(); }
     bool operator<(const owner &o) const { return tie() < o.tie(); }
 };
@@ -394,6 +397,32 @@ std::vector<std::vector<int>> rows_by_record(const report_rows &rows, int count)
     return by;
 }
 
+// The rows of each record of a report's CSV view, counted from its text
+// (the record's number leads each row) without reading it back.
+std::vector<int> rows_per_record(const std::string &csv, int count) {
+    std::vector<int> rows(static_cast<std::size_t>(count > 0 ? count : 0), 0);
+    std::size_t i = csv.find('\n');
+    while (i != std::string::npos && i + 1 < csv.size()) {
+        ++i;
+        long no = 0;
+        bool digits = false;
+        while (i < csv.size() && csv[i] >= '0' && csv[i] <= '9') {
+            no = no * 10 + (csv[i++] - '0');
+            digits = true;
+            if (no > count)
+                break;
+        }
+        if (digits && no < count)
+            ++rows[static_cast<std::size_t>(no)];
+        // To the end of the row: a line end outside quotes.
+        bool quoted = false;
+        for (; i < csv.size() && (quoted || csv[i] != '\n'); ++i)
+            if (csv[i] == '"')
+                quoted = !quoted;
+    }
+    return rows;
+}
+
 // The bits of a run, from the bytes of an image at a ROM offset.
 std::uint32_t bits_at(const side &s, std::int64_t rom, framework::bits run, int extra) {
     int first = run.first_bit() + extra;
@@ -419,7 +448,7 @@ void mark_run(const byte_changes &c, std::int64_t rom, int first_bit, int width,
 // The owners of the differing bytes that lie in the reports' records, as
 // the image s places them (which record a value lies in, and whether it
 // is stored at all, can depend on the record's other bits).
-void mark_records(const std::vector<compared> &reports, const side &s, const side &first, const byte_changes &c,
+void mark_records(const std::vector<compared> &reports, const side &s, const byte_changes &c,
                   std::vector<std::pair<std::int64_t, owner>> &owned) {
     for (std::size_t r = 1; r < reports.size(); ++r) {
         const report_meta &meta = *reports[r].meta;
@@ -440,21 +469,22 @@ void mark_records(const std::vector<compared> &reports, const side &s, const sid
         }
         if (!touched)
             continue;
-        std::vector<std::vector<int>> rows = rows_by_record(s.rows(r), t->count);
+        std::vector<int> rows = rows_per_record(s.csv[r], t->count);
+        std::vector<cartridges::report_key> keys = cartridges::keys_of(meta);
         int ri = static_cast<int>(r);
         bool remote = false;  // values that lie in tables of their own, or in other records
         for (const column_meta &col : meta.columns)
             remote = remote || (col.stored != nullptr && (col.stored->via != nullptr || col.stored->low.in != nullptr ||
                                                           col.stored->high.in != nullptr));
         for (int k = 0; k < t->count; ++k) {
-            const std::vector<int> &of = rows[static_cast<std::size_t>(k)];
+            int of = rows[static_cast<std::size_t>(k)];
             std::int64_t rec = t->record(k);
             // The record's own bytes: those of its size, or (a map region)
             // those its values take.
             std::int64_t end = rec + t->record_size;
             for (const column_meta &col : meta.columns)
                 if (col.stored != nullptr && col.stored->via == nullptr && col.stored->low.in == nullptr) {
-                    int slots = col.slot ? static_cast<int>(of.size()) : 1;
+                    int slots = col.slot ? of : 1;
                     int last = col.stored->low.first_bit() + (slots - 1) * col.stored->slot_bits +
                                col.stored->low.width;
                     end = std::max(end, rec + (last + 7) / 8);
@@ -465,8 +495,8 @@ void mark_records(const std::vector<compared> &reports, const side &s, const sid
             if (!remote && c.from(rec) == c.from(end))
                 continue;  // nothing of the record differs, and its values lie in it
 
-            for (std::size_t i = 0; i < s.rows(r).keys.size(); ++i) {
-                const cartridges::report_key &key = s.rows(r).keys[i];
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                const cartridges::report_key &key = keys[i];
                 const column_meta &col = *key.column;
                 const framework::stored_place *sp = col.stored;
                 if (sp == nullptr || key.name)
@@ -476,7 +506,7 @@ void mark_records(const std::vector<compared> &reports, const side &s, const sid
                     fixed = fixed || f.record == k;
                 if (fixed)
                     continue;
-                int slots = col.slot ? static_cast<int>(of.size()) : 1;
+                int slots = col.slot ? of : 1;
                 for (int q = 0; q < slots; ++q) {
                     if (col.condition != nullptr) {
                         std::int64_t held = bits_at(s, rec, col.condition->low, q * col.condition->slot_bits);
@@ -491,17 +521,7 @@ void mark_records(const std::vector<compared> &reports, const side &s, const sid
                             continue;
                         base = sp->via->table->record(static_cast<int>(index));
                     }
-                    int row = q < static_cast<int>(of.size()) ? of[static_cast<std::size_t>(q)] : -1;
-                    bool other = false;
-                    if (&s != &first && row >= 0) {
-                        // The same row of the first image, where it has one.
-                        auto same = first.rows(r).by_key.find(
-                            cartridges::row_key_of(s.rows(r).keys, s.rows(r).rows[static_cast<std::size_t>(row)]));
-                        other = same == first.rows(r).by_key.end();
-                        if (!other)
-                            row = static_cast<int>(same->second);
-                    }
-                    owner who{place::field, ri, k, row, static_cast<int>(i), other};
+                    owner who{place::field, ri, k, -1, static_cast<int>(i), q};
                     std::int64_t low_at = sp->low.in != nullptr ? sp->low.in->record(k) : base;
                     mark_run(c, low_at, sp->low.first_bit() + q * sp->slot_bits, sp->low.width, who, owned);
                     if (sp->high.width > 0) {
@@ -566,8 +586,8 @@ struct byte_line {
 std::vector<byte_line> byte_lines(const std::vector<compared> &reports, const side &a, const side &b,
                                   const byte_changes &c) {
     std::vector<std::pair<std::int64_t, owner>> owned;
-    mark_records(reports, a, a, c, owned);
-    mark_records(reports, b, a, c, owned);
+    mark_records(reports, a, c, owned);
+    mark_records(reports, b, c, owned);
     mark_header(a, c, a.rows(0), owned);
     if (b.header_rom != a.header_rom)
         mark_header(b, c, a.rows(0), owned);
@@ -627,6 +647,34 @@ std::vector<byte_line> byte_lines(const std::vector<compared> &reports, const si
         part = std::move(here);
         part_start = o;
         part_change = what;
+    }
+
+    // The row of each field's line: its record's and slot's in the first
+    // image, or else in the other (and then the first's row of the same
+    // key, where it has one).
+    std::vector<std::vector<std::vector<int>>> in_a(reports.size()), in_b(reports.size());
+    for (byte_line &l : lines) {
+        owner &w = l.who;
+        if (w.where != place::field || w.report <= 0 || w.record < 0)
+            continue;
+        std::size_t r = static_cast<std::size_t>(w.report);
+        int count = reports[r].meta->table->count;
+        auto row_in = [&](const side &s, std::vector<std::vector<int>> &by) {
+            if (by.empty())
+                by = rows_by_record(s.rows(r), count);
+            const std::vector<int> &of = by[static_cast<std::size_t>(w.record)];
+            return w.slot < static_cast<int>(of.size()) ? of[static_cast<std::size_t>(w.slot)] : -1;
+        };
+        w.row = row_in(a, in_a[r]);
+        if (w.row >= 0)
+            continue;
+        int other_row = row_in(b, in_b[r]);
+        if (other_row < 0)
+            continue;
+        auto same = a.rows(r).by_key.find(
+            cartridges::row_key_of(b.rows(r).keys, b.rows(r).rows[static_cast<std::size_t>(other_row)]));
+        w.other = same == a.rows(r).by_key.end();
+        w.row = w.other ? other_row : static_cast<int>(same->second);
     }
     return lines;
 }
