@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 #include <fstream>
+#include <map>
+#include <set>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -234,4 +236,34 @@ TEST(GameData, EveryRowIsKnownByItsKey) {
         }
         framework::rom_close();
     }
+}
+
+// Every column of every report takes at least two values over the demo
+// images (with a copier header and the header at 0x7FC0 too): a column
+// whose values the image builder never varies would let any fault in its
+// place, its coding or its format pass every test, so it fails here,
+// naming the builder as what to teach.
+TEST(GameData, EveryColumnTakesTwoValuesOverTheImagesTheTestsMake) {
+    std::map<std::string, std::map<std::string, std::set<std::string>>> seen;  // report -> key -> values
+    for (const romgen::demo &d : romgen::demos)
+        for (romgen::header_at where : {romgen::header_at::ffc0, romgen::header_at::x7fc0}) {
+            romgen::bytes image = d.image(where);
+            cartridges::opened o = cartridges::open_bytes(image.data(), image.size(), 0);
+            ASSERT_NE(o.which, nullptr) << d.game;
+            for (const framework::game_data *g : o.which->games) {
+                framework::game_run *run = g->start();
+                for (std::size_t k = 0; k < g->reports.size(); ++k) {
+                    cartridges::report_rows rows = cartridges::rows_of(*g, run, k);
+                    for (const cartridges::row_fields &row : rows.rows)
+                        for (std::size_t i = 0; i < rows.keys.size(); ++i)
+                            seen[g->reports[k].name][rows.keys[i].key].insert(row[i]);
+                }
+                g->finish(run);
+            }
+            framework::rom_close();
+        }
+    for (const auto &[report, keys] : seen)
+        for (const auto &[key, values] : keys)
+            EXPECT_GE(values.size(), 2u) << report << " " << key << " is always \"" << *values.begin()
+                                         << "\" in the images the tests make: teach tools/romgen to vary it";
 }
