@@ -206,8 +206,9 @@ void write_views(report *out, view v, Names &names, const Record *records, int c
 // A report's writer (report_entry) among the views Vs: description D over
 // the records of the member Table of a run's tables, which lie at Place
 // in the image (and are as many as the table there has).
-template <views Vs, const auto &D, auto Table, const table_place *Place>
+template <views Vs, const auto &D, auto Table, const table_place &Where>
 struct records_writer {
+    static constexpr const table_place *Place = &Where;
     template <typename Names, typename Tables>
     static void write(report *out, view v, Names &names, const Tables &tables) {
         write_views<Vs, D>(out, v, names, tables.*Table, Place->count, &meta());

@@ -93,6 +93,14 @@ name_place list_string_place(const string_list &list, int number) {
     return {at, length};
 }
 
+name_place indexed_name_place(const string_list &list, std::span<const indexed_names> kinds, const void *lookup,
+                              int record) {
+    for (const indexed_names &k : kinds)
+        if (k.lookup == lookup)
+            return list_string_place(list, indexed_name(*k.index, record));
+    return {-1, 0};
+}
+
 int indexed_name(name_index &index, int number) {
     if (number < 0 || number >= index.count)
         return -1;

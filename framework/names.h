@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace framework {
 
@@ -77,6 +78,18 @@ struct name_index {
 // The string number in record number's name field; -1 for a number outside
 // the table.
 int indexed_name(name_index &index, int number);
+
+// A kind of record name in a game whose records hold the number of a
+// system string: the lookup that gives it (its tag) and the name index of
+// its records.
+struct indexed_names {
+    const void *lookup;
+    name_index *index;
+};
+// Where the name of record number lies: the string that its name index
+// holds, of the kind whose lookup is `lookup` (nowhere for another).
+name_place indexed_name_place(const string_list &list, std::span<const indexed_names> kinds, const void *lookup,
+                              int record);
 
 // The name of record number of a table whose records hold the number of a
 // system string: that string of the list, the empty text for a number

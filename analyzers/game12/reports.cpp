@@ -12,7 +12,6 @@
 #include "framework/export.h"
 #include "framework/sjis.h"
 
-#include <cstdlib>
 
 namespace game12 {
 
@@ -124,7 +123,7 @@ constexpr framework::description<names, encounter_group> game2_monenc{sub_party_
 using map_report = framework::map_report<names, map_side, map_regions, empty_cell, map_offset>;
 
 template <framework::views V, const auto &D, const framework::table_place &Place>
-using monsters = framework::records_writer<V, D, &tables::monsters, &Place>;
+using monsters = framework::records_writer<V, D, &tables::monsters, Place>;
 
 // The groups of a game, as many as were read.
 template <framework::views V, const auto &D, const framework::table_place &Place>
@@ -166,19 +165,14 @@ const std::span<const framework::report_entry<names, tables>> game2_reports = ga
 const std::span<const framework::report_entry<names, tables>> game1_data_reports = game1_list<framework::views::data>;
 const std::span<const framework::report_entry<names, tables>> game2_data_reports = game2_list<framework::views::data>;
 
-tables read_tables(const game_info &game) {
-    tables t{};
-    t.monsters = read_monsters(game);
-    t.groups = read_encounter_groups(game);
-    t.map = read_encounter_map();
-    return t;
-}
+// The tables in the order the drivers read them.
+using table_list = framework::table_list<tables, framework::table_reader<&tables::monsters, read_monsters>,
+                                         framework::table_reader<&tables::groups, read_encounter_groups>,
+                                         framework::table_reader<&tables::map, read_encounter_map>>;
 
-void free_tables(tables &t) {
-    std::free(t.monsters);
-    std::free(t.groups);
-    std::free(t.map);
-}
+tables read_tables(const game_info &game) { return table_list::read_all(game); }
+
+void free_tables(tables &t) { table_list::free_all(t); }
 
 namespace {
 tables game1_tables() { return read_tables(game1); }
