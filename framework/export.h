@@ -72,7 +72,7 @@ template <view V, const auto &D, bool Slot, std::size_t I, typename Names, typen
 inline void write_cell(report *out, Names &names, const Record *r, int k, int s) {
     constexpr auto c = text_detail::column_at<D, Slot, I>;
     before_cell<V>(out, c.key, false, !Slot && I == 0);
-    if constexpr (c.kind == column_kind::text) {
+    if constexpr (c.kind == column_kind::label) {
         text_cell<V>(out, r != nullptr ? c.text(names, *r, k, s) : nullptr);
     } else {
         std::int64_t number = r != nullptr ? c.number(names, *r, k, s) : absent;

@@ -104,12 +104,12 @@ const char *title_of(no_names &, const image_facts &f, int, int) {
 // A fact of the header or the contents, under its key and heading.
 template <auto Member>
 consteval facts_column fact(const char *key, const char *heading) {
-    return facts_column::value(key, "", "", field<Member>).titled(heading);
+    return facts_column::value(key, "", "", field<Member>).headed(heading);
 }
 
 constexpr facts_column facts_columns[] = {
     fact<&image_facts::image_size>("image_size", u8"イメージの大きさ"_sj),
-    facts_column::label("title", "", "", title_of).titled(u8"タイトル"_sj),
+    facts_column::label("title", "", "", title_of).headed(u8"タイトル"_sj),
     fact<&image_facts::header_offset>("header_offset", u8"ヘッダの位置"_sj),
     fact<&image_facts::copier_header>("copier_header", u8"コピアヘッダ"_sj),
     fact<&image_facts::map_mode>("map_mode", u8"マップモード"_sj),

@@ -1,4 +1,4 @@
-// Names: decoded game text kept as Shift-JIS in fixed slots.
+// Names: decoded game text kept as Shift-JIS in fixed rooms of name_size bytes.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +8,7 @@
 namespace framework {
 
 // Slot of a name-string table: at most 255 bytes of text and a zero byte.
-constexpr std::size_t name_slot_size = 256;
+constexpr std::size_t name_size = 256;
 
 // Length of the longest start of text (length bytes) that holds only whole
 // Shift-JIS characters and is at most limit bytes long. A lead byte
@@ -40,7 +40,7 @@ char *decode_codes(char *out, std::size_t capacity, const unsigned char *codes, 
 
 // A game's list of system strings: runs of game codes, each ended by a
 // terminator code, numbered from 0 in ROM order. Decoded through the
-// character table into the slots on the first lookup. A run of more than
+// character table into the texts on the first lookup. A run of more than
 // 256 codes keeps its first 256; the rest of it is skipped up to its
 // terminator, so the strings after it keep their numbers. The list lies
 // in the cartridge: one that has not ended by the end of the largest
@@ -51,7 +51,7 @@ struct string_list {
     unsigned char terminator;
     int count;
     const char *const (*table)[256];
-    char (*slots)[name_slot_size];  // count slots
+    char (*texts)[name_size];  // count names
     bool loaded;
 };
 

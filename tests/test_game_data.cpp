@@ -136,7 +136,7 @@ TEST(GameData, EveryNameLiesWhereItsPlaceSaysAndIsWrittenBack) {
                             continue;
                         }
                         auto *stored = image.data() + framework::rom_base() + place.offset;
-                        char decoded[framework::name_slot_size] = {};
+                        char decoded[framework::name_size] = {};
                         g->decode_name(decoded, sizeof decoded, stored, static_cast<std::size_t>(place.length));
                         EXPECT_EQ(std::string(decoded), name);
                         unsigned char codes[512];
@@ -145,7 +145,7 @@ TEST(GameData, EveryNameLiesWhereItsPlaceSaysAndIsWrittenBack) {
                         ASSERT_EQ(g->encode_name(name.data(), name.size(), stored, static_cast<std::size_t>(place.length),
                                                  codes, static_cast<std::size_t>(place.length), &count, &at),
                                   framework::name_fit::fits);
-                        char again[framework::name_slot_size] = {};
+                        char again[framework::name_size] = {};
                         g->decode_name(again, sizeof again, codes, count);
                         EXPECT_EQ(std::string(again), name);
                         ++names_checked;
@@ -262,6 +262,12 @@ TEST(GameData, EveryColumnTakesTwoValuesOverTheImagesTheTestsMake) {
             }
             framework::rom_close();
         }
+    // Every game has a demo image: its reports are among those seen.
+    for (const cartridges::cartridge &c : cartridges::all)
+        for (const framework::game_data *g : c.games)
+            for (const framework::report_info &r : g->reports)
+                EXPECT_TRUE(seen.contains(r.name)) << r.name << ": no demo image of game " << g->number
+                                                   << " (tools/romgen/demos.h)";
     for (const auto &[report, keys] : seen)
         for (const auto &[key, values] : keys)
             EXPECT_GE(values.size(), 2u) << report << " " << key << " is always \"" << *values.begin()

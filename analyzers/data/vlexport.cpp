@@ -92,7 +92,7 @@ int main(int argc, char **argv) {
     char src[framework::path_size];
     char dst[framework::path_size];
     framework::command_line cl =
-        framework::scan_analyzer_options(argc, argv, "VELMORANTIS ROM-image exporter", "12356", "j", help_lines,
+        framework::scan_analyzer_options(argc, argv, "VELMORANTIS ROM-image exporter", cartridges::choices(), "j", help_lines,
                                          static_cast<int>(std::size(help_lines)), src, dst);
     bool json = (cl.switches & 1) != 0;
 

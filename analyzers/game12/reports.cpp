@@ -103,10 +103,10 @@ consteval group_column sub_party_member(const char *key, const char *format) {
 constexpr group_column sub_party_fields[] = {
     group_block::fields[0],
     group_block::fields[1].stored_at(level_place<game2>),
-    sub_party_member<0>("sub_party_1", u8"サブパーティ: %-14s"_sj).titled(u8"サブパーティ1"_sj),
-    sub_party_member<1>("sub_party_2", ", %-14s").titled(u8"サブパーティ2"_sj),
-    sub_party_member<2>("sub_party_3", ", %-14s").titled(u8"サブパーティ3"_sj),
-    sub_party_member<3>("sub_party_4", ", %-14s\n").titled(u8"サブパーティ4"_sj),
+    sub_party_member<0>("sub_party_1", u8"サブパーティ: %-14s"_sj).headed(u8"サブパーティ1"_sj),
+    sub_party_member<1>("sub_party_2", ", %-14s").headed(u8"サブパーティ2"_sj),
+    sub_party_member<2>("sub_party_3", ", %-14s").headed(u8"サブパーティ3"_sj),
+    sub_party_member<3>("sub_party_4", ", %-14s\n").headed(u8"サブパーティ4"_sj),
 };
 // A game's groups have five or six slots.
 int group_slots(names &n, const encounter_group &, int) { return n.game->group_slots; }

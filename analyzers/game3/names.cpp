@@ -3,7 +3,7 @@
 // The game keeps no name lists of its own: monster, item and spell records
 // hold the number of a string in one list of short texts, each a run of game
 // codes ended by 0xAC. The list is decoded once, on the first lookup, into
-// 256-byte slots of the run's names; so is the name field of each kind of
+// 256-byte texts of the run's names; so is the name field of each kind of
 // record.
 #include "game3.h"
 

@@ -70,10 +70,10 @@ constexpr monster_column monact_fields[] = {
     action_count::count,
     action_count::count_label,
     monster_column::value("action_type", "", u8"行動タイプ: %d"_sj, field<&monster::action_type>)
-        .titled(u8"行動タイプ"_sj),
+        .headed(u8"行動タイプ"_sj),
     monster_column::label("action_type_label", "", " (%s)\n",
                           [](names &, const monster &m, int, int) { return action_type_label(m.action_type); })
-        .titled(u8"行動タイプ"_sj),
+        .headed(u8"行動タイプ"_sj),
 };
 constexpr framework::description<names, monster> monact{monact_fields, actions::columns, actions::count};
 

@@ -3,7 +3,7 @@
 // All short texts of the game (monster, item, character and spell names,
 // labels) are one list of strings in the ROM, each a run of game codes ended
 // by 0xAC. Records that have a name hold the number of its string. The whole
-// list is decoded on the first lookup, into 256-byte slots.
+// list is decoded on the first lookup, into 256-byte texts.
 #include "game6.h"
 
 #include "framework/cli.h"

@@ -146,14 +146,14 @@ constexpr framework::description<names, party_character> chrequip{chrequip_colum
 using levelup_column = framework::column<names, levelup_block>;
 
 constexpr levelup_column chrlvup_fields[] = {
-    levelup_column::value("no", "", "[No.%03d(%02X): ", record_number).titled("No.").keyed(),
+    levelup_column::value("no", "", "[No.%03d(%02X): ", record_number).headed("No.").keyed(),
     levelup_column::reference(
         "character", "", "%s",
         [](names &, const levelup_block &, int n, int) -> std::int64_t { return levelup_characters[n]; },
         name_of<character_name>)
-        .titled(u8"名前"_sj)
+        .headed(u8"名前"_sj)
         .refers_to("vl6chrregist"),
-    levelup_column::label("label", "", "(%s)]\n", record_name<levelup_label>).titled(u8"ラベル"_sj),
+    levelup_column::label("label", "", "(%s)]\n", record_name<levelup_label>).headed(u8"ラベル"_sj),
 };
 
 template <int stat>
