@@ -336,7 +336,7 @@ void json_columns(report *out, const report_meta &meta) {
             json_key(out, "heading", false, false);
             json_text(out, c.heading);
             json_key(out, "type", false, false);
-            report_text(out, c.kind != column_kind::text && name == 0 ? "\"number\"" : "\"text\"");
+            report_text(out, c.kind != column_kind::label && name == 0 ? "\"number\"" : "\"text\"");
             if (name == 0 && c.refers != nullptr) {
                 json_key(out, "refers", false, false);
                 json_text(out, c.refers);

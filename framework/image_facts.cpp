@@ -115,12 +115,12 @@ const char *flag(std::int64_t v) { return v != 0 ? "1" : "0"; }
 // A fact of the header or the contents, under its key and heading.
 template <auto Member>
 consteval facts_column fact(const char *key, const char *heading) {
-    return facts_column::value(key, "", "", field<Member>).titled(heading);
+    return facts_column::value(key, "", "", field<Member>).headed(heading);
 }
 
 constexpr facts_column facts_columns[] = {
     fact<&image_facts::image_size>("image_size", u8"イメージの大きさ"_sj),
-    facts_column::label("title", "", "", title_of).titled(u8"タイトル"_sj),
+    facts_column::label("title", "", "", title_of).headed(u8"タイトル"_sj),
     fact<&image_facts::header_offset>("header_offset", u8"ヘッダの位置"_sj),
     fact<&image_facts::copier_header>("copier_header", u8"コピアヘッダ"_sj),
     fact<&image_facts::map_mode>("map_mode", u8"マップモード"_sj),
@@ -129,7 +129,7 @@ constexpr facts_column facts_columns[] = {
     fact<&image_facts::complement>("complement", u8"チェックサム補数"_sj),
     fact<&image_facts::checksum_computed>("checksum_computed", u8"チェックサム(計算)"_sj),
     facts_column::marked("checksum_ok", "", "", field<&image_facts::checksum_ok>, flag)
-        .titled(u8"チェックサム一致"_sj),
+        .headed(u8"チェックサム一致"_sj),
 };
 constexpr description<no_names, image_facts> facts_report{facts_columns};
 static_assert(description_rules::keeps_the_rules(facts_report));

@@ -61,7 +61,7 @@ struct heading_text {
 template <typename Names, typename Record>
 constexpr heading_text heading(const column<Names, Record> &c) {
     heading_text h{};
-    const char *from = c.title[0] != '\0' ? c.title : c.header;
+    const char *from = c.heading[0] != '\0' ? c.heading : c.header;
     while (*from == ' ')
         ++from;
     std::size_t n = 0;

@@ -84,7 +84,7 @@ std::vector<field_info> fields_of(const report_meta &meta) {
     for (const report_key &k : keys_of(meta)) {
         const column_meta &c = *k.column;
         field_info f{k, field_type::integer, utf8_of_sjis(c.heading), false, 0, 0};
-        if (c.kind == column_kind::text || k.name)
+        if (c.kind == column_kind::label || k.name)
             f.type = field_type::string;
         else if (c.kind == column_kind::marked)
             f.type = field_type::boolean;

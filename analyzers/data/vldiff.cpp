@@ -713,7 +713,7 @@ std::string heading_of(const report_rows &rows, std::size_t key) {
 }
 
 cartridges::field_type type_of(const cartridges::report_key &k) {
-    if (k.name || k.column->kind == framework::column_kind::text)
+    if (k.name || k.column->kind == framework::column_kind::label)
         return cartridges::field_type::string;
     return k.column->kind == framework::column_kind::marked ? cartridges::field_type::boolean
                                                             : cartridges::field_type::integer;
@@ -919,7 +919,7 @@ int main(int argc, char **argv) {
     char src[framework::path_size];
     char other[framework::path_size];
     char dst[framework::path_size];
-    framework::command_line cl = framework::scan_command_line(argc, argv, "12356", "j", src, other, false);
+    framework::command_line cl = framework::scan_command_line(argc, argv, cartridges::choices(), "j", src, other, false);
     std::memset(dst, 0, sizeof dst);
     {
         std::memset(src, 0, sizeof src);

@@ -103,7 +103,8 @@ int main(int argc, char **argv) {
     char src[framework::path_size];
     char dst[framework::path_size];
     framework::command_line cl =
-        framework::scan_analyzer_options(argc, argv, "VELMORANTIS ROM-image exporter", "12356", "js", help_lines,
+        framework::scan_analyzer_options(argc, argv, "VELMORANTIS ROM-image exporter", cartridges::choices(), "js",
+                                         help_lines,
                                          static_cast<int>(std::size(help_lines)), src, dst);
     bool json = (cl.switches & 1) != 0;
     bool sql = (cl.switches & 2) != 0;
