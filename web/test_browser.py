@@ -95,7 +95,7 @@ FOUR_MIB_IMAGE = "vl6demo.smc"
 # value at byte 36; the demo gives monster 5 8 + 5 * 37 = 193 (0xC1) of them.
 MONSTER_5_HP = 0x20154 + 42 * 5 + 36
 # Every program of the suite is a module of the site (vldiff's among them,
-# about 0.56 MiB), which stays within this.
+# about 0.55 MiB), which stays within this.
 SITE_LIMIT = 3 * 1024 * 1024
 # The long run: the page answers this often while a dump is decoded, which is
 # doubled for that up to the longest dump.
