@@ -359,3 +359,6 @@ export function text(key, ...values) {
 }
 
 export const gameWords = (choice) => gameWordsOf[current](choice);
+
+// The keys of a language's texts, for the tests.
+export const textKeys = (wanted) => Object.keys(texts[wanted]);
