@@ -296,7 +296,7 @@ async function analyse() {
   renderImage();
   if (refused) {
     for (const id of ["analysis", "report", "maps", "changes"]) $(id).hidden = true;
-    setStatus("idle", () => text("failedRun", image.name, refused()));
+    setStatus("idle", () => `${image.name}: ${refused()}`);
     return;
   }
   if (!cartridge) {
@@ -396,8 +396,8 @@ function renderImage() {
     $("messages").hidden = !a.textOutput;
     $("messages-intro").hidden = !a.textOutput;
     // The exporter's messages where they tell more than the analysers'.
-    const withoutProgram = (output) => output.replace(/^[^:\n]*: /gm, "");
-    $("export-messages").textContent = withoutProgram(a.dataOutput) !== withoutProgram(a.textOutput) ? a.dataOutput : "";
+    const withoutProgram = (output) => (output || "").replace(/^[^:\n]*: /gm, "");
+    $("export-messages").textContent = withoutProgram(a.dataOutput) !== withoutProgram(a.textOutput) ? a.dataOutput || "" : "";
     $("export-messages").hidden = $("export-messages").textContent === "";
   } else {
     $("messages").textContent = "";

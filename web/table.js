@@ -309,6 +309,7 @@ export function drawTable(box, state, shown, options) {
     const rows = document.createDocumentFragment();
     for (const r of shown) rows.append(drawRow(r));
     body.append(rows);
+    tabStop();
   } else {
     body.append(drawRow(shown[0]));
     rowHeight = body.firstChild.getBoundingClientRect().height || 24;
@@ -324,24 +325,43 @@ export function drawTable(box, state, shown, options) {
     const top = spacer();
     const bottom = spacer();
     let drawn = [-1, -1];
+    // The rows drawn, by their place among the rows shown: a row still in
+    // view stays as it is (a cell keeps its focus, a pointer its target).
+    const drawnRows = new Map();
+    body.replaceChildren(top, bottom);
     const draw = () => {
       const margin = 30;
       const first = Math.max(0, Math.floor(box.scrollTop / rowHeight) - margin);
       const last = Math.min(shown.length, Math.ceil((box.scrollTop + box.clientHeight) / rowHeight) + margin);
       if (first === drawn[0] && last === drawn[1]) return;
-      // The cell that has the focus keeps it when it is drawn again.
-      const focused = document.activeElement && body.contains(document.activeElement) ? cellOf(document.activeElement) : null;
       drawn = [first, last];
-      const rows = document.createDocumentFragment();
-      rows.append(top);
-      for (let k = first; k < last; ++k) rows.append(drawRow(shown[k]));
-      rows.append(bottom);
+      for (const [k, tr] of drawnRows) {
+        if (k < first || k >= last) {
+          tr.remove();
+          drawnRows.delete(k);
+        }
+      }
+      const kept = [...drawnRows.keys()];
+      const low = kept.length > 0 ? Math.min(...kept) : last;
+      const high = kept.length > 0 ? Math.max(...kept) : last - 1;
+      const before = document.createDocumentFragment();
+      for (let k = first; k < Math.min(low, last); ++k) {
+        drawnRows.set(k, drawRow(shown[k]));
+        before.append(drawnRows.get(k));
+      }
+      top.after(before);
+      const after = document.createDocumentFragment();
+      for (let k = Math.max(high + 1, first); k < last; ++k) {
+        if (drawnRows.has(k)) continue;
+        drawnRows.set(k, drawRow(shown[k]));
+        after.append(drawnRows.get(k));
+      }
+      bottom.before(after);
       top.firstChild.style.height = `${first * rowHeight}px`;
       bottom.firstChild.style.height = `${(shown.length - last) * rowHeight}px`;
       top.hidden = first === 0;
       bottom.hidden = last === shown.length;
-      body.replaceChildren(rows);
-      if (focused) focusCell(focused.id, focused.key, false);
+      tabStop();
     };
     drawRange = draw;
     let pending = false;
@@ -351,6 +371,14 @@ export function drawTable(box, state, shown, options) {
       requestAnimationFrame(() => { pending = false; if (!held.editing) draw(); });
     };
     draw();
+  }
+
+  // The grid keeps one cell in the order of the Tab key: the one last
+  // focused, or the first drawn.
+  function tabStop() {
+    if (body.querySelector('td[tabindex="0"]')) return;
+    const first = body.querySelector("td[data-key]");
+    if (first) first.tabIndex = 0;
   }
 
   // The shown row and key of a cell element.
