@@ -926,6 +926,10 @@ function showPlace(at) {
   caption.textContent = text("hexCaption", hex(view.from));
   const pre = document.createElement("pre");
   pre.className = "hex";
+  // It scrolls sideways on a narrow screen, so it takes the focus.
+  pre.tabIndex = 0;
+  pre.setAttribute("role", "group");
+  pre.setAttribute("aria-label", caption.textContent);
   for (const line of view.lines) {
     const lineOf = document.createElement("span");
     lineOf.className = "hex-line";
@@ -1234,7 +1238,8 @@ function option(value, key) {
   return element;
 }
 $("game").append(...manifest.cartridges.map((c) => option(c.choice, `game${c.choice}`)));
-$("decoder").append(...manifest.decoders.map((d) => option(d.program, `game${d.choice}`)));
+// (index.html holds the first decoder, so that the list keeps its width.)
+$("decoder").replaceChildren(...manifest.decoders.map((d) => option(d.program, `game${d.choice}`)));
 onCommittedChoice($("game"), "game-hint", analyse);
 onCommittedChoice($("decoder"), "decoder-hint", decode);
 onCommittedChoice($("mode"), "decoder-hint", decode);

@@ -996,8 +996,10 @@ def check_accessibility(page, axe, where):
 
 
 def accessibility(page, axe, demo):
-    """With results shown (reports, facts, a comparison, maps), in light and
-    dark mode, in English and Japanese, and at 390 px."""
+    """With results shown (reports, facts, a comparison, maps), and with a
+    value changed, a place shown and a cell being edited (a value refused,
+    its reason beside it), in light and dark mode, in English and Japanese,
+    and at 390 px."""
     driver = page.driver
     exit, _ = page.run("image", demo / "vl6demo.smc")
     exit, _ = page.run("compare", demo / "vl6demo.smc")
@@ -1006,6 +1008,18 @@ def accessibility(page, axe, demo):
     for language, scheme, width in page_states(page):
         check_accessibility(page, axe, f"{language}, {scheme}, {width} px")
         checked += 1
+    exit, _ = page.run("image", demo / "vl6demo.smc")
+    field = open_cell(page, "vl6monparam", 5, "hp")
+    field.send_keys(Keys.CONTROL, "a")
+    field.send_keys("321", Keys.ENTER)
+    for language, scheme, width in page_states(page):
+        field = open_cell(page, "vl6monparam", 6, "hp")
+        field.send_keys(Keys.CONTROL, "a")
+        field.send_keys("-5")
+        check_accessibility(page, axe, f"editing, {language}, {scheme}, {width} px")
+        field.send_keys(Keys.ESCAPE)
+        checked += 1
+    driver.find_element(By.CSS_SELECTOR, "[data-clear-edits]").click()
     print(f"axe-core: no violation in {checked} states of the page")
 
 
@@ -1069,6 +1083,33 @@ def check_requests(urls, allowed, site):
     assert not others, f"requests beyond the page's own files: {others}"
 
 
+def lighthouse(args, url, work):
+    """Lighthouse (the npm package) on the page served at url, on its mobile
+    setting (a phone's screen, a slow network and CPU simulated), with the
+    browser the tests use (CHROME_PATH: it downloads none): accessibility
+    and best practices must score 100; performance, which depends on the
+    machine, is printed with its figures."""
+    report = work / "lighthouse.json"
+    flags = "--headless=new --disable-gpu" + (" --no-sandbox" if os.geteuid() == 0 else "")
+    chromium = find_program(args.chromium, "VL_CHROMIUM", ["chromium", "chromium-browser"])
+    run = subprocess.run(["node", args.lighthouse, url, "--quiet", f"--chrome-flags={flags}",
+                          "--only-categories=performance,accessibility,best-practices",
+                          "--output=json", f"--output-path={report}"],
+                         env={**os.environ, "CHROME_PATH": chromium}, capture_output=True, timeout=180)
+    assert run.returncode == 0, f"lighthouse: {run.stderr.decode()[-2000:]}"
+    result = json.loads(report.read_text(encoding="utf-8"))
+    scores = {k: round(c["score"] * 100) for k, c in result["categories"].items()}
+    failed = [f"{k}: {a['title']}" for k, a in result["audits"].items()
+              if a.get("score") is not None and a["score"] < 1 and a.get("scoreDisplayMode") == "binary"]
+    assert scores["accessibility"] == 100 and scores["best-practices"] == 100, f"lighthouse: {scores} {failed}"
+    figures = ", ".join(f"{result['audits'][k]['title']} {result['audits'][k]['displayValue']}" for k in
+                        ["first-contentful-paint", "largest-contentful-paint", "total-blocking-time", "cumulative-layout-shift",
+                         "speed-index"])
+    print(f"lighthouse {result['lighthouseVersion']} ({result['configSettings']['formFactor']}): accessibility "
+          f"{scores['accessibility']}, best practices {scores['best-practices']}, performance {scores['performance']} "
+          f"({figures})")
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
@@ -1085,6 +1126,7 @@ def main():
     parser.add_argument("--chromedriver")
     parser.add_argument("--runs", type=int, default=15)
     parser.add_argument("--axe", help="axe-core's axe.min.js (the npm package)")
+    parser.add_argument("--lighthouse", help="lighthouse's cli/index.js (the npm package)")
     args = parser.parse_args()
     site, demo, work = Path(args.site).resolve(), Path(args.demo).resolve(), Path(args.work).resolve()
     read_manifest(args.manifest)
@@ -1118,8 +1160,14 @@ def main():
             check_editing(page, demo, cartridge["choice"])
         check_table_reading(page, demo)
         median, low, high = measure(page, demo, args.runs)
-        print(f"{FOUR_MIB_IMAGE} (4 MiB), from the file given to its tables shown: "
+        print(f"{FOUR_MIB_IMAGE} (4 MiB), from the file given to its first table painted: "
               f"median {median:.1f} ms of {args.runs} (from {low:.1f} to {high:.1f} ms)")
+        # The same on a CPU four times slower (the browser's own throttling).
+        driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 4})
+        median, low, high = measure(page, demo, 5)
+        driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 1})
+        print(f"{FOUR_MIB_IMAGE} at CPU throttling 4, from the file given to its first table painted: "
+              f"median {median:.1f} ms of 5 (from {low:.1f} to {high:.1f} ms)")
         # The interface in Japanese, at the switch.
         Select(page.element("language")).select_by_value("ja")
         assert driver.execute_script("return document.documentElement.lang") == "ja"
@@ -1133,7 +1181,7 @@ def main():
         if args.axe:
             accessibility(page, Path(args.axe).read_text(), demo)
         median, low, high = measure_fresh(page, site, demo, 5)
-        print(f"{FOUR_MIB_IMAGE} given to a freshly opened page, to its tables shown: "
+        print(f"{FOUR_MIB_IMAGE} given to a freshly opened page, to its first table painted: "
               f"median {median:.1f} ms of 5 (from {low:.1f} to {high:.1f} ms)")
 
         # The same page from a web server.
@@ -1149,6 +1197,8 @@ def main():
             assert names == REPORTS["12"], f"served: {names}"
             check_comparison(page, demo, work)
             check_requests(requests(driver, origin), origin, site)
+            if args.lighthouse:
+                lighthouse(args, origin + "index.html", work)
         finally:
             server.shutdown()
     finally:
