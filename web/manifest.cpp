@@ -5,8 +5,9 @@
 // analysers that read each cartridge in the order the page runs them, the
 // games on it and their reports in the order written, the report holding
 // the encounter map and, per map block, the report of the groups its cells
-// name; the decoders with their game; and the keys of vlexport's data that
-// the page reads by name.
+// name, and per report the columns that hold a record's name as the game
+// stores it; the decoders with their game; the importer's name; and the
+// keys of vlexport's data that the page reads by name.
 //   vlwebmanifest manifest.js PROGRAM...
 //   vlwebmanifest --check EXPORT-DIR
 // The second form checks those keys against the columns that vlexport
