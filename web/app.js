@@ -920,7 +920,8 @@ function showPlace(at) {
   where += (place.coded ? text("placeCoded") : "") + (stored.stored.signed ? text("placeSigned") : "");
   words.textContent = `${column.heading} (${key}): ${where}`;
   words.dataset.offset = hex(low.offset);
-  const view = hexView(a.image.bytes, place);
+  // Eight bytes a line where sixteen would not fit (a phone's screen).
+  const view = hexView(a.image.bytes, place, 4, box.clientWidth < 560 ? 8 : 16);
   const caption = document.createElement("p");
   caption.className = "hex-caption";
   caption.textContent = text("hexCaption", hex(view.from));

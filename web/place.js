@@ -121,29 +121,30 @@ export const hex = (n, digits = 1) => `0x${n.toString(16).toUpperCase().padStart
 
 // The bytes of the record that holds a place's value, for a hex view:
 // {from (file offset of the first byte shown), lines: [{offset, bytes:
-// [{offset, value, marked: null | "value" | "high"}]}]}, sixteen bytes a
-// line from a multiple of 16, at most lines lines around the value.
-export function hexView(image, place, limit = 4) {
+// [{offset, value, marked: null | "value" | "high", inRecord}]}]}, width
+// bytes a line (16, or 8 on a narrow screen) from a multiple of it, at most
+// limit lines around the value.
+export function hexView(image, place, limit = 4, width = 16) {
   const h = place.holder;
   const runs = place.runs;
   const first = Math.min(h.base, ...runs.map((r) => r.offset));
   const last = Math.max(h.base + Math.max(h.size, 1), ...runs.map((r) => r.offset + r.length)) - 1;
-  let from = first - (first % 16);
-  let to = last - (last % 16) + 16;
+  let from = first - (first % width);
+  let to = last - (last % width) + width;
   // A long record shows the lines around its value.
-  if ((to - from) / 16 > limit) {
-    const at = runs[0].offset - (runs[0].offset % 16);
-    from = Math.max(from, at - 16 * Math.floor((limit - 1) / 2));
-    to = Math.min(to, from + 16 * limit);
+  if ((to - from) / width > limit) {
+    const at = runs[0].offset - (runs[0].offset % width);
+    from = Math.max(from, Math.min(at - width * Math.floor((limit - 1) / 2), to - width * limit));
+    to = Math.min(to, from + width * limit);
   }
   const mark = (offset) => {
     for (const r of runs) if (offset >= r.offset && offset < r.offset + r.length) return r.high ? "high" : "value";
     return null;
   };
   const lines = [];
-  for (let line = from; line < to && line < image.length; line += 16) {
+  for (let line = from; line < to && line < image.length; line += width) {
     const bytes = [];
-    for (let o = line; o < line + 16 && o < image.length; ++o) {
+    for (let o = line; o < line + width && o < image.length; ++o) {
       bytes.push({offset: o, value: image[o], marked: mark(o), inRecord: o >= h.base && o < h.base + h.size});
     }
     lines.push({offset: line, bytes});

@@ -457,6 +457,9 @@ export function drawTable(box, state, shown, options) {
       fill(td, r, column);
       td.focus();
     };
+    // The reason opens towards the side of the box that has room for it.
+    const room = box.getBoundingClientRect();
+    if (td.getBoundingClientRect().left - room.left > room.width / 2) reason.classList.add("leftward");
     input.addEventListener("input", show);
     input.addEventListener("keydown", (event) => {
       event.stopPropagation();
