@@ -354,11 +354,14 @@ async function analyse() {
   });
   vl.report.name = reports.length > 0 ? reports[0].name : null;
   vl.report.sortKey = null;
+  // The old maps go at once; the new ones are drawn once the first table
+  // is on the screen (they lie below it).
+  mapParts.list.replaceChildren();
   renderAnalysis();
-  showMaps(mapParts, mapReports(), cartridge);
   await painted();
   if (vl.analysis.image !== image) return;
   const elapsed = performance.now() - started;
+  showMaps(mapParts, mapReports(), cartridge);
   // The changes kept for this image, once its first table is on the screen.
   setTimeout(() => restoreChanges(vl.analysis), 0);
   setStatus("done", () => (failures.length === 0 ? text("done", image.name, Math.round(elapsed)) : text("failedRun", image.name, failureText(failures))),
@@ -658,16 +661,25 @@ function indexOfRow(report, r) {
   if (r.index >= 0) return r.index;
   return report.rows.findIndex((row) => report.primaryKey.every((k) => row[k] === r.values[k]));
 }
+// What a cell takes; its place is read only where it may say that the value
+// is not stored for this record.
 const asOf = (name, index, key) => {
   const report = vl.analysis.data.get(name);
-  return editableAs(report, key, cellPlace(name, index, key), vl.analysis.names[name] || []);
+  const column = report.columns.find((c) => c.key === key);
+  const mayLack = column && column.stored && (column.stored.where || column.stored.fixed || column.stored.in);
+  return editableAs(report, key, mayLack ? cellPlace(name, index, key) : null, vl.analysis.names[name] || []);
 };
 // The numbers of the records of a report that bear a name.
 function named(report, name) {
   const wanted = normal(name);
   return rowsOf(report).filter((row) => typeof row.name === "string" && normal(row.name) === wanted).map((row) => row[recordKey]);
 }
-const why = (parts) => (parts ? text(...parts) : "");
+// A reason in words; a report named by its title.
+const why = (parts) => {
+  if (!parts) return "";
+  if (parts[0] === "whyNoName") return text(parts[0], parts[1], `${reportTitle(parts[2])} (${parts[2]})`);
+  return text(...parts);
+};
 
 // What the table of a report needs to change its cells.
 function editing(name) {

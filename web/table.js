@@ -270,14 +270,19 @@ export function drawTable(box, state, shown, options) {
       value.className = "value";
       value.textContent = cellText(r.values[key]);
       td.append(value, hidden(texts("changedFrom", cellText(change.before), cellText(change.after))));
-    } else {
+    } else if (column.type !== "number") {
+      // A name's text in a box of its own, which shows it whole on focus.
       const value = document.createElement("span");
       value.className = "value";
       value.textContent = cellText(r.values[key]);
       td.append(value);
+    } else {
+      td.textContent = cellText(r.values[key]);
     }
     const whole = cellText(r.values[key]);
-    if (column.type !== "number" && whole.length > longText) td.title = whole;
+    const long = column.type !== "number" && whole.length > longText;
+    td.classList.toggle("long", long);
+    if (long) td.title = whole;
     const editable = edit && r.entry === null && edit.editable(r, key);
     if (editable) td.dataset.editable = "";
     else td.setAttribute("aria-readonly", "true");

@@ -1196,6 +1196,7 @@ def main():
             names = [li.get_attribute("data-report") for li in driver.find_elements(By.CSS_SELECTOR, "#reports li")]
             assert names == REPORTS["12"], f"served: {names}"
             check_comparison(page, demo, work)
+            check_editing(page, demo, "6")
             check_requests(requests(driver, origin), origin, site)
             if args.lighthouse:
                 lighthouse(args, origin + "index.html", work)
