@@ -185,7 +185,7 @@ const boxes = new WeakMap();
 //   edit:      null, or {editable(r, key) -> bool, change(r, key) ->
 //              {before, after} or null, check(r, key, typed) -> {ok, why,
 //              note} (texts), commit(r, key, typed), focus(r, key, td)
-//              (a cell focused or pointed at), blur()}
+//              (a cell focused or pointed at)}
 //   focus:     {id, key}: the cell to focus once drawn, if it is
 export function drawTable(box, state, shown, options) {
   const {showKeys, onSort, texts} = options;
