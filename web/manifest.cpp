@@ -5,8 +5,9 @@
 // analysers that read each cartridge in the order the page runs them, the
 // games on it and their reports in the order written, the report holding
 // the encounter map and, per map block, the report of the groups its cells
-// name; the decoders with their game; and the keys of vlexport's data that
-// the page reads by name.
+// name, and per report the columns that hold a record's name as the game
+// stores it; the decoders with their game; the importer's name; and the
+// keys of vlexport's data that the page reads by name.
 //   vlwebmanifest manifest.js PROGRAM...
 //   vlwebmanifest --check EXPORT-DIR
 // The second form checks those keys against the columns that vlexport
@@ -32,6 +33,10 @@ namespace {
 struct game {
     std::string number;                 // "6": the exporter reads it with option -6
     std::vector<std::string> reports;  // in the order written
+    // Per report, the keys of its columns that hold a record's name (a
+    // name the game stores, which a change may write back in its codes),
+    // in the reports with a row per record (keyed by its number alone).
+    std::vector<std::vector<std::string>> names;
 };
 
 struct cartridge {
@@ -115,9 +120,18 @@ std::vector<cartridge> cartridges() {
             std::string number = std::to_string(g->number);
             m.choice += number;
             m.analyzers.push_back("vl" + number + "analyzer");
-            game entry{number, {}};
-            for (const framework::report_info &r : g->reports)
+            game entry{number, {}, {}};
+            for (const framework::report_info &r : g->reports) {
                 entry.reports.push_back(r.name);
+                std::vector<std::string> names;
+                const auto columns = r.meta().columns;
+                bool per_record = std::count_if(columns.begin(), columns.end(),
+                                                [](const framework::column_meta &c) { return c.row_key; }) == 1;
+                for (const framework::column_meta &column : columns)
+                    if (per_record && column.names != nullptr && column.kind == framework::column_kind::label)
+                        names.push_back(column.key);
+                entry.names.push_back(names);
+            }
             m.games.push_back(entry);
             if (m.map_report.empty())
                 m.map_report = report_of(*g, "monmap");
@@ -158,7 +172,7 @@ std::string manifest_text(const std::vector<const char *> &programs) {
                     "// games and their reports, the map and its groups), the decoders and the\n"
                     "// keys of vlexport's data that the page reads.\n"
                     "export const manifest = {\n  \"programs\": " +
-                    list(programs) + ",\n  \"exporter\": \"vlexport\",\n  \"incompleteMark\": \"" +
+                    list(programs) + ",\n  \"exporter\": \"vlexport\", \"importer\": \"vlimport\",\n  \"incompleteMark\": \"" +
                     framework::incomplete_mark + "\",\n  \"cartridges\": [";
     std::vector<cartridge> all = cartridges();
     for (std::size_t c = 0; c < all.size(); ++c) {
@@ -169,8 +183,17 @@ std::string manifest_text(const std::vector<const char *> &programs) {
             m += (k == 0 ? "" : ", ") + std::to_string(static_cast<unsigned char>(cart.title[k]));
         m += "],\n     \"games\": [";
         for (std::size_t g = 0; g < cart.games.size(); ++g) {
-            m += std::string(g == 0 ? "" : ",\n       ") + "{\"game\": " + json_string(cart.games[g].number) +
-                 ", \"reports\": " + list(cart.games[g].reports) + "}";
+            const game &entry = cart.games[g];
+            m += std::string(g == 0 ? "" : ",\n       ") + "{\"game\": " + json_string(entry.number) +
+                 ", \"reports\": " + list(entry.reports) + ",\n        \"names\": {";
+            bool first_name = true;
+            for (std::size_t r = 0; r < entry.reports.size(); ++r) {
+                if (entry.names[r].empty())
+                    continue;
+                m += std::string(first_name ? "" : ", ") + json_string(entry.reports[r]) + ": " + list(entry.names[r]);
+                first_name = false;
+            }
+            m += "}}";
         }
         m += "],\n     \"mapReport\": " + json_string(cart.map_report) + ", \"groupReports\": " + list(cart.group_reports) +
              "}";
