@@ -169,6 +169,41 @@ int main(int argc, char **argv) {
         }
     }
 
+    // vldiff on the 4 MiB demo images, each against a copy with a byte
+    // changed in a table and one outside every table, against vlexport on
+    // the first image (CSV files only), the two alternating with cat.
+    std::string differ = bin + "/vldiff";
+    if (fs::exists(differ) && fs::exists(exporter)) {
+        std::printf("\nvldiff on two 4 MiB images against vlexport on one, %d runs each: median wall time\n\n", runs);
+        std::printf("%-12s %9s %9s %9s %8s\n", "image", "cat ms", "export", "vldiff", "/export");
+        std::string other = (dir / "other.smc").string();
+        for (const romgen::demo &d : romgen::demos) {
+            romgen::bytes rom = d.image(romgen::header_at::ffc0);
+            if (rom.size() != std::size_t{4} << 20)
+                continue;
+            romgen::write_file(image, rom);
+            rom[0x20200] ^= 1;
+            rom[0x3F0000] ^= 1;
+            romgen::write_file(other, rom);
+            run_once({"/bin/cat", image});
+            run_once({"/bin/cat", other});
+            std::vector<sample> cat, csv, diffs;
+            for (int i = 0; i < runs; ++i) {
+                cat.push_back(run_once({"/bin/cat", image}));
+                fs::remove_all(out);
+                fs::create_directories(out);
+                csv.push_back(run_once({exporter, image, out}));
+                fs::remove_all(out);
+                fs::create_directories(out);
+                diffs.push_back(run_once({"--differs", differ, image, other, out}));
+            }
+            double c = summarise(cat).median_seconds, e = summarise(csv).median_seconds;
+            double v = summarise(diffs).median_seconds;
+            std::string name = std::string("vl") + d.game + "demo.smc";
+            std::printf("%-12s %9.2f %9.2f %9.2f %8.2f\n", name.c_str(), c * 1e3, e * 1e3, v * 1e3, v / e);
+        }
+    }
+
     // vlimport on the game-6 demo image (4 MiB) with all twelve of its CSV
     // files, against vlexport writing them: unchanged (the image is
     // written as it is), with one value and one name changed in one file
@@ -207,7 +242,8 @@ int main(int argc, char **argv) {
         auto files_of = [](const fs::path &d) {
             std::vector<std::string> files;
             for (const auto &entry : fs::directory_iterator(d))
-                files.push_back(entry.path().string());
+                if (entry.path().extension() == ".csv")
+                    files.push_back(entry.path().string());
             std::sort(files.begin(), files.end());
             return files;
         };

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <type_traits>
 
 namespace framework {
 
@@ -118,6 +119,37 @@ bool write_reports(const char *dir, std::span<const report_entry<Names, Tables>>
     }
     return all_written;
 }
+
+// A table of a run: the member of the run's tables that holds it, and the
+// function that reads it (taking the arguments of read_all, or none).
+template <auto Member, auto Read>
+struct table_reader {
+    template <typename Tables, typename... Args>
+    static void read(Tables &t, const Args &...args) {
+        if constexpr (std::is_invocable_v<decltype(Read), const Args &...>)
+            t.*Member = Read(args...);
+        else
+            t.*Member = Read();
+    }
+    template <typename Tables>
+    static void free(Tables &t) {
+        std::free(t.*Member);
+        t.*Member = nullptr;
+    }
+};
+
+// Every table of a run, in the order a game's driver reads them: read_all
+// reads them (a read that fails ends the program), free_all frees them.
+template <typename Tables, typename... Readers>
+struct table_list {
+    template <typename... Args>
+    static Tables read_all(const Args &...args) {
+        Tables t{};
+        (Readers::read(t, args...), ...);
+        return t;
+    }
+    static void free_all(Tables &t) { (Readers::free(t), ...); }
+};
 
 // Closes the image, frees the driver's tables and returns the exit status:
 // 0 when every report was written, 1 otherwise.

@@ -42,9 +42,9 @@ template <typename Names, typename Monster, auto MonsterName>
 struct monster_block {
     using column_type = column<Names, Monster>;
     static constexpr column_type no =
-        column_type::value("no", "", "[No.%03d(%02X): ", record_number<Names, Monster>).titled("No.").keyed();
+        column_type::value("no", "", "[No.%03d(%02X): ", record_number<Names, Monster>).headed("No.").keyed();
     static constexpr column_type name =
-        column_type::label("name", "", "%s]\n", record_name<MonsterName>).titled(u8"名前"_sj);
+        column_type::label("name", "", "%s]\n", record_name<MonsterName>).headed(u8"名前"_sj);
 };
 
 // The action count line "行動回数:   label": the 2-bit code of the count,
@@ -55,9 +55,9 @@ struct action_count_line {
     static const char *label(Names &, const Monster &m, int, int) { return Labels[m.action_count & 3]; }
     static constexpr column_type count =
         column_type::value("action_count_code", "", "", field<&Monster::action_count>)
-            .titled(u8"行動回数"_sj);
+            .headed(u8"行動回数"_sj);
     static constexpr column_type count_label =
-        column_type::label("action_count_label", "", u8"行動回数:   %s\n"_sj, label).titled(u8"行動回数"_sj);
+        column_type::label("action_count_label", "", u8"行動回数:   %s\n"_sj, label).headed(u8"行動回数"_sj);
 };
 
 // The slots of a monster's block: "No. 行動", then a line per action, its
@@ -74,8 +74,8 @@ struct action_slots {
         column_type::reference("action", u8" 行動"_sj, " %s", slot_element<&Monster::actions>,
                                name_of<ActionName, Names>)
             .omitted_when_empty()
-            .refers_to(Spells),
-        column_type::label("note", "", " (%s)", note).titled(u8"備考"_sj).omitted_when_empty(),
+            .refers_in_part_to(Spells),
+        column_type::label("note", "", " (%s)", note).headed(u8"備考"_sj).omitted_when_empty(),
     };
 };
 
@@ -92,7 +92,7 @@ struct initial_state_columns {
     static constexpr column_type state =
         column_type::value("initial_state", u8" 初期状態変化"_sj, ", %3d", field<&Monster::initial_state>);
     static constexpr column_type label =
-        column_type::label("initial_status", "", ", %s", status).titled(u8"初期状態変化"_sj).omitted_when_empty();
+        column_type::label("initial_status", "", ", %s", status).headed(u8"初期状態変化"_sj).omitted_when_empty();
 };
 
 }  // namespace framework

@@ -16,6 +16,7 @@ namespace framework {
 namespace {
 
 char progname[path_size];
+int failure_status = 1;
 
 // The printer of every diagnostic; nothing for a null format.
 void error_print(const char *format, std::va_list args) {
@@ -88,7 +89,13 @@ void error_exit(const char *format, ...) {
     va_end(args);
     // A file that was being written is left out rather than left short.
     discard_outputs();
-    std::exit(1);
+    std::exit(failure_status);
+}
+
+int set_failure_status(int status) {
+    int was = failure_status;
+    failure_status = status;
+    return was;
 }
 
 void error_report(const char *format, ...) {

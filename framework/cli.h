@@ -25,8 +25,12 @@ const char *get_progname();
 // (nothing for a null format).
 // Flushes standard output, prints the message, removes every output file
 // still being written (files.h: no part of a file is left) and exits with
-// status 1.
+// the failure status (1, unless the program set another).
 [[noreturn]] void error_exit(const char *format, ...) VL_PRINTF_FORMAT(1, 2);
+// The status that error_exit ends the program with, for a program whose
+// statuses say more than success and failure (vldiff: 2, as 1 means that
+// the images differ); returns the status it had.
+int set_failure_status(int status);
 // Prints the message and returns; the caller records the failure.
 void error_report(const char *format, ...) VL_PRINTF_FORMAT(1, 2);
 

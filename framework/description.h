@@ -7,7 +7,7 @@
 // - a key: the name of its value in CSV and JSON (lower-case ASCII);
 // - its header: its part of the text report's heading line, blanks
 //   included, in Shift-JIS (the heading of the value is that text without
-//   its blanks, unless the column is titled otherwise);
+//   its blanks, unless the column is headed otherwise);
 // - its format: its part of a line of the text report, a printf format
 //   whose conversions all print the column's one value ("%03d(%02X): "
 //   prints the record number twice), "" for a value that the text does not
@@ -63,9 +63,10 @@ namespace framework {
 // The number of a value that is not there.
 inline constexpr std::int64_t absent = std::numeric_limits<std::int64_t>::min();
 
-// What a column's value is: a number; a text; a number and the name it
-// refers to; a number that the text shows as a mark.
-enum class column_kind { number, text, reference, marked };
+// What a column's value is, by the factory that makes it: a number
+// (value); a text (label); a number and the name it refers to
+// (reference); a number that the text shows as a mark (marked).
+enum class column_kind { value, label, reference, marked };
 
 // Which stored value of its record a number column shows: the member of
 // the record it is taken from (its tag, layout.h), the value that it shows
@@ -136,29 +137,30 @@ struct column {
     const char *key;
     const char *header;
     const char *format;
-    column_kind kind = column_kind::number;
+    column_kind kind = column_kind::value;
     number_fn<Names, Record> number = nullptr;
     text_fn<Names, Record> text = nullptr;
     name_fn name = nullptr;
     mark_fn mark = nullptr;
-    const char *title = "";  // the heading where the header shows none
+    const char *heading = "";  // the heading where the header shows none
     bool omit_empty = false;
     bool after_slots = false;
     value_origin origin = {};
     const void *names = nullptr;      // a record's name: the lookup's tag
     bool row_key = false;             // part of the key of a row
     const char *refers = nullptr;     // the report whose records a reference names
+    bool refers_in_part = false;      // only some of its values are such record numbers
     const stored_place *stored = nullptr;  // where the value lies, where no layout tells it
 
     static constexpr column value(const char *key, const char *header, const char *format,
                                   number_source<Names, Record> number) {
-        column c{key, header, format, column_kind::number, number.fn};
+        column c{key, header, format, column_kind::value, number.fn};
         c.origin = number.origin;
         return checked(c);
     }
     static constexpr column label(const char *key, const char *header, const char *format,
                                   text_source<Names, Record> text) {
-        column c{key, header, format, column_kind::text, nullptr, text.fn};
+        column c{key, header, format, column_kind::label, nullptr, text.fn};
         c.names = text.names;
         return checked(c);
     }
@@ -176,9 +178,9 @@ struct column {
     }
 
     // The heading of a column that has no header of its own.
-    constexpr column titled(const char *heading) const {
+    constexpr column headed(const char *text) const {
         column c = *this;
-        c.title = heading;
+        c.heading = text;
         return c;
     }
     // Left out of the text when its text is empty or absent.
@@ -206,6 +208,15 @@ struct column {
         c.refers = report;
         return c;
     }
+    // A code that is the number of a record of the report named where it
+    // is below their count, and something else above it (a monster's
+    // action: a spell, or an action of its own): no reference that every
+    // value must resolve.
+    constexpr column refers_in_part_to(const char *report) const {
+        column c = refers_to(report);
+        c.refers_in_part = report != nullptr;
+        return c;
+    }
     // Stored at the place given, for a value that no record layout holds
     // (a map's cells).
     constexpr column stored_at(const stored_place &place) const {
@@ -229,9 +240,9 @@ struct column {
             if (f.conv[i].is_long)
                 column_rules::a_column_format_takes_no_length_modifier();
             bool number = f.conv[i].type != 's' && f.conv[i].type != 'c';
-            if (c.kind == column_kind::number && !number)
+            if (c.kind == column_kind::value && !number)
                 column_rules::a_number_column_takes_d_u_x_or_X();
-            if (c.kind != column_kind::number && f.conv[i].type != 's')
+            if (c.kind != column_kind::value && f.conv[i].type != 's')
                 column_rules::a_text_column_takes_s();
         }
         return c;
@@ -312,7 +323,7 @@ consteval key_text fault(const description<Names, Record> &d, rule which) {
     for (std::size_t i = 0; i < n && found.length == 0; ++i) {
         const column<Names, Record> &c = *all[i];
         if (which == rule::heading) {
-            bool heading = c.title[0] != '\0';
+            bool heading = c.heading[0] != '\0';
             for (const char *p = c.header; *p != '\0'; ++p)
                 heading = heading || *p != ' ';
             if (!heading)
@@ -726,9 +737,9 @@ inline void write_part(report *out, Names &names, const Record &r, int k, int s)
     constexpr auto conversions = std::make_index_sequence<F.count>{};
     if constexpr (F.count == 0 && F.end[0] == 0) {
         return;  // a value that the text does not show
-    } else if constexpr (c.kind != column_kind::number) {
+    } else if constexpr (c.kind != column_kind::value) {
         const char *text = nullptr;
-        if constexpr (c.kind == column_kind::text) {
+        if constexpr (c.kind == column_kind::label) {
             text = c.text(names, r, k, s);
         } else {
             std::int64_t number = c.number(names, r, k, s);

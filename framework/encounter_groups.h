@@ -14,9 +14,9 @@ template <typename Names, typename Group>
 struct group_block {
     using column_type = column<Names, Group>;
     static constexpr column_type fields[] = {
-        column_type::value("no", "", "[%03d(%02X)]\n", record_number<Names, Group>).titled("No.").keyed(),
+        column_type::value("no", "", "[%03d(%02X)]\n", record_number<Names, Group>).headed("No.").keyed(),
         column_type::value("level", "", u8"レベル: %3d\n"_sj, field<&Group::level>)
-            .titled(u8"レベル"_sj),
+            .headed(u8"レベル"_sj),
     };
     static constexpr column_type slot = column_type::value("slot", "No.", "%02d:", slot_number<Names, Group>).keyed();
 };

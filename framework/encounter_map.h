@@ -112,16 +112,16 @@ struct map_report {
     using grid = std::int32_t[Side][Side];
     using column_type = column<Names, grid>;
     static constexpr column_type fields[] = {
-        column_type::value("no", "", "[No.%1d: ", record_number<Names, grid>).titled("No.").keyed(),
-        column_type::label("name", "", "%s]\n", map_detail::label<Names, grid, Regions>).titled(u8"名前"_sj),
+        column_type::value("no", "", "[No.%1d: ", record_number<Names, grid>).headed("No.").keyed(),
+        column_type::label("name", "", "%s]\n", map_detail::label<Names, grid, Regions>).headed(u8"名前"_sj),
     };
     static constexpr column_type slots[] = {
-        column_type::value("row", "", "", map_detail::row<Names, grid, Regions>).titled(u8"行"_sj).keyed(),
-        column_type::value("column", "", "", map_detail::column_of<Names, grid, Regions>).titled(u8"列"_sj).keyed(),
+        column_type::value("row", "", "", map_detail::row<Names, grid, Regions>).headed(u8"行"_sj).keyed(),
+        column_type::value("column", "", "", map_detail::column_of<Names, grid, Regions>).headed(u8"列"_sj).keyed(),
         column_type::value("group", "", "%03d",
                            number_source<Names, grid>{map_detail::group<Names, grid, Regions, Empty>,
                                                       value_origin{nullptr, true, Empty}})
-            .titled(u8"グループ"_sj)
+            .headed(u8"グループ"_sj)
             .stored_at(map_cell)
             .refers_to(Groups),
     };

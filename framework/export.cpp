@@ -8,23 +8,6 @@
 
 namespace framework {
 
-void stored_range(const column_meta &c, std::int64_t &least, std::int64_t &most) {
-    const stored_place &s = *c.stored;
-    if (s.code != nullptr) {
-        least = s.code->least;
-        most = s.code->most;
-    } else if (s.is_signed) {
-        least = -(std::int64_t{1} << (s.width() - 1));
-        most = (std::int64_t{1} << (s.width() - 1)) - 1;
-    } else {
-        least = 0;
-        most = (std::int64_t{1} << s.width()) - 1;
-    }
-    if (c.has_none && c.none == least)
-        ++least;
-    if (c.has_none && c.none == most)
-        --most;
-}
 
 namespace export_detail {
 
@@ -256,6 +239,27 @@ void json_run(report *out, const bits &b) {
     report_write(out, "}", 1);
 }
 
+}  // namespace
+
+void value_range(const column_meta &c, std::int64_t &least, std::int64_t &most) {
+    const stored_place &s = *c.stored;
+    if (s.code != nullptr) {
+        least = s.code->least;
+        most = s.code->most;
+    } else if (s.is_signed) {
+        least = -(std::int64_t{1} << (s.width() - 1));
+        most = (std::int64_t{1} << (s.width() - 1)) - 1;
+    } else {
+        least = 0;
+        most = (std::int64_t{1} << s.width()) - 1;
+    }
+    if (c.has_none && c.none == least)
+        ++least;
+    if (c.has_none && c.none == most)
+        --most;
+}
+
+namespace {
 
 void json_stored(report *out, const column_meta &c) {
     const stored_place &s = *c.stored;
@@ -286,7 +290,7 @@ void json_stored(report *out, const column_meta &c) {
     }
     std::int64_t least = 0;
     std::int64_t most = 0;
-    stored_range(c, least, most);
+    value_range(c, least, most);
     json_int(out, "minimum", least);
     json_int(out, "maximum", most);
     if (c.has_none)
@@ -333,10 +337,12 @@ void json_columns(report *out, const report_meta &meta) {
             json_key(out, "heading", false, false);
             json_text(out, c.heading);
             json_key(out, "type", false, false);
-            report_text(out, c.kind != column_kind::text && name == 0 ? "\"number\"" : "\"text\"");
+            report_text(out, c.kind != column_kind::label && name == 0 ? "\"number\"" : "\"text\"");
             if (name == 0 && c.refers != nullptr) {
                 json_key(out, "refers", false, false);
                 json_text(out, c.refers);
+                if (c.refers_in_part)
+                    report_text(out, ", \"refers_in_part\": true");
             }
             if (name == 0 && c.stored != nullptr)
                 json_stored(out, c);

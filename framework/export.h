@@ -72,7 +72,7 @@ template <view V, const auto &D, bool Slot, std::size_t I, typename Names, typen
 inline void write_cell(report *out, Names &names, const Record *r, int k, int s) {
     constexpr auto c = text_detail::column_at<D, Slot, I>;
     before_cell<V>(out, c.key, false, !Slot && I == 0);
-    if constexpr (c.kind == column_kind::text) {
+    if constexpr (c.kind == column_kind::label) {
         text_cell<V>(out, r != nullptr ? c.text(names, *r, k, s) : nullptr);
     } else {
         std::int64_t number = r != nullptr ? c.number(names, *r, k, s) : absent;
@@ -143,6 +143,10 @@ void csv_keys(report *out, std::span<const column<Names, Record>> columns, bool 
     }
 }
 
+// The values that a stored value can take (c.stored not null), its absent
+// value left out.
+void value_range(const column_meta &c, std::int64_t &least, std::int64_t &most);
+
 // Every column of a report as data: its key, heading and type, the report
 // it refers to, where it is stored; then the key of a row and where the
 // records lie (where the report has a place).
@@ -206,8 +210,9 @@ void write_views(report *out, view v, Names &names, const Record *records, int c
 // A report's writer (report_entry) among the views Vs: description D over
 // the records of the member Table of a run's tables, which lie at Place
 // in the image (and are as many as the table there has).
-template <views Vs, const auto &D, auto Table, const table_place *Place>
+template <views Vs, const auto &D, auto Table, const table_place &Where>
 struct records_writer {
+    static constexpr const table_place *Place = &Where;
     template <typename Names, typename Tables>
     static void write(report *out, view v, Names &names, const Tables &tables) {
         write_views<Vs, D>(out, v, names, tables.*Table, Place->count, &meta());

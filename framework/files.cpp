@@ -109,9 +109,13 @@ int errno_of(DWORD error) {
     }
 }
 
+// What is known of a destination once its links are followed (nothing kept
+// here: each question asks the system).
+struct target_info {};
+
 // The file a path leads to, through any symbolic link or junction; the
 // path itself where it is none or leads nowhere yet.
-void follow_links(char (&target)[path_size], const char *path) {
+void follow_links(char (&target)[path_size], const char *path, target_info &) {
     std::snprintf(target, sizeof target, "%s", path);
     DWORD attributes = GetFileAttributesW(wide(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
@@ -130,7 +134,7 @@ void follow_links(char (&target)[path_size], const char *path) {
         std::memcpy(target, utf8.c_str(), utf8.size() + 1);
 }
 
-bool open_beside(output_file &out) {
+bool open_beside(output_file &out, const target_info &) {
     DWORD attributes = GetFileAttributesW(wide(out.target).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         errno = EISDIR;
@@ -162,7 +166,7 @@ bool open_beside(output_file &out) {
 }
 
 // A device (the null device, a console) is no file on a disk.
-bool is_device(const char *path) {
+bool is_device(const char *path, const target_info &) {
     HANDLE h = CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE)
@@ -183,14 +187,24 @@ void remove_file(const char *path) { _wremove(wide(path).c_str()); }
 
 #else
 
+// What is known of a destination once its links are followed: whether
+// something is there, and what (the one look at it that every output
+// needs, so that writing a report asks the system no more than it must).
+struct target_info {
+    bool exists;
+    struct stat st;
+};
+
 // The file a path leads to, through any symbolic links (relative ones from
 // the link's own directory); the path itself where it is none. A link that
 // leads nowhere yet gives the file it names, which is then created.
-void follow_links(char (&target)[path_size], const char *path) {
+void follow_links(char (&target)[path_size], const char *path, target_info &info) {
     std::snprintf(target, sizeof target, "%s", path);
+    info.exists = false;
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (lstat(target, &st) != 0 || !S_ISLNK(st.st_mode))
+        struct stat &st = info.st;
+        info.exists = lstat(target, &st) == 0;
+        if (!info.exists || !S_ISLNK(st.st_mode))
             return;
         char link[path_size];
         ssize_t n = readlink(target, link, sizeof link - 1);
@@ -206,6 +220,8 @@ void follow_links(char (&target)[path_size], const char *path) {
             return;
         std::memcpy(target, next, static_cast<std::size_t>(made) + 1);
     }
+    // A loop of links: whatever stat makes of it.
+    info.exists = stat(target, &info.st) == 0;
 }
 
 // Removes the files beside their destinations on a signal that ends the
@@ -237,9 +253,9 @@ void catch_ending_signals() {
 #endif
 }
 
-bool open_beside(output_file &out) {
-    struct stat st;
-    bool exists = stat(out.target, &st) == 0;
+bool open_beside(output_file &out, const target_info &info) {
+    const struct stat &st = info.st;
+    bool exists = info.exists;
     if (exists && S_ISDIR(st.st_mode)) {
         errno = EISDIR;
         return false;
@@ -272,9 +288,8 @@ bool open_beside(output_file &out) {
     return false;
 }
 
-bool is_device(const char *path) {
-    struct stat st;
-    return stat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+bool is_device(const char *, const target_info &info) {
+    return info.exists && !S_ISREG(info.st.st_mode) && !S_ISDIR(info.st.st_mode);
 }
 
 bool put_in_place(const output_file &out) { return std::rename(out.temp, out.target) == 0; }
@@ -337,10 +352,11 @@ bool output_open(output_file &out, const char *path) {
     out.beside = false;
     out.temp[0] = '\0';
     out.next = nullptr;
-    follow_links(out.target, path);
-    if (is_device(out.target)) {
+    target_info info{};
+    follow_links(out.target, path, info);
+    if (is_device(out.target, info)) {
         out.fp = open_file(path, "wb");
-    } else if (open_beside(out)) {
+    } else if (open_beside(out, info)) {
         out.beside = true;
     }
     if (out.fp == nullptr)

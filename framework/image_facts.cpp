@@ -16,6 +16,14 @@ constexpr std::size_t map_mode_byte = 21;
 constexpr std::size_t rom_size_byte = 23;
 constexpr std::size_t complement_bytes = 28;
 constexpr std::size_t checksum_bytes = 30;
+
+constexpr header_field fields_of_header[] = {
+    {"title", 0, static_cast<int>(title_size)},
+    {"map_mode", static_cast<int>(map_mode_byte), 1},
+    {"rom_size_declared", static_cast<int>(rom_size_byte), 1},
+    {"complement", static_cast<int>(complement_bytes), 2},
+    {"checksum", static_cast<int>(checksum_bytes), 2},
+};
 // The largest size byte whose 1 KiB << n is a number of the reports.
 constexpr int largest_size_shift = 52;
 
@@ -101,15 +109,18 @@ const char *title_of(no_names &, const image_facts &f, int, int) {
     return f.header_offset != absent ? f.title : nullptr;
 }
 
+// Whether the checksum matches is a flag (shown as the number 1 or 0).
+const char *flag(std::int64_t v) { return v != 0 ? "1" : "0"; }
+
 // A fact of the header or the contents, under its key and heading.
 template <auto Member>
 consteval facts_column fact(const char *key, const char *heading) {
-    return facts_column::value(key, "", "", field<Member>).titled(heading);
+    return facts_column::value(key, "", "", field<Member>).headed(heading);
 }
 
 constexpr facts_column facts_columns[] = {
     fact<&image_facts::image_size>("image_size", u8"イメージの大きさ"_sj),
-    facts_column::label("title", "", "", title_of).titled(u8"タイトル"_sj),
+    facts_column::label("title", "", "", title_of).headed(u8"タイトル"_sj),
     fact<&image_facts::header_offset>("header_offset", u8"ヘッダの位置"_sj),
     fact<&image_facts::copier_header>("copier_header", u8"コピアヘッダ"_sj),
     fact<&image_facts::map_mode>("map_mode", u8"マップモード"_sj),
@@ -117,12 +128,17 @@ constexpr facts_column facts_columns[] = {
     fact<&image_facts::checksum>("checksum", u8"チェックサム"_sj),
     fact<&image_facts::complement>("complement", u8"チェックサム補数"_sj),
     fact<&image_facts::checksum_computed>("checksum_computed", u8"チェックサム(計算)"_sj),
-    fact<&image_facts::checksum_ok>("checksum_ok", u8"チェックサム一致"_sj),
+    facts_column::marked("checksum_ok", "", "", field<&image_facts::checksum_ok>, flag)
+        .headed(u8"チェックサム一致"_sj),
 };
 constexpr description<no_names, image_facts> facts_report{facts_columns};
 static_assert(description_rules::keeps_the_rules(facts_report));
 
 }  // namespace
+
+const std::span<const header_field> header_fields = fields_of_header;
+
+const report_meta &image_facts_meta() { return meta_of<facts_report, nullptr>(); }
 
 std::uint32_t cartridge_checksum(std::int64_t size, std::uint64_t (*sum)(void *, std::int64_t, std::int64_t),
                                  void *context) {

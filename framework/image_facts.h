@@ -5,8 +5,10 @@
 
 #include "description.h"
 #include "report.h"
+#include "report_meta.h"
 
 #include <cstdint>
+#include <span>
 
 namespace framework {
 
@@ -41,5 +43,17 @@ image_facts read_image_facts();
 // The facts as a report of one row (CSV), or as one JSON object of the
 // same keys.
 void write_image_facts(report *out, view v, const image_facts &facts);
+
+// The facts' columns as data (report_meta.h): the keys of vlNimage.csv.
+const report_meta &image_facts_meta();
+
+// The bytes of the internal header that a fact is read from: bytes `byte`
+// to `byte + length - 1` of the header (its title at byte 0), the fact's key.
+struct header_field {
+    const char *key;
+    int byte;
+    int length;
+};
+extern const std::span<const header_field> header_fields;
 
 }  // namespace framework

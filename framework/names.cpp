@@ -68,12 +68,12 @@ const char *list_string(string_list &list, int number) {
         unsigned char codes[256];
         for (int n = 0; n < list.count; ++n) {
             std::size_t count = rom_stream_string(reader, list.terminator, codes, sizeof codes);
-            list.slots[n][0] = '\0';
-            decode_codes(list.slots[n], name_slot_size, codes, count, *list.table);
+            list.texts[n][0] = '\0';
+            decode_codes(list.texts[n], name_size, codes, count, *list.table);
         }
         list.loaded = true;
     }
-    return list.slots[number];
+    return list.texts[number];
 }
 
 name_place list_string_place(const string_list &list, int number) {
@@ -91,6 +91,14 @@ name_place list_string_place(const string_list &list, int number) {
     while (rom_stream_get(reader) != list.terminator)
         ++length;
     return {at, length};
+}
+
+name_place indexed_name_place(const string_list &list, std::span<const indexed_names> kinds, const void *lookup,
+                              int record) {
+    for (const indexed_names &k : kinds)
+        if (k.lookup == lookup)
+            return list_string_place(list, indexed_name(*k.index, record));
+    return {-1, 0};
 }
 
 int indexed_name(name_index &index, int number) {

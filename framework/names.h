@@ -1,13 +1,14 @@
-// Names: decoded game text kept as Shift-JIS in fixed slots.
+// Names: decoded game text kept as Shift-JIS in fixed rooms of name_size bytes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace framework {
 
 // Slot of a name-string table: at most 255 bytes of text and a zero byte.
-constexpr std::size_t name_slot_size = 256;
+constexpr std::size_t name_size = 256;
 
 // Length of the longest start of text (length bytes) that holds only whole
 // Shift-JIS characters and is at most limit bytes long. A lead byte
@@ -39,7 +40,7 @@ char *decode_codes(char *out, std::size_t capacity, const unsigned char *codes, 
 
 // A game's list of system strings: runs of game codes, each ended by a
 // terminator code, numbered from 0 in ROM order. Decoded through the
-// character table into the slots on the first lookup. A run of more than
+// character table into the texts on the first lookup. A run of more than
 // 256 codes keeps its first 256; the rest of it is skipped up to its
 // terminator, so the strings after it keep their numbers. The list lies
 // in the cartridge: one that has not ended by the end of the largest
@@ -50,7 +51,7 @@ struct string_list {
     unsigned char terminator;
     int count;
     const char *const (*table)[256];
-    char (*slots)[name_slot_size];  // count slots
+    char (*texts)[name_size];  // count names
     bool loaded;
 };
 
@@ -77,6 +78,18 @@ struct name_index {
 // The string number in record number's name field; -1 for a number outside
 // the table.
 int indexed_name(name_index &index, int number);
+
+// A kind of record name in a game whose records hold the number of a
+// system string: the lookup that gives it (its tag) and the name index of
+// its records.
+struct indexed_names {
+    const void *lookup;
+    name_index *index;
+};
+// Where the name of record number lies: the string that its name index
+// holds, of the kind whose lookup is `lookup` (nowhere for another).
+name_place indexed_name_place(const string_list &list, std::span<const indexed_names> kinds, const void *lookup,
+                              int record);
 
 // The name of record number of a table whose records hold the number of a
 // system string: that string of the list, the empty text for a number

@@ -28,6 +28,7 @@ struct column_meta {
     bool slot;            // a column of a block's slots
     bool row_key;         // part of the key of a row
     const char *refers;   // the report whose records a reference names, or null
+    bool refers_in_part;  // only where a value is below that report's count of records
     const void *names;    // a record's name: the tag of its lookup, or null
     // Where the value is stored; null for a value that is not (a label, a
     // count, a number the text derives).
@@ -47,10 +48,6 @@ struct column_meta {
     const stored_place *other;
 };
 
-// The values that a stored column can hold, the absent one (`none`) left
-// out: its code's, or those of its width and sign.
-void stored_range(const column_meta &c, std::int64_t &least, std::int64_t &most);
-
 struct report_meta {
     std::span<const column_meta> columns;
     bool blocks;               // a block report: a row per slot
@@ -68,7 +65,7 @@ struct heading_text {
 template <typename Names, typename Record>
 constexpr heading_text heading(const column<Names, Record> &c) {
     heading_text h{};
-    const char *from = c.title[0] != '\0' ? c.title : c.header;
+    const char *from = c.heading[0] != '\0' ? c.heading : c.header;
     while (*from == ' ')
         ++from;
     std::size_t n = 0;
@@ -140,6 +137,7 @@ std::array<column_meta, column_count<D>> make_columns() {
         out[i] = {c.key,          headings<D>[i].text,
                   c.kind,         i >= D.fields.size(),
                   c.row_key,      c.refers,
+                  c.refers_in_part,
                   c.names,        stored,
                   c.origin.has_none, c.origin.none,
                   place_of<Record>(c.origin.condition), c.origin.wanted, c.origin.wanted_not,

@@ -13,6 +13,7 @@ namespace framework {
 namespace {
 
 std::FILE *image = nullptr;
+file_id image_id = {0, 0, false};  // the open image file's identity
 // An image in memory instead of a file (rom_open_bytes): its bytes, which
 // stay where they are until rom_close.
 const unsigned char *image_bytes = nullptr;
@@ -215,6 +216,7 @@ bool open_image(const char *path) {
     // copy that could outlast a change of the file.
     std::setvbuf(fp, nullptr, _IONBF, 0);
     image = fp;
+    image_id = identity_of(fp);
     image_size = file_size(fp);
     no_header();
     return true;
@@ -407,11 +409,12 @@ void rom_close() {
     if (image != nullptr)
         std::fclose(image);
     image = nullptr;
+    image_id = {0, 0, false};
     image_bytes = nullptr;
     base = 0;
     header_found = false;
 }
 
-bool rom_is_file(const char *path) { return same_file(image, path); }
+bool rom_is_file(const char *path) { return same_file(image_id, path); }
 
 }  // namespace framework

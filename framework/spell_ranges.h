@@ -16,6 +16,20 @@
 
 namespace framework {
 
+// The four bounds of a spell in the range record that `range` names: a
+// range record of five bytes is one 40-bit little-endian number of four
+// 10-bit bounds, enemy_min in bits 0-9, ally_min 10-19, enemy_max 20-29,
+// ally_max 30-39. Spell is a game's spell record with those four fields.
+template <typename Spell>
+constexpr std::array<stored<Spell>, 4> range_bounds_at(const via_record &range) {
+    return {
+        at<&Spell::enemy_min>(0, 0, 10).in_record_named_by(range),
+        at<&Spell::ally_min>(1, 2, 10).in_record_named_by(range),
+        at<&Spell::enemy_max>(2, 4, 10).in_record_named_by(range),
+        at<&Spell::ally_max>(3, 6, 10).in_record_named_by(range),
+    };
+}
+
 // The spell table of a game whose spell records name one of its range
 // records: the spells at `spells`, each unpacked by its layout, and the
 // bounds of each from the range record that `range` names (all 0 for a

@@ -34,7 +34,7 @@ constexpr col first_columns[] = {
     col::marked("flag", " F", " %2s", framework::field<&monster::hp>, flag_mark),
     col::reference("drop", " Drop", " %-8s", framework::field_or_absent<&monster::drop, 0>,
                    framework::name_of<monster_name>),
-    col::value("hex", "", "%04X", framework::field<&monster::hp>).titled("Hex"),
+    col::value("hex", "", "%04X", framework::field<&monster::hp>).headed("Hex"),
 #elif CHECK_TEXT_FORMAT_ON_A_NUMBER
     col::value("hp", "   HP", " %3s", framework::field<&monster::hp>),
 #elif CHECK_NUMBER_FORMAT_ON_A_TEXT

@@ -25,12 +25,17 @@ EXE = ".exe" if os.name == "nt" else ""
 # The demo images: the generator's game argument, the analysers that read
 # it, the image-facts file and the JSON documents vlexport writes for it
 # (the cartridge of games 1 and 2 has one of each game).
-GAMES = [
-    ("6", ["vl6analyzer"], "vl6image.csv", {"vl6.json": 6}),
-    ("5", ["vl5analyzer"], "vl5image.csv", {"vl5.json": 5}),
-    ("3", ["vl3analyzer"], "vl3image.csv", {"vl3.json": 3}),
-    ("12", ["vl1analyzer", "vl2analyzer"], "vl12image.csv", {"vl1.json": 1, "vl2.json": 2}),
-]
+def demo_games(bin_dir):
+    """The demo images the image builder makes (vlmkdemo --list): for each,
+    the game as vlmkdemo takes it, the analysers that read it, the file of
+    the image's facts and the JSON documents vlexport writes (by game)."""
+    p = subprocess.run([os.path.join(bin_dir, "vlmkdemo" + EXE), "--list"], capture_output=True, text=True, check=True)
+    games = []
+    for line in p.stdout.splitlines():
+        game, *analysers = line.split()
+        numbers = [int(re.fullmatch(r"vl(\d+)analyzer", a)[1]) for a in analysers]
+        games.append((game, analysers, f"vl{game}image.csv", {f"vl{n}.json": n for n in numbers}))
+    return games
 
 # The image variants: generator switches, copier-header size, offset of the
 # internal header in the ROM.
@@ -436,7 +441,7 @@ def check_json_table(file, name, table, keys, rows, image):
         raise Failure(file, name, "columns", "keys differ from the CSV key line")
     kinds = {}
     for c in columns:
-        if not {"key", "heading", "type"} <= set(c) <= {"key", "heading", "type", "refers", "stored"} \
+        if not {"key", "heading", "type"} <= set(c) <= {"key", "heading", "type", "refers", "refers_in_part", "stored"} \
                 or c["type"] not in ("number", "text"):
             raise Failure(file, name, c["key"], f"column description {c!r}")
         if "refers" in c and not (c["type"] == "number" and c["refers"] in REPORTS_OF_GAME.get(file, ())):
@@ -532,7 +537,8 @@ def check_image(bin_dir, work, game, analysers, image_csv, documents, variant):
 
     failures, records = [], 0
     stems = sorted(f[:-4] for f in os.listdir(text_dir) if f.endswith(".txt"))
-    expected_files = {s + ".csv" for s in stems} | {image_csv} | set(documents)
+    packages = {f"vl{number}.datapackage.json" for number in documents.values()}
+    expected_files = {s + ".csv" for s in stems} | {image_csv} | set(documents) | packages
     written = set(os.listdir(export_dir))
     if written != expected_files:
         failures.append(f"[{label}] vlexport of game {game}: files missing "
@@ -576,7 +582,8 @@ def main():
     bin_dir = sys.argv[1]
     failures, reports, records = [], 0, 0
     with tempfile.TemporaryDirectory(prefix="vl-readback-") as work:
-        for game, analysers, image_csv, documents in GAMES:
+        games = demo_games(bin_dir)
+        for game, analysers, image_csv, documents in games:
             for variant in VARIANTS:
                 try:
                     f, n, r = check_image(bin_dir, work, game, analysers, image_csv, documents, variant)
@@ -590,7 +597,7 @@ def main():
     if failures:
         print(f"{len(failures)} failure(s)")
         return 1
-    print(f"read back {reports} reports ({records} records) of {len(GAMES) * len(VARIANTS)} images:"
+    print(f"read back {reports} reports ({records} records) of {len(games) * len(VARIANTS)} images:"
           " CSV and JSON match the text")
     return 0
 

@@ -179,7 +179,7 @@ def main():
             out = os.path.join(tmp, f"out{game}")
             os.mkdir(out)
             run([mkdemo, game, image])
-            run([export, "-j", image, out])
+            run([export, "-js", image, out])
             files = sorted(os.listdir(out))
             written.update(files)
             for document in documents + [image_file]:

@@ -151,6 +151,7 @@ const std::string vl5decoder = program_path("vl5decoder");
 const std::string vl3decoder = program_path("vl3decoder");
 const std::string vl12decoder = program_path("vl12decoder");
 const std::string vlexport = program_path("vlexport");
+const std::string vldiff = program_path("vldiff");
 const std::string vlimport = program_path("vlimport");
 
 namespace {
@@ -258,7 +259,9 @@ run_result run(const std::vector<std::string> &argv, const std::string &cwd, con
     // Now and then (about once in some hundred starts from a test) wine
     // ends a program with status 1 before it has done anything: no output,
     // no file. The programs never fail without a message, so such a run is
-    // started again, at most twice, and said so in the test's output.
+    // started again, at most twice, and said so in the test's output
+    // (vldiff's status 1 without a message is its answer "the images
+    // differ": running it again gives the same answer and the same files).
     for (int again = 0; emulated && again < 2 && r.status == 1 && r.out.empty() && r.err.empty(); ++again) {
         std::fprintf(stderr, "note: %s ended with status 1 and no output under wine; started again\n",
                      argv[0].c_str());

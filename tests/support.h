@@ -26,7 +26,7 @@ namespace testing_support {
 // messages as the path the test gave.
 extern const std::string vl6analyzer, vl5analyzer, vl3analyzer, vl1analyzer, vl2analyzer;
 extern const std::string vl6decoder, vl5decoder, vl3decoder, vl12decoder;
-extern const std::string vlexport, vlimport;
+extern const std::string vlexport, vldiff, vlimport;
 
 // Path of an executable of this build by its name: one of the programs
 // above (under emulation the Windows one), or one of the tests' tools

@@ -49,14 +49,14 @@ constexpr col table_columns[] = {
     col::marked("flag", "  F", "  %s", field<&thing::flag>, mark),
     col::reference("ref", " REF", ", %-6s", framework::field_or_absent<&thing::ref, -1>, framework::name_of<thing_name>)
         .refers_to("things"),
-    col::label("status", "", ", %s", status).titled("State").omitted_when_empty(),
+    col::label("status", "", ", %s", status).headed("State").omitted_when_empty(),
 };
 constexpr framework::description<names, thing> table{table_columns};
 
 constexpr col block_fields[] = {
-    col::value("no", "", "[%02d]\n", record_number).titled("No.").keyed(),
-    col::value("level", "", "level %d\n", field<&thing::level>).titled("Level"),
-    col::reference("ref", "", "ref: %s\n", ref_of, framework::name_of<thing_name>).titled("Ref").after_the_slots(),
+    col::value("no", "", "[%02d]\n", record_number).headed("No.").keyed(),
+    col::value("level", "", "level %d\n", field<&thing::level>).headed("Level"),
+    col::reference("ref", "", "ref: %s\n", ref_of, framework::name_of<thing_name>).headed("Ref").after_the_slots(),
 };
 constexpr col block_slots[] = {
     col::value("slot", "No.", "%d:", framework::slot_number_from_1).keyed(),
@@ -66,8 +66,8 @@ constexpr framework::description<names, thing> blocks{block_fields, block_slots,
                                                       [](names &, const thing &t, int) { return t.slots; }};
 
 // A grid of the slots, two to a line.
-constexpr col grid_fields[] = {col::value("no", "", "<%d>\n", record_number).titled("No.")};
-constexpr col grid_slots[] = {col::value("cell", "", "%03d", code).titled("Cell")};
+constexpr col grid_fields[] = {col::value("no", "", "<%d>\n", record_number).headed("No.")};
+constexpr col grid_slots[] = {col::value("cell", "", "%03d", code).headed("Cell")};
 constexpr framework::description<names, thing> grid{grid_fields, grid_slots,
                                                     [](names &, const thing &t, int) { return t.slots; }, true,
                                                     [](names &, const thing &, int) { return 2; }};

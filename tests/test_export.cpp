@@ -102,6 +102,7 @@ TEST(ExportCommandLine, HelpAndFailures) {
                          "\t-5\tread the image as game 5\n"
                          "\t-6\tread the image as game 6\n"
                          "\t-j\talso write a JSON document of each game\n"
+                         "\t-s\talso write a SQL file of each game\n"
                          "\t-h\tdisplay this help and exit\n"
                          "\n");
     r = run({vlexport, "-h"}, "", "/dev/full");
@@ -130,30 +131,40 @@ TEST(ExportCommandLine, HelpAndFailures) {
     EXPECT_EQ(files_in(dir.path), std::set<std::string>{"plain.bin"});
 }
 
-// Each cartridge gives its image's facts and a CSV of every report of its
-// analyser (both analysers for games 1 and 2, their shared map once), and
-// with -j a JSON document of each game.
+// Each cartridge gives its image's facts, a CSV of every report of its
+// analyser (both analysers for games 1 and 2, their shared map once) and a
+// data package of each game, with -j a JSON document and with -s a SQL
+// file of each game.
 TEST(Export, TheFilesOfEachCartridge) {
     const std::set<std::string> map12{"vl12monmap.csv"};
     const struct {
         const char *game;
         std::set<std::string> files;
         std::set<std::string> documents;
+        std::set<std::string> sql;
     } cartridges[] = {
-        {"6", joined({{"vl6image.csv"}, csv_of(game6_reports)}), {"vl6.json"}},
-        {"5", joined({{"vl5image.csv"}, csv_of(game5_reports)}), {"vl5.json"}},
-        {"3", joined({{"vl3image.csv"}, csv_of(game3_reports)}), {"vl3.json"}},
-        {"12", joined({{"vl12image.csv"}, csv_of(game1_reports), csv_of(game2_reports)}), {"vl1.json", "vl2.json"}},
+        {"6", joined({{"vl6image.csv", "vl6.datapackage.json"}, csv_of(game6_reports)}), {"vl6.json"}, {"vl6.sql"}},
+        {"5", joined({{"vl5image.csv", "vl5.datapackage.json"}, csv_of(game5_reports)}), {"vl5.json"}, {"vl5.sql"}},
+        {"3", joined({{"vl3image.csv", "vl3.datapackage.json"}, csv_of(game3_reports)}), {"vl3.json"}, {"vl3.sql"}},
+        {"12",
+         joined({{"vl12image.csv", "vl1.datapackage.json", "vl2.datapackage.json"}, csv_of(game1_reports),
+                 csv_of(game2_reports)}),
+         {"vl1.json", "vl2.json"},
+         {"vl1.sql", "vl2.sql"}},
     };
     for (const auto &c : cartridges) {
         SCOPED_TRACE(c.game);
         romgen::bytes rom = romgen::find_demo(c.game)->image(romgen::header_at::ffc0);
-        for (bool json : {false, true}) {
+        for (const char *option : {"", "-j", "-s"}) {
             scratch dir;
-            run_result r = export_image(dir, rom, json ? std::vector<std::string>{"-j"} : std::vector<std::string>{});
+            run_result r = export_image(dir, rom, *option != '\0' ? std::vector<std::string>{option}
+                                                                 : std::vector<std::string>{});
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(r.out + r.err, "");
-            EXPECT_EQ(files_in(dir / "out"), json ? joined({c.files, c.documents}) : c.files);
+            std::set<std::string> extra = option == std::string("-j") ? c.documents
+                                          : option == std::string("-s") ? c.sql
+                                                                        : std::set<std::string>{};
+            EXPECT_EQ(files_in(dir / "out"), joined({c.files, extra}));
             for (const std::string &name : files_in(dir / "out")) {
                 if (name.ends_with(".csv")) {
                     EXPECT_EQ(read_file(dir / ("out/" + name)).substr(0, 3), bom) << name;
@@ -172,7 +183,8 @@ TEST(Export, AGameChosenForAnImageWithoutATitle) {
     scratch untitled;
     run_result r = export_image(untitled, g5::demo_image(romgen::header_at::none), {"-6", "-5J"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(files_in(untitled / "out"), joined({{"vl5image.csv", "vl5.json"}, csv_of(game5_reports)}));
+    EXPECT_EQ(files_in(untitled / "out"),
+              joined({{"vl5image.csv", "vl5.json", "vl5.datapackage.json"}, csv_of(game5_reports)}));
     for (const std::string &name : csv_of(game5_reports))
         EXPECT_TRUE(read_file(titled / ("out/" + name)) == read_file(untitled / ("out/" + name))) << name;
 }
@@ -188,7 +200,8 @@ TEST(Export, EveryGameCanBeChosen) {
         scratch dir;
         run_result r = export_image(dir, romgen::find_demo(game)->image(romgen::header_at::none), {option});
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(files_in(dir / "out"), joined({{image_file}, csv_of(*reports)}));
+        EXPECT_EQ(files_in(dir / "out"),
+                  joined({{image_file, "vl" + std::string(option).substr(1) + ".datapackage.json"}, csv_of(*reports)}));
     }
 }
 
@@ -197,13 +210,14 @@ TEST(Export, OneGameOfTheSharedCartridge) {
     romgen::bytes rom = romgen::game12::demo_image(romgen::header_at::ffc0);
     scratch both;
     ASSERT_EQ(export_image(both, rom).status, 0);
-    for (const auto &[option, reports, document] :
-         {std::tuple{"-1j", &game1_reports, "vl1.json"}, std::tuple{"-2j", &game2_reports, "vl2.json"}}) {
+    for (const auto &[option, reports, document, package] :
+         {std::tuple{"-1j", &game1_reports, "vl1.json", "vl1.datapackage.json"},
+          std::tuple{"-2j", &game2_reports, "vl2.json", "vl2.datapackage.json"}}) {
         SCOPED_TRACE(option);
         scratch dir;
         run_result r = export_image(dir, rom, {option});
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(files_in(dir / "out"), joined({{"vl12image.csv", document}, csv_of(*reports)}));
+        EXPECT_EQ(files_in(dir / "out"), joined({{"vl12image.csv", document, package}, csv_of(*reports)}));
         for (const std::string &name : csv_of(*reports))
             EXPECT_TRUE(read_file(both / ("out/" + name)) == read_file(dir / ("out/" + name))) << name;
     }
@@ -224,19 +238,22 @@ TEST(Export, FilesThatCannotBeCreatedAndTheImageItself) {
     EXPECT_TRUE(messages_match(r.err, cannot_create(dir / "out/vl6monparam.csv", EBUSY) +
                                           cannot_create(dir / "out/vl6monitem.csv", EISDIR)));
     EXPECT_TRUE(read_file(dir / "rom.smc") == std::string(rom.begin(), rom.end()));
-    EXPECT_EQ(files_in(dir / "out"), joined({{"vl6image.csv", "vl6.json"}, csv_of(game6_reports)}));
+    EXPECT_EQ(files_in(dir / "out"), joined({{"vl6image.csv", "vl6.json", "vl6.datapackage.json"}, csv_of(game6_reports)}));
     EXPECT_NE(read_file(dir / "out/vl6monregist.csv"), "");
 }
 
-// An image too short for the tables ends the run before any file.
-TEST(Export, AnImageCutShortWritesNothing) {
+// An image too short for the tables ends the run before any report: its
+// facts are written first, and tell that it is cut (no JSON document, data
+// package or SQL file, which would need the tables).
+TEST(Export, AnImageCutShortGetsItsFactsOnly) {
     scratch dir;
     romgen::bytes rom = romgen::game6::demo_image(romgen::header_at::ffc0);
-    rom.resize(0x30000);
-    run_result r = export_image(dir, rom, {"-j"});
+    rom.resize(0x20000);
+    run_result r = export_image(dir, rom, {"-js"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, vlexport + ": Fatal error in fread(): Unexpected end of file\n");
-    EXPECT_EQ(files_in(dir / "out"), std::set<std::string>{});
+    EXPECT_EQ(files_in(dir / "out"), std::set<std::string>{"vl6image.csv"});
+    EXPECT_EQ(read_file(dir / "out/vl6image.csv"), facts(rom, 0, "VELMORANTIS6", 0xFFC0, 0x31, 0x400000, false));
 }
 
 // The facts of an image: a demo image reads as unmodified, in every place

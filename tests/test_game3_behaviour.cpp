@@ -70,7 +70,7 @@ TEST(Game3ActionNotes, QuotedNotesAndTheOpponentNoteOfCodes166To169) {
 
 TEST(Game3Behaviour, ActionBlocksMatchTheirFormatByteForByte) {
     romgen::bytes rom = g3::blank_image();
-    g3::put_strings(rom, {{}, g3::codes("ヌメリコ"), g3::codes("ホワ"), g3::codes("タタカウ"), g3::codes("ラスト")});
+    g3::put_system_strings(rom, {{}, g3::codes("ヌメリコ"), g3::codes("ホワ"), g3::codes("タタカウ"), g3::codes("ラスト")});
     g3::name_monster(rom, 0, 1);
     g3::name_monster(rom, 1, 958);  // no such string
     g3::name_monster(rom, 159, 4);
@@ -121,7 +121,7 @@ TEST(Game3Behaviour, ActionBlocksMatchTheirFormatByteForByte) {
 
 TEST(Game3Behaviour, FlagTableMatchesItsFormatByteForByte) {
     romgen::bytes rom = g3::blank_image();
-    g3::put_strings(rom, {{}, g3::codes("ガゴゴン")});
+    g3::put_system_strings(rom, {{}, g3::codes("ガゴゴン")});
     g3::name_monster(rom, 1, 1);
     // Monster 0: undead and focus flags as stored (×, ○, ○).
     romgen::put8(rom, monster_at(0) + 2, 0x80);

@@ -10,7 +10,7 @@ namespace g3 = romgen::game3;
 
 TEST(Game3Encounters, GroupsMatchTheirFormatByteForByte) {
     romgen::bytes rom = g3::blank_image();
-    g3::put_strings(rom, {{}, g3::codes("ヌメリコ"), g3::codes("ナガイナマエノモンスター")});
+    g3::put_system_strings(rom, {{}, g3::codes("ヌメリコ"), g3::codes("ナガイナマエノモンスター")});
     g3::name_monster(rom, 1, 1);
     g3::name_monster(rom, 159, 2);
     // Group 0: level 5, monster 1 in the first and last slots, a monster

@@ -19,7 +19,7 @@ constexpr std::size_t spell_at(int k) { return 0x21860 + 29 * k; }
 // 体力 (6), 賢さ (4), 運 (5); any other kind shows in none of them.
 TEST(Game3Items, ItemTableMatchesItsFormatByteForByte) {
     romgen::bytes rom = g3::blank_image();
-    g3::put_strings(rom, {{}, g3::codes("クサノハ"), g3::codes("ナガイナマエノアイテムダヨ"), g3::codes("サイゴ")});
+    g3::put_system_strings(rom, {{}, g3::codes("クサノハ"), g3::codes("ナガイナマエノアイテムダヨ"), g3::codes("サイゴ")});
     g3::name_item(rom, 1, 1);
     g3::name_item(rom, 2, 2);
     g3::name_item(rom, 228, 3);
@@ -98,7 +98,7 @@ TEST(Game3Items, RangeRecordsAreFourTenBitFields) {
 // prints zeros, whatever lies after the 50 records.
 TEST(Game3Items, SpellTableMatchesItsFormatByteForByte) {
     romgen::bytes rom = g3::blank_image();
-    g3::put_strings(rom, {{}, g3::codes("ホワ"), g3::codes("ゾゾダヌンノナガイナマエ")});
+    g3::put_system_strings(rom, {{}, g3::codes("ホワ"), g3::codes("ゾゾダヌンノナガイナマエ")});
     g3::name_spell(rom, 0, 1);
     g3::name_spell(rom, 273, 2);
     g3::name_spell(rom, 5, 958);  // no such string

@@ -17,7 +17,7 @@ constexpr std::size_t monster_at(int k) { return 0x20000 + 37 * k; }
 // Strings: 0 empty (what unnamed records name), then the made-up names.
 romgen::bytes monster_image() {
     romgen::bytes rom = g3::blank_image();
-    g3::put_strings(rom, {{}, g3::codes("ヌメリコ"), g3::codes("クサノハ"), g3::codes("ナガイナマエノモンスター"),
+    g3::put_system_strings(rom, {{}, g3::codes("ヌメリコ"), g3::codes("クサノハ"), g3::codes("ナガイナマエノモンスター"),
                           g3::codes("ラスト")});
     g3::name_monster(rom, 1, 1);
     g3::name_monster(rom, 2, 3);

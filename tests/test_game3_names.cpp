@@ -84,7 +84,7 @@ TEST_F(Game3Names, LookupsGoThroughTheRecordsNameIndices) {
     strings[2] = g3::codes("クサノハ");
     strings[3] = g3::codes("ヌクミ");
     strings[957] = g3::codes("サイゴ");
-    g3::put_strings(rom, strings);
+    g3::put_system_strings(rom, strings);
     g3::name_monster(rom, 159, 1);
     g3::name_item(rom, 228, 2);
     g3::name_spell(rom, 273, 3);
@@ -118,7 +118,7 @@ TEST_F(Game3Names, OverlongAndEmptyStringsKeepTheNumberingOfLaterOnes) {
     romgen::bytes exact(256, 0x91);     // 256 x 'A'
     romgen::bytes overlong(300, 0x92);  // 300 x 'B'
     romgen::bytes kana(300, 0x0C);      // 300 x あ: 256 codes, 127 whole characters
-    g3::put_strings(rom, {exact, overlong, g3::codes("ツギ"), {}, kana, g3::codes("サイゴ")});
+    g3::put_system_strings(rom, {exact, overlong, g3::codes("ツギ"), {}, kana, g3::codes("サイゴ")});
     open(rom);
     std::string a127;
     for (int i = 0; i < 127; ++i)

@@ -23,7 +23,7 @@ constexpr std::size_t monster_at(int k) { return 0x20154 + 42 * k; }
 // three monster names, a long one and four spell names.
 romgen::bytes behaviour_image() {
     romgen::bytes rom = g6::blank_image();
-    g6::put_strings(rom, {{},
+    g6::put_system_strings(rom, {{},
                           g6::codes("モゴモゴ"),
                           g6::codes("ピヨラ"),
                           g6::codes("ラスト"),

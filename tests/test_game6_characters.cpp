@@ -113,7 +113,7 @@ romgen::bytes character_image() {
     strings[10] = g6::codes("モコ");
     for (int n = 889; n <= 918; ++n)
         strings[n] = g6::codes("ラ" + std::to_string(n));
-    g6::put_strings(rom, strings);
+    g6::put_system_strings(rom, strings);
 
     g6::name_character(rom, 1, 1);
     g6::name_character(rom, 2, 2);

@@ -20,7 +20,7 @@ constexpr std::size_t map_byte(int m, int line, int cell) { return 0x89138 + 256
 
 romgen::bytes encounter_image() {
     romgen::bytes rom = g6::blank_image();
-    g6::put_strings(rom, {{}, g6::codes("モゴモゴ"), g6::codes("ナガイナマエノモンスター"), g6::codes("ラスト")});
+    g6::put_system_strings(rom, {{}, g6::codes("モゴモゴ"), g6::codes("ナガイナマエノモンスター"), g6::codes("ラスト")});
     g6::name_monster(rom, 1, 1);
     g6::name_monster(rom, 2, 2);
     g6::name_monster(rom, 255, 3);

@@ -22,7 +22,7 @@ constexpr std::size_t range_at(int r) { return 0x8FC9B + 5 * r; }
 // Strings: 0 empty (what unnamed records name), then the made-up names.
 romgen::bytes item_image() {
     romgen::bytes rom = g6::blank_image();
-    g6::put_strings(rom, {{},
+    g6::put_system_strings(rom, {{},
                           g6::codes("ツルギ"),
                           g6::codes("クツ"),
                           g6::codes("タテ"),

@@ -15,7 +15,7 @@ constexpr std::size_t monster_at(int k) { return 0x20154 + 42 * k; }
 // Strings: 0 empty (what unnamed records name), then the made-up names.
 romgen::bytes monster_image() {
     romgen::bytes rom = g6::blank_image();
-    g6::put_strings(rom, {{}, g6::codes("ドロドロ"), g6::codes("クスリ"), g6::codes("ナガイナマエノモンスター"),
+    g6::put_system_strings(rom, {{}, g6::codes("ドロドロ"), g6::codes("クスリ"), g6::codes("ナガイナマエノモンスター"),
                           g6::codes("ラスト")});
     g6::name_monster(rom, 1, 1);
     g6::name_monster(rom, 2, 3);

@@ -111,7 +111,7 @@ TEST_F(Game6Names, LookupsGoThroughTheRecordsNameFields) {
     strings[4] = g6::codes("ヒバナ");
     strings[909] = g6::codes("ラベル");
     strings[2505] = g6::codes("サイゴ");  // the last one read
-    g6::put_strings(rom, strings);
+    g6::put_system_strings(rom, strings);
     g6::name_monster(rom, 255, 1);
     g6::name_item(rom, 255, 2);
     g6::name_character(rom, 81, 3);
@@ -140,7 +140,7 @@ TEST_F(Game6Names, OverlongStringsKeepTheNumberingOfLaterOnes) {
     romgen::bytes rom = g6::blank_image();
     romgen::bytes exact(256, 0x8C);           // 256 x 'A'
     romgen::bytes overlong(300, 0x8D);        // 300 x 'B'
-    g6::put_strings(rom, {exact, overlong, g6::codes("ツギ"), {}, g6::codes("サイゴ")});
+    g6::put_system_strings(rom, {exact, overlong, g6::codes("ツギ"), {}, g6::codes("サイゴ")});
     open(rom);
     EXPECT_EQ(std::string(game6::system_string(names(), 0)), std::string(255, 'A'));
     EXPECT_EQ(std::string(game6::system_string(names(), 1)), std::string(255, 'B'));

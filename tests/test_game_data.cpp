@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 #include <fstream>
+#include <map>
+#include <set>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -134,7 +136,7 @@ TEST(GameData, EveryNameLiesWhereItsPlaceSaysAndIsWrittenBack) {
                             continue;
                         }
                         auto *stored = image.data() + framework::rom_base() + place.offset;
-                        char decoded[framework::name_slot_size] = {};
+                        char decoded[framework::name_size] = {};
                         g->decode_name(decoded, sizeof decoded, stored, static_cast<std::size_t>(place.length));
                         EXPECT_EQ(std::string(decoded), name);
                         unsigned char codes[512];
@@ -143,7 +145,7 @@ TEST(GameData, EveryNameLiesWhereItsPlaceSaysAndIsWrittenBack) {
                         ASSERT_EQ(g->encode_name(name.data(), name.size(), stored, static_cast<std::size_t>(place.length),
                                                  codes, static_cast<std::size_t>(place.length), &count, &at),
                                   framework::name_fit::fits);
-                        char again[framework::name_slot_size] = {};
+                        char again[framework::name_size] = {};
                         g->decode_name(again, sizeof again, codes, count);
                         EXPECT_EQ(std::string(again), name);
                         ++names_checked;
@@ -234,4 +236,40 @@ TEST(GameData, EveryRowIsKnownByItsKey) {
         }
         framework::rom_close();
     }
+}
+
+// Every column of every report takes at least two values over the demo
+// images (with a copier header and the header at 0x7FC0 too): a column
+// whose values the image builder never varies would let any fault in its
+// place, its coding or its format pass every test, so it fails here,
+// naming the builder as what to teach.
+TEST(GameData, EveryColumnTakesTwoValuesOverTheImagesTheTestsMake) {
+    std::map<std::string, std::map<std::string, std::set<std::string>>> seen;  // report -> key -> values
+    for (const romgen::demo &d : romgen::demos)
+        for (romgen::header_at where : {romgen::header_at::ffc0, romgen::header_at::x7fc0}) {
+            romgen::bytes image = d.image(where);
+            cartridges::opened o = cartridges::open_bytes(image.data(), image.size(), 0);
+            ASSERT_NE(o.which, nullptr) << d.game;
+            for (const framework::game_data *g : o.which->games) {
+                framework::game_run *run = g->start();
+                for (std::size_t k = 0; k < g->reports.size(); ++k) {
+                    cartridges::report_rows rows = cartridges::rows_of(*g, run, k);
+                    for (const cartridges::row_fields &row : rows.rows)
+                        for (std::size_t i = 0; i < rows.keys.size(); ++i)
+                            seen[g->reports[k].name][rows.keys[i].key].insert(row[i]);
+                }
+                g->finish(run);
+            }
+            framework::rom_close();
+        }
+    // Every game has a demo image: its reports are among those seen.
+    for (const cartridges::cartridge &c : cartridges::all)
+        for (const framework::game_data *g : c.games)
+            for (const framework::report_info &r : g->reports)
+                EXPECT_TRUE(seen.contains(r.name)) << r.name << ": no demo image of game " << g->number
+                                                   << " (tools/romgen/demos.h)";
+    for (const auto &[report, keys] : seen)
+        for (const auto &[key, values] : keys)
+            EXPECT_GE(values.size(), 2u) << report << " " << key << " is always \"" << *values.begin()
+                                         << "\" in the images the tests make: teach tools/romgen to vary it";
 }

@@ -5,6 +5,7 @@
 // records others name too, every refusal with its message, and CSV files
 // as LibreOffice saves them.
 #include "import_support.h"
+#include "framework/export.h"
 #include "patch_reference.h"
 #include "tools/romgen/demos.h"
 
@@ -642,7 +643,7 @@ std::vector<std::string> changeable(const report_view &r, const image_view &v) {
             continue;
         std::int64_t least = 0;
         std::int64_t most = 0;
-        framework::stored_range(c, least, most);
+        framework::export_detail::value_range(c, least, most);
         std::string line = man_number(least) + (least < 0 ? " to " : "\\(en") + man_number(most);
         if (c.has_none)
             line += " or empty";

@@ -6,6 +6,7 @@
 // read differently, and the image differs only in the changed bits and
 // the header's checksum.
 #include "import_support.h"
+#include "framework/export.h"
 #include "patch_reference.h"
 #include "tools/romgen/demos.h"
 
@@ -118,7 +119,7 @@ struct planner {
         const framework::column_meta &c = *r.rows.keys[f].column;
         std::int64_t least = 0;
         std::int64_t most = 0;
-        framework::stored_range(c, least, most);
+        framework::export_detail::value_range(c, least, most);
         int choice = pick(c.stored->code != nullptr ? 4 : 5);
         if (choice == 0)
             return std::to_string(least);
@@ -226,7 +227,7 @@ void planner::change_by_name(std::size_t n, std::size_t i, std::size_t f) {
             name_key = static_cast<int>(g);
     std::int64_t least = 0;
     std::int64_t most = 0;
-    framework::stored_range(c, least, most);
+    framework::export_detail::value_range(c, least, most);
     std::map<std::string, int> count;
     for (const cartridges::row_fields &row : t->rows.rows)
         ++count[row[static_cast<std::size_t>(name_key)]];
@@ -305,7 +306,7 @@ std::vector<std::string> write_plan(const image_view &v, const plan &p, const sc
                     const cartridges::report_key &key = r.rows.keys[f];
                     if (text.empty())
                         row[key.key] = nullptr;
-                    else if (key.column->kind != framework::column_kind::text && !key.name)
+                    else if (key.column->kind != framework::column_kind::label && !key.name)
                         row[key.key] = std::stoll(text);
                     else
                         row[key.key] = text;

@@ -12,7 +12,7 @@ using namespace testing_support;
 
 namespace {
 
-std::string stored(const std::string &text, std::size_t capacity = framework::name_slot_size) {
+std::string stored(const std::string &text, std::size_t capacity = framework::name_size) {
     std::string out(capacity + 1, 'X');
     framework::store_name(out.data(), capacity, text.data(), text.size());
     return std::string(out.c_str());
@@ -67,7 +67,7 @@ TEST(DecodeCodes, JoinsTheTableTextsAndStoresTheName) {
     table[2] = "\x83\x41";  // ア
     table[3] = "Lv";
     const unsigned char codes[] = {3, 2, 1, 2, 1, 1};
-    char out[framework::name_slot_size];
+    char out[framework::name_size];
     framework::decode_codes(out, sizeof out, codes, sizeof codes, table);
     EXPECT_STREQ(out, "Lv\x83\x41 \x83\x41");
     // 200 codes of a two-byte character: cut to 127 characters.
@@ -90,7 +90,7 @@ TEST(DecodeCodesDeathTest, ATextLargerThanTheWorkSpaceEndsTheProgram) {
     for (const char *&t : table)
         t = "\x83\x41";
     std::vector<unsigned char> codes(sizeof(framework::text_space) / 2, 1);
-    char out[framework::name_slot_size];
+    char out[framework::name_size];
     framework::decode_codes(out, sizeof out, codes.data(), codes.size(), table);
     std::string kana127;
     for (int i = 0; i < 127; ++i)
@@ -116,7 +116,7 @@ TEST(DecodeVoicedCodesDeathTest, LongTextsAreKeptWholeAndATextLargerThanTheWorkS
     voiced[2] = "VVV";
     const framework::voicing_rule rule{0xF0, 0xF1, true, &voiced, &none};
     const unsigned char codes[] = {1, 0xF0, 2, 3};
-    char out[framework::name_slot_size];
+    char out[framework::name_size];
     EXPECT_STREQ(framework::decode_voiced_codes(out, sizeof out, codes, sizeof codes, table, rule), "abcdVVVabcd");
     std::vector<unsigned char> many(sizeof(framework::text_space) / 4, 1);
     framework::decode_voiced_codes(out, sizeof out, many.data(), many.size(), table, rule);

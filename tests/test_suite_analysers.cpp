@@ -96,13 +96,13 @@ std::vector<romgen::bytes> random_strings(std::mt19937 &rng, int count, unsigned
 // into the list.
 romgen::bytes game6_random_names(std::mt19937 &rng) {
     romgen::bytes rom = romgen::game6::demo_image();
-    romgen::game6::put_strings(rom, random_strings(rng, romgen::game6::system_string_count, 0xAC));
+    romgen::game6::put_system_strings(rom, random_strings(rng, romgen::game6::system_string_count, 0xAC));
     return rom;
 }
 
 romgen::bytes game3_random_names(std::mt19937 &rng) {
     romgen::bytes rom = romgen::game3::demo_image();
-    romgen::game3::put_strings(rom, random_strings(rng, romgen::game3::system_string_count, 0xAC));
+    romgen::game3::put_system_strings(rom, random_strings(rng, romgen::game3::system_string_count, 0xAC));
     return rom;
 }
 
@@ -714,16 +714,16 @@ namespace {
 struct string_list_case {
     const std::string &program;
     romgen::bytes (*blank_image)(romgen::header_at);
-    void (*put_strings)(romgen::bytes &, const std::vector<romgen::bytes> &);
+    void (*put_system_strings)(romgen::bytes &, const std::vector<romgen::bytes> &);
     std::size_t list;
     std::size_t count;
     std::size_t cartridge;
 };
 
 const string_list_case string_lists[] = {
-    {vl6analyzer, romgen::game6::blank_image, romgen::game6::put_strings, romgen::game6::string_list_offset,
+    {vl6analyzer, romgen::game6::blank_image, romgen::game6::put_system_strings, romgen::game6::string_list_offset,
      romgen::game6::system_string_count, 0x400000},
-    {vl3analyzer, romgen::game3::blank_image, romgen::game3::put_strings, romgen::game3::string_list_offset,
+    {vl3analyzer, romgen::game3::blank_image, romgen::game3::put_system_strings, romgen::game3::string_list_offset,
      romgen::game3::system_string_count, 0x400000},
 };
 
@@ -741,7 +741,7 @@ TEST(SuiteDrivers, AStringListEndsWithTheCartridge) {
                              (past != 0 ? ", one byte past the end" : ", up to the end"));
                 // String 0 a long run of blanks, then one terminator each.
                 romgen::bytes rom = c.blank_image(romgen::header_at::ffc0);
-                c.put_strings(rom, {romgen::bytes(c.cartridge - c.list - c.count + past, 0x01)});
+                c.put_system_strings(rom, {romgen::bytes(c.cartridge - c.list - c.count + past, 0x01)});
                 ASSERT_EQ(rom.size(), c.cartridge + past);
                 rom.resize(c.cartridge + 0x10000, 0xAC);
                 if (copier)

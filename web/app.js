@@ -4,13 +4,15 @@
 // maps (maps.js) and, against a second image, what differs; a dump's
 // decoded text. What the page knows of the suite comes from manifest.js.
 import {readDocuments, reportDocument} from "./data.js";
+import {applyChanges, cellIndex, changesCsv, checkTyped, editableAs, fromKept, idOf, importFiles, keptForm, keyText, normal, rowKey} from "./edits.js";
 import {dumpFailure, exitOf, imageFailure} from "./failures.js";
 import {manifest} from "./manifest.js";
 import {redrawMaps, showMaps} from "./maps.js";
+import {hex, hexView, placeOf, slotsOf} from "./place.js";
 import {Program, loadProgram} from "./runner.js";
 import {compareRows, diffCsv, differingRecords, drawTable, tableRows} from "./table.js";
 import {gameWords, language, setLanguage, text} from "./texts.js";
-import {makeZip} from "./zip.js";
+import {crc32, makeZip} from "./zip.js";
 
 const $ = (id) => document.getElementById(id);
 // The keys of the image's facts.
@@ -108,13 +110,17 @@ function firstLines(bytes, limit = Infinity) {
 
 // ---- Programs ------------------------------------------------------------------
 
-// The programs' scripts, loaded in the manifest's order; each program waits
-// for its own.
-const scripts = new Map(manifest.programs.map((name) => [name, loadProgram(name)]));
+// The programs' scripts, each loaded when first needed (or when the part of
+// the page that runs it is first pointed at, focused or dragged over).
+const scripts = new Map();
+const scriptOf = (name) => {
+  if (!scripts.has(name)) scripts.set(name, loadProgram(name));
+  return scripts.get(name);
+};
 
 const programs = new Map();  // name -> Program
 async function program(name) {
-  const carried = await scripts.get(name);
+  const carried = await scriptOf(name);
   if (!programs.has(name)) programs.set(name, new Program(carried));
   return programs.get(name);
 }
@@ -247,20 +253,55 @@ function mergeFiles(results) {
 // facts, and the documents that could not be read.
 const readData = (results) => readDocuments(results.flatMap((r) => r.files));
 
+// A file larger than this is far larger than any cartridge of the series
+// (4 MiB, and a copier header): no image of theirs.
+const largestImage = 8 * 1024 * 1024 + 64 * 1024;
+
+// Whether a file without a title reads as text: no NUL byte and valid
+// UTF-8 (ASCII, or a text in Japanese) in its first 64 KiB.
+function looksLikeText(bytes) {
+  const part = bytes.subarray(0, 65536);
+  if (part.includes(0)) return false;
+  try {
+    new TextDecoder("utf-8", {fatal: true}).decode(part.length === bytes.length ? part : part.subarray(0, part.length - 4));
+    return true;
+  } catch (error) {
+    return false;
+  }
+}
+
+// The time from the file given to its results painted: after the next
+// frame has been drawn.
+const painted = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+
 async function analyse() {
   const image = vl.image;
   if (image === null) return;
-  const started = performance.now();
+  const started = image.given !== undefined ? image.given : performance.now();
+  image.given = undefined;
   const choice = $("game").value;
   const found = titleFound(image.bytes);
   const cartridge = choice === "auto" ? found : cartridgeOf(choice);
   stopJob("image");
   vl.comparison = null;
-  vl.analysis = {image, choice, found, cartridge, state: cartridge ? "running" : "no-title", reports: [], failures: []};
+  vl.changes = new Map();
+  vl.index = null;
+  vl.changedRows = null;
+  vl.place = null;
+  // Files that hold no image of these games at all are said so at once.
+  const refused = image.bytes.length === 0 ? () => text("failedEmpty")
+    : image.bytes.length > largestImage ? () => text("failedTooLarge", text("bytes", image.bytes.length)) : null;
+  vl.analysis = {image, choice, found, cartridge, state: refused ? "refused" : cartridge ? "running" : "no-title",
+    text: !found && looksLikeText(image.bytes), reports: [], failures: refused ? [{describe: refused}] : []};
   renderImage();
+  if (refused) {
+    for (const id of ["analysis", "report", "maps", "changes"]) $(id).hidden = true;
+    setStatus("idle", () => `${image.name}: ${refused()}`);
+    return;
+  }
   if (!cartridge) {
-    for (const id of ["analysis", "report", "maps"]) $(id).hidden = true;
-    setStatus("idle", () => text("noTitle", image.name));
+    for (const id of ["analysis", "report", "maps", "changes"]) $(id).hidden = true;
+    setStatus("idle", () => (vl.analysis.text ? text("textFile", image.name) : text("noTitle", image.name)));
     $("game").focus();
     return;
   }
@@ -303,6 +344,8 @@ async function analyse() {
     state: failures.length > 0 ? "failed" : "done",
     reports,
     reportMap: new Map(reports.map((r) => [r.name, r])),
+    data: new Map(reports.filter((r) => r.data).map((r) => [r.name, r.data])),
+    names: Object.assign({}, ...cartridge.games.map((g) => g.names || {})),
     files: [...textFiles, ...exportFiles],
     textOutput: textResults.map((r) => r.output).join(""),
     dataOutput: dataResults.map((r) => r.output).join(""),
@@ -311,9 +354,16 @@ async function analyse() {
   });
   vl.report.name = reports.length > 0 ? reports[0].name : null;
   vl.report.sortKey = null;
+  // The old maps go at once; the new ones are drawn once the first table
+  // is on the screen (they lie below it).
+  mapParts.list.replaceChildren();
   renderAnalysis();
-  showMaps(mapParts, vl.analysis.reportMap, cartridge);
+  await painted();
+  if (vl.analysis.image !== image) return;
   const elapsed = performance.now() - started;
+  showMaps(mapParts, mapReports(), cartridge);
+  // The changes kept for this image, once its first table is on the screen.
+  setTimeout(() => restoreChanges(vl.analysis), 0);
   setStatus("done", () => (failures.length === 0 ? text("done", image.name, Math.round(elapsed)) : text("failedRun", image.name, failureText(failures))),
     exitOf(results), elapsed, onPage(results));
 }
@@ -326,7 +376,8 @@ function renderImage() {
   let note = "";
   let warning = "";
   if (a) {
-    if (!a.cartridge) note = text("noTitle", a.image.name);
+    if (a.state === "refused") note = "";
+    else if (!a.cartridge) note = a.text ? text("textFile", a.image.name) : text("noTitle", a.image.name);
     else if (a.choice === "auto") note = text("found", a.image.name, gameWords(a.cartridge.choice));
     else note = text("chosen", a.image.name, gameWords(a.cartridge.choice));
     if (a.cartridge && a.found && a.found !== a.cartridge) warning = text("otherTitle", gameWords(a.found.choice), gameWords(a.cartridge.choice));
@@ -340,15 +391,16 @@ function renderImage() {
   $("image-progress").hidden = !(a && a.state === "running");
   $("image-progress-text").textContent = a && a.state === "running" ? text("running", a.image.name) : "";
 
-  const failed = a && a.state === "failed";
+  const failed = a && (a.state === "failed" || a.state === "refused");
   $("image-outcome").hidden = !failed;
   if (failed) {
     $("image-failure").textContent = failureText(a.failures);
     $("messages").textContent = a.textOutput || "";
     $("messages").hidden = !a.textOutput;
+    $("messages-intro").hidden = !a.textOutput;
     // The exporter's messages where they tell more than the analysers'.
-    const withoutProgram = (output) => output.replace(/^[^:\n]*: /gm, "");
-    $("export-messages").textContent = withoutProgram(a.dataOutput) !== withoutProgram(a.textOutput) ? a.dataOutput : "";
+    const withoutProgram = (output) => (output || "").replace(/^[^:\n]*: /gm, "");
+    $("export-messages").textContent = withoutProgram(a.dataOutput) !== withoutProgram(a.textOutput) ? a.dataOutput || "" : "";
     $("export-messages").hidden = $("export-messages").textContent === "";
   } else {
     $("messages").textContent = "";
@@ -408,6 +460,7 @@ function renderAnalysis() {
   $("analysis").hidden = !show;
   if (!show) {
     $("report").hidden = true;
+    $("changes").hidden = true;
     return;
   }
   $("analysis-heading").textContent = text("reportsOf", a.image.name);
@@ -417,6 +470,7 @@ function renderAnalysis() {
   renderComparisonNote();
   renderReportList();
   renderReport();
+  renderChanges();
 }
 
 function reportLink(className, label, name, file, make, type) {
@@ -441,7 +495,7 @@ function renderReportList() {
     const view = document.createElement("button");
     view.type = "button";
     view.className = "report-name";
-    view.textContent = report.name;
+    view.textContent = reportTitle(report.name);
     if (report.name === vl.report.name) view.setAttribute("aria-current", "true");
     view.addEventListener("click", () => {
       vl.report = {...vl.report, name: report.name, filter: "", sortKey: null, descending: false};
@@ -450,10 +504,21 @@ function renderReportList() {
       renderReport();
       $("report-heading").focus();
     });
+    const file = document.createElement("span");
+    file.className = "file-of";
+    file.textContent = report.text.name;
     const size = document.createElement("span");
     size.className = "note";
     size.textContent = text("bytes", report.text.bytes.length);
-    item.append(view, " ", size);
+    item.append(view, " ", file, " ", size);
+    const count = changeCount(report.name);
+    if (count > 0) {
+      const changed = document.createElement("span");
+      changed.className = "changed-count";
+      changed.dataset.changes = count;
+      changed.textContent = text("reportChanges", count);
+      item.append(" ", changed);
+    }
     const entries = comparisonOf(report.name);
     if (entries) {
       const count = differingRecords(entries);
@@ -475,13 +540,14 @@ function renderReportList() {
 }
 
 // The report shown: as a table (its data) or as its text.
-function renderReport() {
+function renderReport(focus = null) {
   const a = vl.analysis;
   const report = a && a.reportMap && a.reportMap.get(vl.report.name);
   $("report").hidden = !report;
   if (!report) return;
   const state = vl.report;
-  $("report-heading").textContent = report.name;
+  $("report-heading").textContent = `${reportTitle(report.name)} (${report.name})`;
+  $("filter").dataset.filter = report.name;
   const view = report.data ? state.view : "text";
   $("view-table").checked = view === "table";
   $("view-text").checked = view === "text";
@@ -499,18 +565,24 @@ function renderReport() {
   $("report-table").hidden = view !== "table";
   $("report-table").setAttribute("aria-label", `${report.name}: ${text("viewTable")}`);
   $("report-text").hidden = view !== "text";
+  $("place").hidden = view !== "table";
+  $("report-empty").hidden = true;
   if (view === "table") {
     const tableState = {
-      report: report.name, columns: report.data.columns, rows: report.data.rows, entries: entries || null,
-      filter: state.filter, sortKey: state.sortKey, descending: state.descending,
+      report: report.name, columns: report.data.columns, rows: rowsOf(report.name), primaryKey: report.data.primaryKey,
+      entries: entries || null, filter: state.filter, sortKey: state.sortKey, descending: state.descending,
       gameOrder: state.gameOrder, diffOnly: state.diffOnly,
     };
     const shown = tableRows(tableState);
     const all = entries ? (state.diffOnly ? entries.filter((e) => e.diff !== null).length : entries.length) : report.data.rows.length;
     $("filter-count").textContent = text("rows", shown.length, all);
-    $("report-table").scrollTop = 0;
+    $("report-empty").textContent = shown.length === 0 && state.filter.trim() !== "" ? text("filterEmpty", state.filter.trim()) : "";
+    $("report-empty").hidden = $("report-empty").textContent === "";
+    if (!focus) $("report-table").scrollTop = 0;
     drawTable($("report-table"), tableState, shown, {
       showKeys: language() === "en",
+      texts: text,
+      label: `${reportTitle(report.name)} (${report.name})`,
       onSort: (key) => {
         state.descending = state.sortKey === key ? !state.descending : false;
         state.sortKey = key;
@@ -518,8 +590,11 @@ function renderReport() {
         const heading = $("report-table").querySelector(`th[data-key="${key}"] button`);
         if (heading) heading.focus();
       },
+      edit: editing(report.name),
+      focus,
     });
     $("report-partly").textContent = "";
+    if (!focus) showPlace(null);
   } else {
     $("report-table").replaceChildren();
     if (!report.lines) report.lines = firstLines(report.text.bytes).lines;
@@ -532,15 +607,366 @@ function renderReport() {
   }
 }
 
-$("filter").addEventListener("input", () => { vl.report.filter = $("filter").value; renderReport(); });
+// A filter typed through an input method is applied once its text is
+// composed, so that the kana are matched as typed.
+$("filter").addEventListener("input", (event) => {
+  if (event.isComposing) return;
+  vl.report.filter = $("filter").value;
+  renderReport();
+});
+$("filter").addEventListener("compositionend", () => { vl.report.filter = $("filter").value; renderReport(); });
 for (const id of ["view-table", "view-text"]) {
   $(id).addEventListener("change", () => { vl.report.view = $(id).value; renderReport(); });
 }
 $("diff-only").addEventListener("change", () => { vl.report.diffOnly = $("diff-only").checked; renderReport(); });
 $("game-order").addEventListener("change", () => { vl.report.gameOrder = $("game-order").checked; renderReport(); });
 
-// The maps' part of the page, drawn by maps.js.
+// The maps' part of the page, drawn by maps.js, from the reports' rows as
+// changed.
 const mapParts = {section: $("maps"), list: $("map-list"), info: $("map-info")};
+function mapReports() {
+  const a = vl.analysis;
+  return new Map(a.reports.map((r) => [r.name, {data: r.data ? {...r.data, rows: rowsOf(r.name)} : null}]));
+}
+
+// ---- Where a value lives, and changing values ------------------------------------
+
+const reportTitle = (name) => text("reportTitle", name.replace(/^vl[0-9]+/, ""));
+const {record: recordKey, reference: referenceSuffix} = manifest.keys.report;
+
+// The rows of a report as changed (its own rows where nothing changed).
+const rowsOf = (name) => (vl.changedRows && vl.changedRows.get(name)) || vl.analysis.data.get(name).rows;
+const changeCount = (name) => [...(vl.changes || new Map()).values()].filter((c) => c.report === name).length;
+
+// Every changeable cell by the value it shows, made on the first change.
+function changeIndex() {
+  const a = vl.analysis;
+  if (!vl.index) vl.index = cellIndex(a.image.bytes, a.data, a.names);
+  return vl.index;
+}
+const slotCache = new WeakMap();
+function slotOf(report, index) {
+  if (!slotCache.has(report)) slotCache.set(report, slotsOf(report.rows, recordKey));
+  return slotCache.get(report)[index];
+}
+// The place of a cell's value (or, for a reference's name, its number's).
+function cellPlace(name, index, key) {
+  const report = vl.analysis.data.get(name);
+  const column = report.columns.find((c) => c.key === key);
+  if (!column || !column.stored) return null;
+  return placeOf(vl.analysis.image.bytes, report.records, column, report.rows[index][recordKey], slotOf(report, index));
+}
+// The row of a report whose key is that of a shown row.
+function indexOfRow(report, r) {
+  if (r.index >= 0) return r.index;
+  return report.rows.findIndex((row) => report.primaryKey.every((k) => row[k] === r.values[k]));
+}
+// What a cell takes; its place is read only where it may say that the value
+// is not stored for this record.
+const asOf = (name, index, key) => {
+  const report = vl.analysis.data.get(name);
+  const column = report.columns.find((c) => c.key === key);
+  const mayLack = column && column.stored && (column.stored.where || column.stored.fixed || column.stored.in);
+  return editableAs(report, key, mayLack ? cellPlace(name, index, key) : null, vl.analysis.names[name] || []);
+};
+// The numbers of the records of a report that bear a name.
+function named(report, name) {
+  const wanted = normal(name);
+  return rowsOf(report).filter((row) => typeof row.name === "string" && normal(row.name) === wanted).map((row) => row[recordKey]);
+}
+// A reason in words; a report named by its title.
+const why = (parts) => {
+  if (!parts) return "";
+  if (parts[0] === "whyNoName") return text(parts[0], parts[1], `${reportTitle(parts[2])} (${parts[2]})`);
+  return text(...parts);
+};
+
+// What the table of a report needs to change its cells.
+function editing(name) {
+  const report = vl.analysis.data.get(name);
+  return {
+    editable: (r, key) => asOf(name, r.index, key) !== null,
+    change: (r, key) => {
+      if (!vl.changes || vl.changes.size === 0) return null;
+      const as = asOf(name, r.index, key);
+      if (!as) return null;
+      const target = as.kind === "reference" ? as.column.key : key;
+      const id = idOf(name, report, report.rows[r.index], target, cellPlace(name, r.index, target));
+      const change = vl.changes.get(id);
+      if (!change) return null;
+      return target === key ? change : {before: report.rows[r.index][key], after: r.values[key]};
+    },
+    check: (r, key, typed) => {
+      const result = checkTyped(asOf(name, r.index, key), typed, (n) => named(asOf(name, r.index, key).column.refers, n));
+      return result.ok ? {ok: true, note: why(result.note)} : {ok: false, why: why(result.why)};
+    },
+    commit: (r, key, typed) => commitChange(name, r, key, typed),
+    focus: (r, key) => showPlace({name, index: indexOfRow(report, r), key}),
+  };
+}
+
+function commitChange(name, r, key, typed) {
+  const report = vl.analysis.data.get(name);
+  const as = asOf(name, r.index, key);
+  const result = as && checkTyped(as, typed, (n) => named(as.column.refers, n));
+  if (result && result.ok) {
+    const target = as.kind === "reference" ? as.column.key : key;
+    const row = report.rows[r.index];
+    const id = idOf(name, report, row, target, cellPlace(name, r.index, target));
+    const was = vl.changes.get(id);
+    const before = was ? was.before : row[target];
+    if (result.value === before) vl.changes.delete(id);
+    else vl.changes.set(id, was ? {...was, after: result.value} : {report: name, key: rowKey(report, row), column: target, before, after: result.value, id});
+    changesMade();
+  }
+  renderReport({id: r.id, key});
+}
+
+// After the changes changed: the rows, what is kept, and every part that
+// shows them.
+function changesMade() {
+  const a = vl.analysis;
+  vl.changedRows = vl.changes.size > 0 ? applyChanges(a.data, vl.changes, changeIndex()) : null;
+  keepChanges();
+  renderReportList();
+  renderChanges();
+  showMaps(mapParts, mapReports(), a.cartridge);
+}
+
+// The changes are kept in the browser's storage under the image's CRC32,
+// so that the same image given again (after a reload, say) has them back.
+const storageKey = (crc) => `vl-changes-${crc}`;
+function keepChanges() {
+  const a = vl.analysis;
+  if (!a.crc) return;
+  try {
+    if (vl.changes.size === 0) localStorage.removeItem(storageKey(a.crc));
+    else localStorage.setItem(storageKey(a.crc), JSON.stringify(keptForm(vl.changes)));
+    a.kept = true;
+  } catch (error) {
+    a.kept = false;
+  }
+}
+function restoreChanges(a) {
+  if (vl.analysis !== a || !a.data || a.data.size === 0) return;
+  a.crc = crc32(a.image.bytes).toString(16).toUpperCase().padStart(8, "0");
+  let kept = null;
+  try {
+    kept = JSON.parse(localStorage.getItem(storageKey(a.crc)) || "null");
+    a.kept = true;
+  } catch (error) {
+    a.kept = false;
+  }
+  if (kept) {
+    const changes = fromKept(kept, a.data, changeIndex(), a.names);
+    for (const [id, change] of changes) vl.changes.set(id, change);
+  }
+  if (vl.changes.size > 0) {
+    changesMade();
+    renderReport();
+  } else {
+    renderChanges();
+  }
+  $("changes").dataset.crc = a.crc;
+}
+
+// The list of every change, with undo, and their downloads.
+function renderChanges() {
+  const a = vl.analysis;
+  const section = $("changes");
+  section.hidden = !(a && a.data && a.data.size > 0 && (a.state === "done" || a.state === "failed"));
+  if (section.hidden) return;
+  const changes = [...vl.changes.values()];
+  $("changes-count").textContent = changes.length === 0 ? text("changesNone") : text("changesCount", changes.length);
+  $("changes-kept").textContent = a.kept === false ? text("changesNotKept") : a.crc ? text("changesKept", a.crc) : "";
+  const list = $("change-list");
+  list.replaceChildren(...changes.map((c) => {
+    const li = document.createElement("li");
+    li.dataset.report = c.report;
+    li.dataset.key = c.column;
+    li.dataset.row = keyText(c.key);
+    const report = a.data.get(c.report);
+    const heading = report.columns.find((col) => col.key === c.column).heading;
+    const show = (v) => (v === null || v === undefined ? "" : String(v));
+    const words = document.createElement("span");
+    words.textContent = text("changeItem", reportTitle(c.report), c.report, keyText(c.key), heading, c.column, show(c.before), show(c.after));
+    const undo = document.createElement("button");
+    undo.type = "button";
+    undo.className = "undo";
+    undo.append(text("undo"));
+    const hidden = document.createElement("span");
+    hidden.className = "visually-hidden";
+    hidden.textContent = text("undoOf", heading, keyText(c.key));
+    undo.append(hidden);
+    undo.addEventListener("click", () => {
+      vl.changes.delete(c.id);
+      changesMade();
+      renderReport();
+      const next = $("change-list").querySelector("button.undo") || $("clear-edits");
+      next.focus();
+    });
+    li.append(words, " ", undo);
+    return li;
+  }));
+  $("clear-edits").disabled = changes.length === 0;
+  const stem = fileStem(a.image.name);
+  for (const id of ["download-changes", "download-import"]) $(id).hidden = changes.length === 0;
+  if (changes.length > 0) {
+    const keys = [...new Set([...a.data.values()].flatMap((r) => r.primaryKey))];
+    downloadLink("reports", $("download-changes"), `${stem}-changes.csv`, () => changesCsv(vl.changes, a.data, keys), csvType);
+    downloadLink("reports", $("download-import"), `${stem}-changed-rows.zip`,
+      () => makeZip(importFiles(vl.changes, a.data, vl.changedRows)), "application/zip");
+  }
+  renderPatchLinks(changes.length > 0);
+}
+$("clear-edits").addEventListener("click", () => {
+  vl.changes.clear();
+  changesMade();
+  renderReport();
+});
+
+// The patched image and the patches, made by the importer run on the page
+// (vlimport: the image, the changed rows of each report, and -b for a BPS
+// patch or -i for an IPS patch). Until the page carries the program, the
+// links are there, unusable, and say why.
+const patchKinds = [
+  {id: "download-image", kind: "image", option: null, name: (stem, ext) => `${stem}-changed${ext}`},
+  {id: "download-bps", kind: "bps", option: "-b", name: (stem) => `${stem}.bps`},
+  {id: "download-ips", kind: "ips", option: "-i", name: (stem) => `${stem}.ips`},
+];
+const hasImporter = () => manifest.programs.includes(manifest.importer);
+function importJob(kind) {
+  const a = vl.analysis;
+  const files = importFiles(vl.changes, a.data, vl.changedRows);
+  const stem = fileStem(a.image.name);
+  const output = kind.name(stem, a.image.name.slice(stem.length));
+  // A game chosen for the image is the importer's choice too.
+  const choice = a.choice === "auto" ? [] : [`-${a.cartridge.games[0].game}`];
+  return {
+    output,
+    job: {
+      program: manifest.importer, args: [...choice, ...(kind.option ? [kind.option] : []), `./${a.image.name}`,
+        ...files.map((f) => `./${f.name}`), `/vl/out/${output}`],
+      inputs: [a.image, ...files], outputs: "/vl/out",
+    },
+  };
+}
+function renderPatchLinks(any) {
+  const ready = hasImporter() && any;
+  $("patches-later").hidden = hasImporter();
+  for (const kind of patchKinds) {
+    const link = $(kind.id);
+    link.dataset.download = kind.kind;
+    if (ready) {
+      link.href = "#";
+      link.removeAttribute("aria-disabled");
+      link.download = importJob(kind).output;
+    } else {
+      link.removeAttribute("href");
+      link.setAttribute("aria-disabled", "true");
+    }
+  }
+}
+for (const kind of patchKinds) {
+  $(kind.id).addEventListener("click", async (event) => {
+    const link = event.currentTarget;
+    if (link.getAttribute("aria-disabled") === "true" || !link.href.endsWith("#")) return;
+    event.preventDefault();
+    const {output, job} = importJob(kind);
+    const [result] = (await runJobs("image", [job])) || [];
+    const file = result && result.files.find((f) => f.name === output);
+    if (!file) return;
+    const url = URL.createObjectURL(new Blob([file.bytes], {type: "application/octet-stream"}));
+    urls.reports.add(url);
+    link.href = url;
+    link.click();
+  });
+}
+
+// The place of the cell pointed at or focused: where its bits lie, and the
+// bytes of its record with those bits marked.
+function showPlace(at) {
+  vl.place = at;
+  const box = $("place");
+  const words = $("place-text");
+  const bytes = $("place-hex");
+  bytes.replaceChildren();
+  if (!at) {
+    words.textContent = text("placeNone");
+    delete words.dataset.offset;
+    return;
+  }
+  const a = vl.analysis;
+  const report = a.data.get(at.name);
+  let key = at.key;
+  const column = report.columns.find((c) => c.key === key);
+  const base = !column.stored && report.columns.find((c) => c.stored && c.refers && `${c.key}${referenceSuffix}` === key);
+  if (base) key = base.key;
+  const stored = report.columns.find((c) => c.key === key);
+  const place = at.index >= 0 ? cellPlace(at.name, at.index, key) : null;
+  delete words.dataset.offset;
+  if (!place) {
+    words.textContent = (a.names[at.name] || []).includes(key) ? text("placeName", column.heading) : text("placeNotStored", column.heading);
+    return;
+  }
+  const run = (r) => text("placeRun", hex(r.offset), r.shift, r.shift + r.bits - 1);
+  const rec = place.record;
+  if (!place.stored) {
+    const recordWords = text("placeOfRecord", rec.k, rec.count, hex(rec.offset));
+    switch (place.why) {
+      case "fixed": words.textContent = text("placeFixed", rec.k, place.value); break;
+      case "condition": words.textContent = text("placeCondition", run(place.run), place.run.value,
+        "is" in stored.stored.where ? text("placeIs", place.is) : text("placeIsNot", place.isNot)); break;
+      case "assigned": words.textContent = text("placeAssigned", hex(recordBase0(place.into)), place.into.count) + recordWords; break;
+      default: words.textContent = text("placeNoRecord", run(place.index), place.index.value); break;
+    }
+    return;
+  }
+  const [low, high] = place.runs;
+  const h = place.holder;
+  let where = run(low) + ", ";
+  if (h.kind === "table") where += text("placeTable", h.k, h.count, hex(h.offset));
+  else if (h.kind === "in") where += text("placeIn", h.k, h.count, hex(h.offset), run(h.index)) + text("placeOfRecord", rec.k, rec.count, hex(rec.offset));
+  else where += text("placeRecord", rec.k, rec.count, hex(rec.offset));
+  if (high) where += text("placeHigh", run(high));
+  where += (place.coded ? text("placeCoded") : "") + (stored.stored.signed ? text("placeSigned") : "");
+  words.textContent = `${column.heading} (${key}): ${where}`;
+  words.dataset.offset = hex(low.offset);
+  // Eight bytes a line where sixteen would not fit (a phone's screen).
+  const view = hexView(a.image.bytes, place, 4, box.clientWidth < 560 ? 8 : 16);
+  const caption = document.createElement("p");
+  caption.className = "hex-caption";
+  caption.textContent = text("hexCaption", hex(view.from));
+  const pre = document.createElement("pre");
+  pre.className = "hex";
+  // It scrolls sideways on a narrow screen, so it takes the focus.
+  pre.tabIndex = 0;
+  pre.setAttribute("role", "group");
+  pre.setAttribute("aria-label", caption.textContent);
+  for (const line of view.lines) {
+    const lineOf = document.createElement("span");
+    lineOf.className = "hex-line";
+    lineOf.append(`${hex(line.offset, 6)} `);
+    for (const b of line.bytes) {
+      const digits = b.value.toString(16).toUpperCase().padStart(2, "0");
+      if (b.marked) {
+        const mark = document.createElement("mark");
+        mark.className = b.marked;
+        mark.textContent = `[${digits}]`;
+        lineOf.append(mark);
+      } else {
+        const plain = document.createElement("span");
+        if (!b.inRecord) plain.className = "outside";
+        plain.textContent = ` ${digits} `;
+        lineOf.append(plain);
+      }
+    }
+    pre.append(lineOf, "\n");
+  }
+  bytes.append(caption, pre);
+  box.dataset.offset = hex(low.offset);
+}
+const recordBase0 = (records) => (records.offsets ? records.offsets[0] : records.offset);
 
 // ---- A second image to compare ---------------------------------------------------
 
@@ -713,7 +1139,8 @@ $("dump-cancel").addEventListener("click", () => {
 
 // A file chosen or dropped: read, then handed on. The input is cleared, so
 // that choosing the same file again runs it again; the page shows its name.
-async function take(file, use) {
+// given: when the file was given (the page's figure counts from there).
+async function take(file, use, given = performance.now()) {
   let bytes;
   try {
     bytes = new Uint8Array(await file.arrayBuffer());
@@ -721,11 +1148,11 @@ async function take(file, use) {
     setStatus("done", () => text("unreadable", file.name, error.message), -1);
     return;
   }
-  use({name: file.name, bytes});
+  use({name: file.name, bytes, given});
 }
-function takeImage(image) {
+function takeImage(image, note = null) {
   vl.image = image;
-  vl.notes.image = null;
+  vl.notes.image = note;
   // A new image is read by its own title again.
   $("game").value = "auto";
   analyse();
@@ -737,9 +1164,10 @@ function takeDump(dump) {
 const takers = {image: takeImage, dump: takeDump, compare: (image) => compare(image)};
 for (const [id, use] of Object.entries(takers)) {
   $(id).addEventListener("change", (event) => {
+    const given = performance.now();
     const file = event.target.files[0];
     event.target.value = "";
-    if (file) take(file, use);
+    if (file) take(file, use, given);
   });
 }
 
@@ -754,11 +1182,27 @@ for (const [zone, use] of [["image-drop", takeImage], ["dump-drop", takeDump], [
   });
   element.addEventListener("dragleave", () => element.classList.remove("over"));
   element.addEventListener("drop", (event) => {
+    const given = performance.now();
     event.preventDefault();
     event.stopPropagation();
     element.classList.remove("over");
-    const file = event.dataTransfer.files[0];
-    if (file) take(file, use);
+    const files = event.dataTransfer.files;
+    const file = files[0];
+    if (!file) return;
+    // One file at a time: the first, and the page says which it took.
+    const count = files.length;
+    const noted = count > 1 ? () => text("twoFiles", count, file.name) : null;
+    if (use === takeImage) {
+      take(file, (image) => takeImage(image, noted), given);
+    } else if (use === takeDump) {
+      take(file, (dump) => {
+        takeDump(dump);
+        if (noted) vl.notes.dump = noted;
+        renderDecoder();
+      }, given);
+    } else {
+      take(file, use, given);
+    }
   });
 }
 for (const type of ["dragover", "drop"]) window.addEventListener(type, (event) => event.preventDefault());
@@ -807,7 +1251,8 @@ function option(value, key) {
   return element;
 }
 $("game").append(...manifest.cartridges.map((c) => option(c.choice, `game${c.choice}`)));
-$("decoder").append(...manifest.decoders.map((d) => option(d.program, `game${d.choice}`)));
+// (index.html holds the first decoder, so that the list keeps its width.)
+$("decoder").replaceChildren(...manifest.decoders.map((d) => option(d.program, `game${d.choice}`)));
 onCommittedChoice($("game"), "game-hint", analyse);
 onCommittedChoice($("decoder"), "decoder-hint", decode);
 onCommittedChoice($("mode"), "decoder-hint", decode);
@@ -833,5 +1278,20 @@ let storedLanguage = null;
 try { storedLanguage = localStorage.getItem("vl-language"); } catch (error) { /* none */ }
 showLanguage(storedLanguage || (navigator.language.toLowerCase().startsWith("ja") ? "ja" : "en"));
 
-// The workers start and compile their modules while the user picks a file.
-for (const name of manifest.programs) program(name).then((p) => p.warm(), () => {});
+// A part of the page pointed at, focused or dragged over loads its programs
+// and starts their workers, which compile them while the user picks a file.
+const warmed = new Set();
+function warm(names) {
+  for (const name of names) {
+    if (warmed.has(name)) continue;
+    warmed.add(name);
+    program(name).then((p) => p.warm(), () => {});
+  }
+}
+const partPrograms = {
+  analysers: () => [...new Set(manifest.cartridges.flatMap((c) => c.analyzers)), manifest.exporter],
+  decoders: () => manifest.decoders.map((d) => d.program),
+};
+for (const [part, names] of Object.entries(partPrograms)) {
+  for (const type of ["pointerenter", "focusin", "dragenter"]) $(part).addEventListener(type, () => warm(names()), {once: true});
+}

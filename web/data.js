@@ -28,7 +28,9 @@ export function readDocuments(files) {
   const failures = [];
   let facts = null;
   for (const file of files) {
-    if (!file.name.endsWith(".json")) continue;
+    // vlexport's data package (vlN.datapackage.json) describes its CSV
+    // files; it is no document of the reports.
+    if (!file.name.endsWith(".json") || file.name.endsWith(".datapackage.json")) continue;
     let document;
     try {
       document = JSON.parse(utf8Decoder.decode(file.bytes));

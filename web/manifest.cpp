@@ -5,8 +5,9 @@
 // analysers that read each cartridge in the order the page runs them, the
 // games on it and their reports in the order written, the report holding
 // the encounter map and, per map block, the report of the groups its cells
-// name; the decoders with their game; and the keys of vlexport's data that
-// the page reads by name.
+// name, and per report the columns that hold a record's name as the game
+// stores it; the decoders with their game; the importer's name; and the
+// keys of vlexport's data that the page reads by name.
 //   vlwebmanifest manifest.js PROGRAM...
 //   vlwebmanifest --check EXPORT-DIR
 // The second form checks those keys against the columns that vlexport
@@ -17,10 +18,7 @@
 // manifest.js is a module of the page (export const manifest = {...}); the
 // object is JSON, so that the tests read it as it is.
 #include "framework/files.h"
-#include "analyzers/game12/game12.h"
-#include "analyzers/game3/game3.h"
-#include "analyzers/game5/game5.h"
-#include "analyzers/game6/game6.h"
+#include "analyzers/data/cartridges.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,14 +31,18 @@
 namespace {
 
 struct game {
-    const char *number;                 // "6": the exporter reads it with option -6
-    std::vector<const char *> reports;  // in the order written
+    std::string number;                 // "6": the exporter reads it with option -6
+    std::vector<std::string> reports;  // in the order written
+    // Per report, the keys of its columns that hold a record's name (a
+    // name the game stores, which a change may write back in its codes),
+    // in the reports with a row per record (keyed by its number alone).
+    std::vector<std::vector<std::string>> names;
 };
 
 struct cartridge {
-    const char *choice;  // the page's name of the cartridge in its list of games
+    std::string choice;  // the page's name of the cartridge in its list of games
     const char *title;   // 21 bytes
-    std::vector<const char *> analyzers;
+    std::vector<std::string> analyzers;
     std::vector<game> games;
     std::string map_report;  // the encounter map of every game on the cartridge
     // The encounter groups named by map block k are those of
@@ -100,37 +102,49 @@ constexpr page_key page_keys[] = {
     {"image", "checksumOk", "checksum_ok", where::image_facts},
 };
 
-template <class Entry>
-std::vector<const char *> names_of(std::span<const Entry> entries) {
-    std::vector<const char *> names;
-    for (const Entry &e : entries)
-        names.push_back(e.name);
-    return names;
+// A report of a game by its stem ("monmap": vl6monmap), empty for none.
+std::string report_of(const framework::game_data &g, const char *stem) {
+    for (const framework::report_info &r : g.reports)
+        if (std::string(r.name).ends_with(stem))
+            return r.name;
+    return "";
 }
 
-// Game 1's regions of the shared map are labelled "...(I)", game 2's "...(II)".
-std::vector<std::string> game12_group_reports() {
-    std::vector<std::string> reports;
-    for (const framework::map_region &r : game12::map_regions) {
-        std::size_t length = std::strlen(r.label);
-        bool first = length >= 3 && std::strcmp(r.label + length - 3, "(I)") == 0;
-        reports.push_back(first ? "vl1monenc" : "vl2monenc");
-    }
-    return reports;
-}
-
+// The cartridges of the table of cartridges, as the page knows them: each
+// chosen by its games' numbers ("6", "12"), read by its games' analysers.
 std::vector<cartridge> cartridges() {
-    return {
-        {"6", game6::title, {"vl6analyzer"}, {{"6", names_of(game6::reports)}}, "vl6monmap", {"vl6monenc"}},
-        {"5", game5::title, {"vl5analyzer"}, {{"5", names_of(game5::reports)}}, "vl5monmap", {"vl5monenc"}},
-        {"3", game3::title, {"vl3analyzer"}, {{"3", names_of(game3::reports)}}, "vl3monmap", {"vl3monenc"}},
-        {"12",
-         game12::title,
-         {"vl1analyzer", "vl2analyzer"},
-         {{"1", names_of(game12::game1_reports)}, {"2", names_of(game12::game2_reports)}},
-         "vl12monmap",
-         game12_group_reports()},
-    };
+    std::vector<cartridge> all;
+    for (const cartridges::cartridge &c : cartridges::all) {
+        cartridge m{"", c.title, {}, {}, "", {}};
+        for (const framework::game_data *g : c.games) {
+            std::string number = std::to_string(g->number);
+            m.choice += number;
+            m.analyzers.push_back("vl" + number + "analyzer");
+            game entry{number, {}, {}};
+            for (const framework::report_info &r : g->reports) {
+                entry.reports.push_back(r.name);
+                std::vector<std::string> names;
+                const auto columns = r.meta().columns;
+                bool per_record = std::count_if(columns.begin(), columns.end(),
+                                                [](const framework::column_meta &c) { return c.row_key; }) == 1;
+                for (const framework::column_meta &column : columns)
+                    if (per_record && column.names != nullptr && column.kind == framework::column_kind::label)
+                        names.push_back(column.key);
+                entry.names.push_back(names);
+            }
+            m.games.push_back(entry);
+            if (m.map_report.empty())
+                m.map_report = report_of(*g, "monmap");
+        }
+        if (c.map_region_games.empty())
+            m.group_reports.push_back(report_of(*c.games.front(), "monenc"));
+        for (int number : c.map_region_games)
+            for (const framework::game_data *g : c.games)
+                if (g->number == number)
+                    m.group_reports.push_back(report_of(*g, "monenc"));
+        all.push_back(m);
+    }
+    return all;
 }
 
 // A JSON string of ASCII text.
@@ -158,7 +172,7 @@ std::string manifest_text(const std::vector<const char *> &programs) {
                     "// games and their reports, the map and its groups), the decoders and the\n"
                     "// keys of vlexport's data that the page reads.\n"
                     "export const manifest = {\n  \"programs\": " +
-                    list(programs) + ",\n  \"exporter\": \"vlexport\",\n  \"incompleteMark\": \"" +
+                    list(programs) + ",\n  \"exporter\": \"vlexport\", \"importer\": \"vlimport\",\n  \"incompleteMark\": \"" +
                     framework::incomplete_mark + "\",\n  \"cartridges\": [";
     std::vector<cartridge> all = cartridges();
     for (std::size_t c = 0; c < all.size(); ++c) {
@@ -169,8 +183,17 @@ std::string manifest_text(const std::vector<const char *> &programs) {
             m += (k == 0 ? "" : ", ") + std::to_string(static_cast<unsigned char>(cart.title[k]));
         m += "],\n     \"games\": [";
         for (std::size_t g = 0; g < cart.games.size(); ++g) {
-            m += std::string(g == 0 ? "" : ",\n       ") + "{\"game\": " + json_string(cart.games[g].number) +
-                 ", \"reports\": " + list(cart.games[g].reports) + "}";
+            const game &entry = cart.games[g];
+            m += std::string(g == 0 ? "" : ",\n       ") + "{\"game\": " + json_string(entry.number) +
+                 ", \"reports\": " + list(entry.reports) + ",\n        \"names\": {";
+            bool first_name = true;
+            for (std::size_t r = 0; r < entry.reports.size(); ++r) {
+                if (entry.names[r].empty())
+                    continue;
+                m += std::string(first_name ? "" : ", ") + json_string(entry.reports[r]) + ": " + list(entry.names[r]);
+                first_name = false;
+            }
+            m += "}}";
         }
         m += "],\n     \"mapReport\": " + json_string(cart.map_report) + ", \"groupReports\": " + list(cart.group_reports) +
              "}";
@@ -287,7 +310,7 @@ struct checker {
             case where::reference_suffix:
                 for (const game &g : c.games) {
                     bool found = false;
-                    for (const char *r : g.reports) {
+                    for (const std::string &r : g.reports) {
                         const std::vector<std::string> &keys = keys_of(r);
                         if (k.in == where::every_report)
                             need(r, keys, k);

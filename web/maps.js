@@ -64,11 +64,12 @@ function ink(hue, saturation, lightness) {
 // As style.css colours the cells: hsl(hue 55% 72%) in light, 38% in dark.
 const cellLightness = {light: 0.72, dark: 0.38};
 
-// The description of one cell, in full.
+// The description of one cell, in full. Rows and columns are numbered from
+// 0 everywhere, as the map report and its CSV number them.
 function describeCell(map, r, c) {
   const group = map.block.rows[r][c];
-  if (group === null || group === undefined) return text("mapEmpty", r + 1, c + 1);
-  let description = text("mapCell", r + 1, c + 1, String(group).padStart(3, "0"));
+  if (group === null || group === undefined) return text("mapEmpty", r, c);
+  let description = text("mapCell", r, c, String(group).padStart(3, "0"));
   const info = map.groups.get(group);
   if (!info) return description + text("mapUnknown", gameWords(map.game));
   if (info.level !== null) description += ", " + text("level", info.level);
@@ -185,7 +186,7 @@ function drawMap(map) {
     for (let c = 0; c < columns; ++c) {
       const th = document.createElement("th");
       th.scope = "col";
-      th.textContent = String(c + 1);
+      th.textContent = String(c);
       head.append(th);
     }
     const body = table.createTBody();
@@ -193,7 +194,7 @@ function drawMap(map) {
       const tr = body.insertRow();
       const th = document.createElement("th");
       th.scope = "row";
-      th.textContent = String(r + 1);
+      th.textContent = String(r);
       tr.append(th);
       cells.forEach((group, c) => {
         const td = tr.insertCell();

@@ -3,12 +3,14 @@
 
     screenshots.py --site SITE --demo DEMO --out DIR [--all]
 
-Writes DIR/table.png (game 6's monster table), DIR/compare-list.png and
-DIR/compare.png (the demo image compared with a copy whose monster 5 has one
-more hit point: the list of reports, the report that differs), the pictures
-of the README; with --all also the whole page with results at
-desktop and phone width, light and dark, English and Japanese, a failure and
-the maps, to be looked at.
+Writes DIR/table.png (game 6's monster table), DIR/place.png (where a value
+lives: its place and its record's bytes), DIR/editing.png (a value being
+changed, its reason beside it, and a change made) and DIR/changes.png (the
+list of changes), DIR/compare-list.png and DIR/compare.png (the demo image
+compared with a copy whose monster 5 has one more hit point: the list of
+reports, the report that differs), the pictures of the README; with --all
+also the whole page with results at desktop and phone width, light and dark,
+English and Japanese, a failure and the maps, to be looked at.
 """
 
 import argparse
@@ -21,6 +23,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import test_browser as tb  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
 from selenium.webdriver.support.ui import Select  # noqa: E402
 
 
@@ -60,6 +63,29 @@ def main():
         driver.execute_script("arguments[0].scrollIntoView()", report)
         driver.find_element(By.CSS_SELECTOR, 'th[data-key="hp"] button').click()
         shoot(driver, out / "table.png", report)
+        # The report again, unsorted.
+        driver.find_element(By.CSS_SELECTOR, '#reports li[data-report="vl6monparam.txt"] .report-name').click()
+
+        # Where a value lives, and changing values.
+        cell = driver.find_element(By.CSS_SELECTOR, 'table[data-report="vl6monparam"] tr[data-no="5"] td[data-key="hp"]')
+        driver.execute_script("arguments[0].focus()", cell)
+        shoot(driver, out / "place.png", report)
+        field = tb.open_cell(page, "vl6monparam", 5, "hp")
+        field.send_keys(Keys.CONTROL, "a")
+        field.send_keys("250", Keys.ENTER)
+        field = tb.open_cell(page, "vl6monparam", 6, "name")
+        field.send_keys(Keys.CONTROL, "a")
+        field.send_keys("ドラゴン")
+        field.send_keys(Keys.ENTER)
+        field = tb.open_cell(page, "vl6monparam", 7, "mp")
+        field.send_keys(Keys.CONTROL, "a")
+        field.send_keys("300")
+        shoot(driver, out / "editing.png", report)
+        field.send_keys(Keys.ESCAPE)
+        changes = page.element("changes")
+        driver.execute_script("arguments[0].scrollIntoView()", changes)
+        shoot(driver, out / "changes.png", changes)
+        driver.find_element(By.CSS_SELECTOR, "[data-clear-edits]").click()
 
         changed = bytearray((demo / "vl6demo.smc").read_bytes())
         changed[tb.MONSTER_5_HP] += 1

@@ -42,6 +42,7 @@ import tempfile
 import threading
 import time
 import zipfile
+import zlib
 from pathlib import Path
 
 from selenium import webdriver
@@ -71,7 +72,7 @@ def read_manifest(path):
         written = [r for g in cartridge["games"] for r in g["reports"]]
         REPORTS[choice] = [f"{r}.txt" for k, r in enumerate(written) if r not in written[k + 1:]]
         EXPORTS[choice] = [f"vl{choice}image.csv"] + [r.replace(".txt", ".csv") for r in REPORTS[choice]] + \
-            [f"vl{g['game']}.json" for g in cartridge["games"]]
+            [f"vl{g['game']}{kind}" for g in cartridge["games"] for kind in (".datapackage.json", ".json")]
         for game in cartridge["games"]:
             for report in game["reports"]:
                 JSON_OF[report] = f"vl{game['game']}.json"
@@ -94,10 +95,10 @@ FOUR_MIB_IMAGE = "vl6demo.smc"
 # Game 6's monster table: record k at 0x20154 + 42 k, its hit points a 16-bit
 # value at byte 36; the demo gives monster 5 8 + 5 * 37 = 193 (0xC1) of them.
 MONSTER_5_HP = 0x20154 + 42 * 5 + 36
-# The site as a download: every program's module (vlimport's, which holds
-# the games, the CSV and JSON readers and the patch writers, is the largest)
-# and the page.
-SITE_LIMIT = 3 * 1024 * 1024
+# Every program of the suite is a module of the site (vlexport's, vldiff's
+# and vlimport's about half a MiB each), which stays within this; a page
+# fetches each only when it is first needed.
+SITE_LIMIT = 4 * 1024 * 1024
 # The long run: the page answers this often while a dump is decoded, which is
 # doubled for that up to the longest dump.
 ANSWERS = 10
@@ -162,15 +163,16 @@ class Page:
         """Clicks a download link and returns the bytes of the file it saved.
 
         Headless Chromium now and then drops a download that a click started
-        (about one in a hundred here, whatever the page); a click without a
-        file after some seconds is repeated, twice at most."""
+        (here about one in twelve, the same ones from run to run, whatever the
+        page); a click without a file after a second and a half is repeated,
+        three times at most."""
         for f in self.downloads.iterdir():
             f.unlink()
         name = link.get_attribute("download")
         target = self.downloads / name
-        for attempt in range(3):
+        for attempt in range(4):
             link.click()
-            deadline = time.monotonic() + 3
+            deadline = time.monotonic() + 1.5
             while time.monotonic() < deadline:
                 if target.exists() and not any(f.suffix == ".crdownload" for f in self.downloads.iterdir()):
                     return target.read_bytes()
@@ -212,13 +214,17 @@ def choose(page, select_id, value):
     Select(page.element(select_id)).select_by_value(value)
 
 
+# The text a cell shows, without the words only a screen reader hears.
+SHOWN_TEXT = """const shown = (td) => { const c = td.cloneNode(true);
+  for (const h of c.querySelectorAll('.visually-hidden')) h.remove(); return c.textContent; };"""
+
+
 def table_rows(page, report):
     """The rows of the table shown, as the page holds them: [{key: cell text}]."""
-    return page.driver.execute_script("""
+    return page.driver.execute_script(SHOWN_TEXT + """
         const table = document.querySelector(`table[data-report="${arguments[0]}"]`);
-        const keys = [...table.querySelectorAll('thead th')].map((th) => th.dataset.key);
         return [...table.querySelectorAll('tbody tr[data-no]')].map((tr) =>
-          Object.fromEntries([...tr.cells].map((td, k) => [keys[k], td.textContent])));""", report)
+          Object.fromEntries([...tr.querySelectorAll('td[data-key]')].map((td) => [td.dataset.key, shown(td)])));""", report)
 
 
 def csv_rows(data):
@@ -339,15 +345,16 @@ def check_comparison(page, demo, work):
     differ = driver.execute_script("""return Object.fromEntries([...document.querySelectorAll('#reports li')]
         .map((li) => [li.dataset.report, Number(li.querySelector('[data-differ]').dataset.differ)]))""")
     assert differ == {name: (1 if name == "vl6monparam.txt" else 0) for name in REPORTS["6"]}, differ
-    marked = driver.execute_script("""
+    marked = driver.execute_script(SHOWN_TEXT + """
         return [...document.querySelectorAll('table[data-report="vl6monparam"] tbody tr')].map((tr) =>
-          [tr.dataset.no, tr.dataset.diff, [...tr.querySelectorAll('td[data-changed]')].map((td) => td.textContent)]);""")
-    assert marked == [["5", "changed", ["193 → 194"]]], marked
+          [tr.dataset.no, tr.dataset.diff, [...tr.querySelectorAll('td[data-changed]')].map((td) => [shown(td), td.textContent])]);""")
+    # A screen reader hears the change in words.
+    assert marked == [["5", "changed", [["193 → 194", "193 → 194 (changed from 193 to 194)"]]]], marked
     changed_key = driver.execute_script("""
         const table = document.querySelector('table[data-report="vl6monparam"]');
         const td = table.querySelector('td[data-changed]');
-        return table.querySelectorAll('thead th')[td.cellIndex].dataset.key;""")
-    assert changed_key == "hp"
+        return [table.querySelectorAll('thead th')[td.cellIndex].dataset.key, td.dataset.key];""")
+    assert changed_key == ["hp", "hp"]
     assert "1 report differs" in page.content("compare-note")
     assert "does not match" in page.content("compare-note")
     differences = page.download(page.element("download-diff"))
@@ -382,10 +389,12 @@ def check_unknown_group(page, demo, work):
     driver = page.driver
     unknown = driver.execute_script("""return [...document.querySelectorAll('#map-list .cell[data-unknown]')].map((cell) =>
         [cell.closest('figure').dataset.map, cell.dataset.row, cell.dataset.column, cell.getAttribute('aria-label')]);""")
-    assert unknown == [["1", "0", "0", "Row 1, column 1: group 050, which game 1 does not have"]], unknown
+    assert unknown == [["1", "0", "0", "Row 0, column 0: group 050, which game 1 does not have"]], unknown
     cell = driver.find_element(By.CSS_SELECTOR, "#map-list .cell[data-unknown]")
     ActionChains(driver).move_to_element(cell).perform()
-    assert page.content("map-info") == "Row 1, column 1: group 050, which game 1 does not have"
+    assert page.content("map-info") == "Row 0, column 0: group 050, which game 1 does not have"
+    # The panel is no live region: a cell focused is spoken once, by its label.
+    assert page.element("map-info").get_attribute("aria-live") is None
     assert "current" in cell.get_attribute("class")
     # The panel stays in view whatever map is pointed at, and keeps its place.
     last = driver.find_elements(By.CSS_SELECTOR, "#map-list .map")[-1].find_elements(By.CSS_SELECTOR, ".cell")[-1]
@@ -415,15 +424,30 @@ def check_failures(page, args, demo, work):
         "notes.txt": "This file holds no title of the series' games and ends before game 6's data: "
                      "it is most likely not a cartridge image, or not one of game 6.",
     }
-    for case, titled in [("empty.smc", False), ("cut.smc", True), ("notes.txt", False)]:
+    # An empty file, and one far larger than any cartridge, are said so at
+    # once: no program runs on them, whatever game is chosen.
+    (cases / "huge.smc").write_bytes(bytes(9 << 20))
+    for case, words in [("empty.smc", said["empty.smc"]),
+                        ("huge.smc", "This file is 9,437,184 bytes: far larger than any cartridge of these games (4 MiB at most), "
+                                     "so it is not one of their images. It was not read.")]:
+        page.driver.execute_script("document.getElementById('status').dataset.state = 'test'")
+        page.element("image").send_keys(str(cases / case))
+        wait_state(page, "idle")
+        assert page.content("image-failure") == words, page.content("image-failure")
+        assert page.content("status") == f"{case}: {words}", page.content("status")
+        assert page.element("messages").get_attribute("hidden") is not None
+        assert page.element("analysis").get_attribute("hidden") is not None
+    for case, titled in [("cut.smc", True), ("notes.txt", False)]:
         status, messages = native(Path(args.bin).resolve() / "vl6analyzer", "vl6analyzer", [case, "out"], cases)
         page.driver.execute_script("document.getElementById('status').dataset.state = 'test'")
         page.element("image").send_keys(str(cases / case))
         if not titled:
-            # Without a title the page asks for the game, and runs when it is chosen.
+            # A text file is said to be one; the page asks for a game, and
+            # runs when it is chosen.
             wait_state(page, "idle")
             assert page.element("game").get_attribute("value") == "auto"
-            assert "no title of the series' games" in page.content("image-note")
+            assert page.content("image-note") == "notes.txt is a text file, not a cartridge image. Choose its game in the " \
+                "list above only to read it as an image all the same.", page.content("image-note")
             choose(page, "game", "6")
         wait_state(page, "done")
         exit = int(page.element("status").get_attribute("data-exit"))
@@ -520,6 +544,303 @@ def check_long_run(page, args, work):
     status, _ = native(Path(args.bin).resolve() / "vl6decoder", "vl6decoder", ["-m", dump.name, "noise.txt"], dump.parent)
     assert status == 0
     assert page.download(page.element("download-decoded")) == (dump.parent / "noise.txt").read_bytes()
+
+
+def hexed(n):
+    return f"0x{n:X}"
+
+
+def expected_place(document, report, key, no, slot):
+    """The place of a stored value as the page says it, from vlexport's JSON:
+    the offset of its byte, its bits from there, its record (for a value in
+    the record itself or a map cell, the cases the changes below make)."""
+    table = document["reports"][report]
+    column = next(c for c in table["columns"] if c["key"] == key)
+    stored, records = column["stored"], table["records"]
+    base = records["offsets"][no] if "offsets" in records else records["offset"] + no * records["record_size"]
+    first = stored["byte"] * 8 + stored["shift"] + slot * stored.get("slot_bits", 0)
+    count = len(records["offsets"]) if "offsets" in records else records["count"]
+    start = records["offsets"][0] if "offsets" in records else records["offset"]
+    return (f"{column['heading']} ({key}): {hexed(base + first // 8)}, bits {first % 8}-{first % 8 + stored['bits'] - 1}, "
+            f"record {no} of {count} from {hexed(start)}" + (" The bits hold a code for the value." if stored.get("coded") else ""))
+
+
+def open_cell(page, report, no, key, how="enter"):
+    """Opens the cell of a row (its record number; the first row of that
+    record) by Enter, F2 or a double click and returns the input in it."""
+    driver = page.driver
+    td = driver.find_element(By.CSS_SELECTOR, f'table[data-report="{report}"] tr[data-no="{no}"] td[data-key="{key}"]')
+    driver.execute_script("arguments[0].focus()", td)
+    if how == "enter":
+        td.send_keys(Keys.ENTER)
+    elif how == "f2":
+        td.send_keys(Keys.F2)
+    else:
+        ActionChains(driver).double_click(td).perform()
+    field = driver.switch_to.active_element
+    assert field.tag_name == "input" and field.get_attribute("data-edit") == key, f"{report} {no} {key}: no input opened"
+    return field
+
+
+def show_report(page, report):
+    page.driver.find_element(By.CSS_SELECTOR, f'#reports li[data-report="{report}.txt"] .report-name').click()
+
+
+def unique_name(rows, avoid):
+    """A record of a report whose name no other record has (and not avoid)."""
+    names = [r["name"] for r in rows]
+    return next(r for r in rows[1:] if names.count(r["name"]) == 1 and int(r["no"]) != avoid and r["name"])
+
+
+def edit_cases(demo, game):
+    """The changes made on the image of a cartridge: a number, a flag or a
+    small field, a reference by name and a name, in tables of each game:
+    (report, record, key, what is typed, the value it makes, the key of the
+    value changed)."""
+    def rows(name):
+        return csv_rows((demo / "export" / f"{name}.csv").read_bytes())
+
+    def row(name, k):
+        return next(r for r in rows(name) if int(r["no"]) == k)
+
+    def other(name, k, key, a, b):
+        return b if row(name, k)[key] == a else a
+
+    if game == "6":
+        item = unique_name(rows("vl6itemparam"), int(row("vl6monitem", 5)["drop_item"] or 0))
+        dragon = row("vl6monmisc", 3)["dragon"]
+        return [("vl6monparam", 5, "hp", "１２３４", "1234", "hp"),
+                ("vl6monmisc", 3, "dragon", "○" if dragon == "0" else "×", "1" if dragon == "0" else "0", "dragon"),
+                ("vl6monitem", 5, "drop_item_name", item["name"], item["no"], "drop_item"),
+                ("vl6monparam", 7, "name", "ヘンコウ7", "ヘンコウ7", "name"),
+                ("vl6monmap", 0, "group", other("vl6monmap", 0, "group", "2", "3"), other("vl6monmap", 0, "group", "2", "3"), "group")]
+    if game == "5":
+        item = unique_name(rows("vl5itemparam"), int(row("vl5monitem", 4)["drop_item"] or 0))
+        recovery = other("vl5monmisc", 2, "recovery", "3", "0")
+        return [("vl5monparam", 2, "mp", "77", "77", "mp"),
+                ("vl5monmisc", 2, "recovery", recovery, recovery, "recovery"),
+                ("vl5monitem", 4, "drop_item_name", item["name"], item["no"], "drop_item"),
+                ("vl5itemparam", 3, "name", "カエタ", "カエタ", "name")]
+    if game == "3":
+        item = unique_name(rows("vl3itemparam"), int(row("vl3monitem", 1)["drop_item"] or 0))
+        undead = other("vl3monmisc", 2, "undead", "1", "0")
+        return [("vl3monparam", 4, "gold", "1000", "1000", "gold"),
+                ("vl3monmisc", 2, "undead", undead, undead, "undead"),
+                ("vl3monitem", 1, "drop_item_name", item["name"], item["no"], "drop_item"),
+                ("vl3spellparam", 6, "name", "ジュモンX", "ジュモンX", "name")]
+    monster = unique_name(rows("vl2monparam"), int(row("vl2monenc", 1)["monster"] or -1))
+    judgement = other("vl1monmisc", 2, "judgement", "2", "1")
+    return [("vl1monparam", 3, "hp", "200", "200", "hp"),
+            ("vl1monmisc", 2, "judgement", judgement, judgement, "judgement"),
+            ("vl2monenc", 1, "monster_name", monster["name"], monster["no"], "monster"),
+            ("vl2monparam", 4, "name", "ナマエ", "ナマエ", "name")]
+
+
+def check_editing(page, args, demo, work, game):
+    """Values changed in the tables of the image of a cartridge: each is
+    marked, in words too, its place shown as the layout says, listed and
+    counted; the changes' CSV and the changed rows of each report are what
+    they should be, and the patched image and its patches that vlimport
+    makes on the page are the native vlimport's; a reload finds them again;
+    clearing forgets them."""
+    driver = page.driver
+    image = demo / f"vl{game}demo.smc"
+    exit, _ = page.run("image", image)
+    assert exit == 0
+    driver.execute_script("document.querySelector('[data-clear-edits]').click()")
+    cartridge = next(c for c in MANIFEST["cartridges"] if c["choice"] == game)
+    documents = {}
+    for g in cartridge["games"]:
+        document = json.loads((demo / "export" / f"vl{g['game']}.json").read_bytes())
+        documents.update({r: document for r in g["reports"]})
+    hows = ["enter", "f2", "double", "enter", "enter"]
+    made = []
+    for (report, no, key, typed, value, target), how in zip(edit_cases(demo, game), hows):
+        show_report(page, report)
+        before = next(r for r in csv_rows((demo / "export" / f"{report}.csv").read_bytes()) if int(r["no"]) == no)
+        field = open_cell(page, report, no, key, how)
+        field.send_keys(Keys.CONTROL, "a")
+        field.send_keys(typed)
+        assert driver.find_element(By.ID, "edit-reason").get_attribute("data-state") == "ok", page.content("edit-reason")
+        field.send_keys(Keys.ENTER)
+        td = driver.find_element(By.CSS_SELECTOR, f'table[data-report="{report}"] tr[data-no="{no}"] td[data-key="{target}"]')
+        assert td.get_attribute("data-edited") is not None, f"{report} {no} {target}: not marked"
+        words = td.get_attribute("textContent")
+        assert words == f"{value} (changed from {before[target] or 'empty'} to {value})", words
+        # The focus stays on the cell changed, whose place is shown.
+        assert driver.switch_to.active_element.get_attribute("data-key") == key
+        place = page.content("place-text")
+        if target == "name":
+            assert "a name of the game's own list" in place, place
+        else:
+            want = expected_place(documents[report], report, target, no, 0)
+            assert place == want, f"{report} {no} {target}: {place!r}, the layout: {want!r}"
+            assert want.split(": ")[1].split(",")[0] in page.content("place-hex").replace("[", " ") or \
+                driver.find_elements(By.CSS_SELECTOR, "#place-hex mark"), "no byte marked"
+        made.append((report, before, target, value))
+    # A value out of its range is refused with the reason, and Escape gives
+    # the cell back.
+    report, no, key = made[0][0], int(made[0][1]["no"]), made[0][2]
+    show_report(page, report)
+    field = open_cell(page, report, no, key)
+    field.send_keys(Keys.CONTROL, "a")
+    field.send_keys("99999999")
+    reason = page.content("edit-reason")
+    assert reason.startswith("99999999 is not in 0-"), reason
+    assert field.get_attribute("aria-invalid") == "true"
+    field.send_keys(Keys.ENTER)
+    assert driver.switch_to.active_element.tag_name == "input", "a refused value closed the cell"
+    field.send_keys(Keys.ESCAPE)
+    assert driver.switch_to.active_element.get_attribute("data-key") == key
+    # Counted per report and listed.
+    counts = driver.execute_script("""return Object.fromEntries([...document.querySelectorAll('#reports li')].map((li) =>
+        [li.dataset.report, Number((li.querySelector('[data-changes]') || {dataset: {changes: 0}}).dataset.changes)]))""")
+    want_counts = {}
+    for report, *_ in made:
+        want_counts[f"{report}.txt"] = want_counts.get(f"{report}.txt", 0) + 1
+    assert {k: v for k, v in counts.items() if v} == want_counts, counts
+    assert len(driver.find_elements(By.CSS_SELECTOR, "#change-list li")) == len(made)
+    # The changes' CSV: report, the key columns of the image's reports, key,
+    # heading, before, after.
+    keys = []
+    for document in documents.values():
+        for table in document["reports"].values():
+            keys += [k for k in table["primary_key"] if k not in keys]
+    lines = [["report"] + keys + ["key", "heading", "before", "after"]]
+    for report, before, target, value in made:
+        table = documents[report]["reports"][report]
+        heading = next(c["heading"] for c in table["columns"] if c["key"] == target)
+        lines.append([report] + [before[k] if k in table["primary_key"] else "" for k in keys] + [target, heading, before[target], value])
+    text = "".join(",".join(f'"{f}"' if "," in f else f for f in line) + "\r\n" for line in lines)
+    changes = page.download(driver.find_element(By.CSS_SELECTOR, 'a[data-download="changes"]'))
+    assert changes == ("\ufeff" + text).encode(), changes.decode()
+    # The changed rows of each report, as vlimport takes them: the key
+    # columns and those changed in the report, of the rows changed, their
+    # values as changed.
+    archive = zipfile.ZipFile(io.BytesIO(page.download(driver.find_element(By.CSS_SELECTOR, 'a[data-download="rows"]'))))
+    assert sorted(archive.namelist()) == sorted({f"{m[0]}.csv" for m in made})
+    for report in {m[0] for m in made}:
+        table = documents[report]["reports"][report]
+        ours = [m for m in made if m[0] == report]
+        columns = [c["key"] for c in table["columns"] if c["key"] in table["primary_key"] or c["key"] in {m[2] for m in ours}]
+        rows = {}
+        for _, before, target, value in ours:
+            rows.setdefault(int(before["no"]), dict(before))[target] = value
+        want = "".join(",".join(row[k] for k in columns) + "\r\n" for _, row in sorted(rows.items()))
+        assert archive.read(f"{report}.csv") == ("\ufeff" + ",".join(columns) + "\r\n" + want).encode(), archive.read(f"{report}.csv")
+    # The patched image and its patches, made by vlimport on the page from
+    # the changed rows: the same bytes as the native vlimport's from the
+    # rows downloaded.
+    assert page.element("patches-later").get_attribute("hidden") is not None
+    rows_dir = work / f"rows-{game}"
+    shutil.rmtree(rows_dir, ignore_errors=True)
+    rows_dir.mkdir(parents=True)
+    archive.extractall(rows_dir)
+    rows_files = sorted(str(p) for p in rows_dir.glob("*.csv"))
+    for kind, option in [("image", []), ("bps", ["-b"]), ("ips", ["-i"])]:
+        link = driver.find_element(By.CSS_SELECTOR, f'a[data-download="{kind}"]')
+        assert link.get_attribute("aria-disabled") is None, kind
+        made_here = page.download(link)
+        out = rows_dir / f"native.{kind}"
+        status, messages = native(Path(args.bin).resolve() / "vlimport", "vlimport",
+                                  option + [str(image.resolve())] + rows_files + [str(out)], rows_dir)
+        assert status == 0, messages
+        assert made_here == out.read_bytes(), f"the page's {kind} is not vlimport's"
+    # The maps are drawn from the changed data.
+    if game == "6":
+        cell = driver.find_element(By.CSS_SELECTOR, '#map-list figure[data-map="0"] .cell[data-row="0"][data-column="0"]')
+        assert cell.get_attribute("data-group") == made[-1][3], cell.get_attribute("data-group")
+    # Kept across a reload for this image, until cleared.
+    driver.refresh()
+    exit, _ = page.run("image", image)
+    deadline = time.monotonic() + 5
+    while len(driver.find_elements(By.CSS_SELECTOR, "#change-list li")) != len(made):
+        assert time.monotonic() < deadline, "the changes did not come back after a reload"
+        time.sleep(0.05)
+    crc = page.element("changes").get_attribute("data-crc")
+    assert crc == f"{zlib.crc32(image.read_bytes()):08X}", crc
+    assert driver.execute_script("return localStorage.getItem(arguments[0])", f"vl-changes-{crc}") is not None
+    assert driver.find_elements(By.CSS_SELECTOR, "td[data-edited]")
+    driver.find_element(By.CSS_SELECTOR, "[data-clear-edits]").click()
+    assert not driver.find_elements(By.CSS_SELECTOR, "#change-list li")
+    assert not driver.find_elements(By.CSS_SELECTOR, "td[data-edited]")
+    assert driver.execute_script("return localStorage.getItem(arguments[0])", f"vl-changes-{crc}") is None
+    print(f"vl{game}demo.smc: {len(made)} values changed in the tables, kept across a reload, written out and forgotten")
+
+
+def check_table_reading(page, demo):
+    """What a new user met: a long name ends in an ellipsis in a column of a
+    readable width, so that at 1280 px the first value columns are in view;
+    long tables tell screen readers their rows; the filter matches full and
+    half widths and kana as typed, and ranges of number columns, and says
+    when nothing matches; two files dropped at once; the programs are loaded
+    when first needed."""
+    driver = page.driver
+    driver.set_window_size(1280, 900)
+    # A page just opened has fetched no program.
+    driver.get(driver.current_url)
+    fetched = driver.execute_script("return performance.getEntriesByType('resource').map((e) => e.name)")
+    assert not [u for u in fetched if "/programs/" in u], f"programs fetched at page load: {fetched}"
+    exit, _ = page.run("image", demo / "vl6demo.smc")
+    driver.execute_script("document.querySelector('[data-clear-edits]').click()")
+    field = open_cell(page, "vl6monparam", 5, "name")
+    long_name = "ナガイナマエノモンスター" * 6
+    field.send_keys(Keys.CONTROL, "a")
+    field.send_keys(long_name, Keys.ENTER)
+    widths = driver.execute_script("""
+        const table = document.querySelector('table[data-report="vl6monparam"]');
+        const box = document.getElementById('report-table').getBoundingClientRect();
+        const cell = (key) => table.querySelector(`tr[data-no="5"] td[data-key="${key}"]`);
+        const rem = parseFloat(getComputedStyle(document.documentElement).fontSize);
+        return [cell('name').getBoundingClientRect().width / rem,
+                cell('mp').getBoundingClientRect().right <= Math.min(box.right, window.innerWidth), cell('name').title];""")
+    assert widths[0] <= 15.5 and widths[1] and widths[2] == long_name, widths
+    driver.find_element(By.CSS_SELECTOR, "[data-clear-edits]").click()
+    # The filter.
+    rows = csv_rows((demo / "export" / "vl6monparam.csv").read_bytes())
+    hp = [r["no"] for r in rows if int(r["hp"]) >= 1000]
+    for typed, want in [("ﾓﾝｽﾀｰ００７", ["7"]), ("もんすたー007", ["7"]), ("hp >= 1000", hp), ("ＨＰ　＞＝　１０００", hp),
+                        ("hp>=1000 もんすたー", [n for n in hp if rows[int(n)]["name"].startswith("モンスター")])]:
+        field = driver.find_element(By.CSS_SELECTOR, 'input[data-filter="vl6monparam"]')
+        field.clear()
+        field.send_keys(typed)
+        shown = [r["no"] for r in table_rows(page, "vl6monparam")]
+        assert shown == want, f"{typed}: {shown[:10]}"
+        assert page.content("filter-count") == f"{len(want)} of 256 rows"
+    assert page.element("filter-count").get_attribute("aria-live") == "polite"
+    field.clear()
+    field.send_keys("nothing like this")
+    assert page.content("report-empty") == "No row matches “nothing like this”."
+    field.clear()
+    field.send_keys(" ")
+    field.send_keys(Keys.BACKSPACE)
+    # A long table tells how many rows it has, and each row its place.
+    show_report(page, "vl6monact")
+    counts = driver.execute_script("""const t = document.querySelector('table[data-report="vl6monact"]');
+        return [t.getAttribute('aria-rowcount'), t.querySelector('thead tr').getAttribute('aria-rowindex'),
+                t.querySelector('tbody tr[data-no]').getAttribute('aria-rowindex')]""")
+    rows = csv_rows((demo / "export" / "vl6monact.csv").read_bytes())
+    assert counts == [str(len(rows) + 1), "1", "2"], counts
+    # Every value cell is td[data-key]; the arrow keys move between cells,
+    # also past the rows drawn.
+    first = driver.find_element(By.CSS_SELECTOR, 'table[data-report="vl6monact"] td[data-key="no"]')
+    driver.execute_script("arguments[0].focus()", first)
+    first.send_keys(Keys.ARROW_RIGHT, Keys.ARROW_DOWN)
+    where = "const c = document.activeElement; return [c.dataset.key, c.parentElement.getAttribute('aria-rowindex')]"
+    assert driver.execute_script(where) == ["name", "3"], driver.execute_script(where)
+    driver.switch_to.active_element.send_keys(Keys.CONTROL, Keys.END)
+    assert driver.execute_script(where) == [list(rows[0])[-1], str(len(rows) + 1)], driver.execute_script(where)
+    # Two files dropped at once: the first is read, and the page says so.
+    driver.execute_script("""
+        document.getElementById('status').dataset.state = 'test';
+        const files = new DataTransfer();
+        files.items.add(new File([new Uint8Array(0)], 'first.smc'));
+        files.items.add(new File(['x'], 'second.smc'));
+        document.getElementById('image-drop').dispatchEvent(new DragEvent('drop', {dataTransfer: files, bubbles: true, cancelable: true}));""")
+    wait_state(page, "idle")
+    assert page.content("image-stopped") == "2 files were dropped; the page reads one image at a time and took first.smc.", \
+        page.content("image-stopped")
+    assert page.content("image-file").startswith("first.smc")
 
 
 def check_page_rules(page, demo):
@@ -693,8 +1014,10 @@ def check_accessibility(page, axe, where):
 
 
 def accessibility(page, axe, demo):
-    """With results shown (reports, facts, a comparison, maps), in light and
-    dark mode, in English and Japanese, and at 390 px."""
+    """With results shown (reports, facts, a comparison, maps), and with a
+    value changed, a place shown and a cell being edited (a value refused,
+    its reason beside it), in light and dark mode, in English and Japanese,
+    and at 390 px."""
     driver = page.driver
     exit, _ = page.run("image", demo / "vl6demo.smc")
     exit, _ = page.run("compare", demo / "vl6demo.smc")
@@ -703,6 +1026,18 @@ def accessibility(page, axe, demo):
     for language, scheme, width in page_states(page):
         check_accessibility(page, axe, f"{language}, {scheme}, {width} px")
         checked += 1
+    exit, _ = page.run("image", demo / "vl6demo.smc")
+    field = open_cell(page, "vl6monparam", 5, "hp")
+    field.send_keys(Keys.CONTROL, "a")
+    field.send_keys("321", Keys.ENTER)
+    for language, scheme, width in page_states(page):
+        field = open_cell(page, "vl6monparam", 6, "hp")
+        field.send_keys(Keys.CONTROL, "a")
+        field.send_keys("-5")
+        check_accessibility(page, axe, f"editing, {language}, {scheme}, {width} px")
+        field.send_keys(Keys.ESCAPE)
+        checked += 1
+    driver.find_element(By.CSS_SELECTOR, "[data-clear-edits]").click()
     print(f"axe-core: no violation in {checked} states of the page")
 
 
@@ -766,6 +1101,33 @@ def check_requests(urls, allowed, site):
     assert not others, f"requests beyond the page's own files: {others}"
 
 
+def lighthouse(args, url, work):
+    """Lighthouse (the npm package) on the page served at url, on its mobile
+    setting (a phone's screen, a slow network and CPU simulated), with the
+    browser the tests use (CHROME_PATH: it downloads none): accessibility
+    and best practices must score 100; performance, which depends on the
+    machine, is printed with its figures."""
+    report = work / "lighthouse.json"
+    flags = "--headless=new --disable-gpu" + (" --no-sandbox" if os.geteuid() == 0 else "")
+    chromium = find_program(args.chromium, "VL_CHROMIUM", ["chromium", "chromium-browser"])
+    run = subprocess.run(["node", args.lighthouse, url, "--quiet", f"--chrome-flags={flags}",
+                          "--only-categories=performance,accessibility,best-practices",
+                          "--output=json", f"--output-path={report}"],
+                         env={**os.environ, "CHROME_PATH": chromium}, capture_output=True, timeout=180)
+    assert run.returncode == 0, f"lighthouse: {run.stderr.decode()[-2000:]}"
+    result = json.loads(report.read_text(encoding="utf-8"))
+    scores = {k: round(c["score"] * 100) for k, c in result["categories"].items()}
+    failed = [f"{k}: {a['title']}" for k, a in result["audits"].items()
+              if a.get("score") is not None and a["score"] < 1 and a.get("scoreDisplayMode") == "binary"]
+    assert scores["accessibility"] == 100 and scores["best-practices"] == 100, f"lighthouse: {scores} {failed}"
+    figures = ", ".join(f"{result['audits'][k]['title']} {result['audits'][k]['displayValue']}" for k in
+                        ["first-contentful-paint", "largest-contentful-paint", "total-blocking-time", "cumulative-layout-shift",
+                         "speed-index"])
+    print(f"lighthouse {result['lighthouseVersion']} ({result['configSettings']['formFactor']}): accessibility "
+          f"{scores['accessibility']}, best practices {scores['best-practices']}, performance {scores['performance']} "
+          f"({figures})")
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
@@ -782,6 +1144,7 @@ def main():
     parser.add_argument("--chromedriver")
     parser.add_argument("--runs", type=int, default=15)
     parser.add_argument("--axe", help="axe-core's axe.min.js (the npm package)")
+    parser.add_argument("--lighthouse", help="lighthouse's cli/index.js (the npm package)")
     args = parser.parse_args()
     site, demo, work = Path(args.site).resolve(), Path(args.demo).resolve(), Path(args.work).resolve()
     read_manifest(args.manifest)
@@ -811,9 +1174,18 @@ def main():
         check_long_run(page, args, work)
         check_stops(page, demo)
         check_widths(page, demo)
+        for cartridge in MANIFEST["cartridges"]:
+            check_editing(page, args, demo, work, cartridge["choice"])
+        check_table_reading(page, demo)
         median, low, high = measure(page, demo, args.runs)
-        print(f"{FOUR_MIB_IMAGE} (4 MiB), from the file given to its tables shown: "
+        print(f"{FOUR_MIB_IMAGE} (4 MiB), from the file given to its first table painted: "
               f"median {median:.1f} ms of {args.runs} (from {low:.1f} to {high:.1f} ms)")
+        # The same on a CPU four times slower (the browser's own throttling).
+        driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 4})
+        median, low, high = measure(page, demo, 5)
+        driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 1})
+        print(f"{FOUR_MIB_IMAGE} at CPU throttling 4, from the file given to its first table painted: "
+              f"median {median:.1f} ms of 5 (from {low:.1f} to {high:.1f} ms)")
         # The interface in Japanese, at the switch.
         Select(page.element("language")).select_by_value("ja")
         assert driver.execute_script("return document.documentElement.lang") == "ja"
@@ -827,7 +1199,7 @@ def main():
         if args.axe:
             accessibility(page, Path(args.axe).read_text(), demo)
         median, low, high = measure_fresh(page, site, demo, 5)
-        print(f"{FOUR_MIB_IMAGE} given to a freshly opened page, to its tables shown: "
+        print(f"{FOUR_MIB_IMAGE} given to a freshly opened page, to its first table painted: "
               f"median {median:.1f} ms of 5 (from {low:.1f} to {high:.1f} ms)")
 
         # The same page from a web server.
@@ -842,7 +1214,10 @@ def main():
             names = [li.get_attribute("data-report") for li in driver.find_elements(By.CSS_SELECTOR, "#reports li")]
             assert names == REPORTS["12"], f"served: {names}"
             check_comparison(page, demo, work)
+            check_editing(page, args, demo, work, "6")
             check_requests(requests(driver, origin), origin, site)
+            if args.lighthouse:
+                lighthouse(args, origin + "index.html", work)
         finally:
             server.shutdown()
     finally:

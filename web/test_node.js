@@ -42,7 +42,7 @@ async function loadModules() {
   fs.copyFileSync(manifestFile, path.join(dir, "manifest.js"));
   fs.writeFileSync(path.join(dir, "package.json"), JSON.stringify({type: "module"}));
   const load = (name) => import(url.pathToFileURL(path.join(dir, name)).href);
-  const names = ["manifest", "data", "failures", "runner", "table", "zip"];
+  const names = ["manifest", "data", "failures", "runner", "table", "zip", "place", "edits", "texts"];
   return Object.assign({}, ...await Promise.all(names.map((n) => load(`${n}.js`))));
 }
 
@@ -148,11 +148,12 @@ async function checkManifestAndData(page) {
     const facts = `vl${cartridge.choice}image.csv`;
     const all = runNative(manifest.exporter, (out) => ["-j", image, out], inputs);
     const csv = (g) => g.reports.map((r) => `${r}.csv`);
-    assert.deepStrictEqual(names(all.files), [...new Set([facts, ...cartridge.games.flatMap((g) => [...csv(g), `vl${g.game}.json`])])].sort());
+    const ofGame = (g) => [...csv(g), `vl${g.game}.datapackage.json`, `vl${g.game}.json`];
+    assert.deepStrictEqual(names(all.files), [...new Set([facts, ...cartridge.games.flatMap(ofGame)])].sort());
     for (const game of cartridge.games) {
       const run = runNative(manifest.exporter, (out) => [`-${game.game}`, "-j", image, out], inputs);
       assert.strictEqual(run.status, 0);
-      assert.deepStrictEqual(names(run.files), [facts, ...csv(game), `vl${game.game}.json`].sort(), `vlexport -${game.game}`);
+      assert.deepStrictEqual(names(run.files), [facts, ...ofGame(game)].sort(), `vlexport -${game.game}`);
       // A document holds the game's reports in the order written.
       const document = run.files.find((f) => f.name === `vl${game.game}.json`);
       assert.deepStrictEqual(Object.keys(JSON.parse(document.bytes)).concat(Object.keys(JSON.parse(document.bytes).reports)),
@@ -392,10 +393,199 @@ async function checkSite(page) {
   console.log("The site's programs match the native programs.");
 }
 
+// Where each value lives, as the page reads it from the JSON alone: for
+// every stored cell of every demo image the bits at the place the page
+// finds hold the value vlexport wrote (or the place says why the value is
+// not stored there), and a few places spelled out by hand from the
+// layouts of the image builder.
+function checkPlaces(page) {
+  let checked = 0;
+  const reasons = new Map();
+  for (const cartridge of page.manifest.cartridges) {
+    const image = fs.readFileSync(path.join(demoDir, `vl${cartridge.choice}demo.smc`));
+    for (const game of cartridge.games) {
+      const data = page.readDocuments([{name: `vl${game.game}.json`, bytes: fs.readFileSync(path.join(demoDir, "export", `vl${game.game}.json`))}]);
+      for (const [name, report] of data.reports) {
+        const slots = page.slotsOf(report.rows);
+        report.rows.forEach((row, k) => {
+          for (const column of report.columns.filter((c) => c.stored)) {
+            // The one row of a block without slots holds no slot's value.
+            if (row[column.key] === null && column.stored.slot_bits && report.primaryKey.slice(1).every((p) => row[p] === null)) continue;
+            const place = page.placeOf(image, report.records, column, row.no, slots[k]);
+            if (!place.stored) {
+              reasons.set(place.why, (reasons.get(place.why) || 0) + 1);
+              continue;
+            }
+            const value = page.placeValue(column, place);
+            if (value === undefined) {
+              reasons.set("coded", (reasons.get("coded") || 0) + 1);
+              continue;
+            }
+            assert.strictEqual(value, row[column.key], `${name} row ${k} (no ${row.no}), ${column.key}: the bits at ${page.hex(place.runs[0].offset)}`);
+            ++checked;
+          }
+        });
+      }
+    }
+  }
+  // Spelled out: game 6's monster 5, its hit points a 16-bit value at byte
+  // 36 of record 5 (0x20154 + 5 * 42); an action of slot 2 (16 bits a slot
+  // from byte 0); an encounter slot 3 bits on from bit 5 of byte 3 (14 bits
+  // a slot); a map cell of row 1, column 2 of region 0 (16 cells a row).
+  const image = fs.readFileSync(path.join(demoDir, "vl6demo.smc"));
+  const vl6 = page.readDocuments([{name: "vl6.json", bytes: fs.readFileSync(path.join(demoDir, "export", "vl6.json"))}]).reports;
+  const at = (report, key, k, slot) => {
+    const r = vl6.get(report);
+    const p = page.placeOf(image, r.records, r.columns.find((c) => c.key === key), k, slot);
+    return [page.hex(p.runs[0].offset), p.runs[0].shift, p.runs[0].bits, p.record.k, p.record.count, page.hex(p.record.offset)];
+  };
+  assert.deepStrictEqual(at("vl6monparam", "hp", 5, 0), ["0x2024A", 0, 16, 5, 256, "0x20154"]);
+  assert.deepStrictEqual(at("vl6monact", "action", 5, 2), [page.hex(0x20154 + 5 * 42 + 4), 0, 9, 5, 256, "0x20154"]);
+  assert.deepStrictEqual(at("vl6monenc", "monster", 7, 3), [page.hex(427068 + 7 * 22 + 3 + Math.floor((5 + 3 * 14) / 8)), (5 + 3 * 14) % 8, 8, 7, 117, page.hex(427068)]);
+  const region = vl6.get("vl6monmap").records.offsets[0];
+  assert.deepStrictEqual(at("vl6monmap", "group", 0, 16 + 2), [page.hex(region + 18), 0, 8, 0, 6, page.hex(region)]);
+  // The hex view of monster 5's hit points: the record's lines, its two
+  // bytes marked.
+  const r = vl6.get("vl6monparam");
+  const view = page.hexView(image, page.placeOf(image, r.records, r.columns.find((c) => c.key === "hp"), 5, 0));
+  const marked = view.lines.flatMap((l) => l.bytes).filter((b) => b.marked).map((b) => [page.hex(b.offset), b.value]);
+  assert.deepStrictEqual(marked, [["0x2024A", 0xC1], ["0x2024B", 0]]);
+  assert.strictEqual(view.from % 16, 0);
+  assert.ok(view.lines.length <= 4);
+  for (const why of ["condition", "fixed", "assigned", "coded"]) assert.ok(reasons.get(why) > 0, `no place of the kind ${why} was seen`);
+  console.log(`${checked} stored values read from the places the page finds match vlexport's; not stored or coded: ` +
+    [...reasons].map(([w, n]) => `${w} ${n}`).join(", ") + ".");
+}
+
+// Changing values: what a cell takes, checked as typed; a change shows in
+// every report that shows the same bits; the list and the changed rows as
+// CSV, written out by hand.
+function checkEdits(page) {
+  const names = {"vlXmon": ["name"]};
+  const number = {stored: {byte: 0, shift: 0, bits: 8, minimum: 0, maximum: 200}};
+  const none = {stored: {byte: 1, shift: 0, bits: 8, minimum: 1, maximum: 255, none: 0}};
+  const flag = {stored: {byte: 2, shift: 0, bits: 1, minimum: 0, maximum: 1}};
+  const coded = {stored: {byte: 3, shift: 0, bits: 8, coded: true, minimum: 0, maximum: 9000}};
+  const as = (kind, column, refers) => ({kind, column: {...column, refers}});
+  const named = (n) => ({"アイテム1": [1], "ダブリ": [2, 3]})[n] || [];
+  page.setLanguage("en");
+  const cases = [
+    [as("number", number), "120", {ok: true, value: 120, note: null}],
+    [as("number", number), "１２０", {ok: true, value: 120, note: null}],
+    [as("number", number), " 0 ", {ok: true, value: 0, note: null}],
+    [as("number", number), "201", {ok: false, why: ["whyRange", "201", 0, 200, false]}],
+    [as("number", number), "-1", {ok: false, why: ["whyRange", "-1", 0, 200, false]}],
+    [as("number", number), "1.5", {ok: false, why: ["whyNumber", "1.5"]}],
+    [as("number", number), "", {ok: false, why: ["whyEmpty"]}],
+    [as("number", none), "", {ok: true, value: null, note: null}],
+    [as("number", none), "0", {ok: false, why: ["whyRange", "0", 1, 255, true]}],
+    [as("number", flag), "○", {ok: true, value: 1, note: null}],
+    [as("number", flag), "×", {ok: true, value: 0, note: null}],
+    [as("number", coded), "4500", {ok: true, value: 4500, note: ["noteCoded"]}],
+    [as("reference", none, "vlXitem"), "アイテム1", {ok: true, value: 1, note: null}],
+    [as("reference", none, "vlXitem"), "7", {ok: true, value: 7, note: null}],
+    [as("reference", none, "vlXitem"), "ない", {ok: false, why: ["whyNoName", "ない", "vlXitem"]}],
+    [as("reference", none, "vlXitem"), "ダブリ", {ok: false, why: ["whyNames", 2, "ダブリ", "2, 3"]}],
+    [as("reference", none, "vlXitem"), "", {ok: true, value: null, note: null}],
+    [as("name", {}), "新しい名前 ", {ok: true, value: "新しい名前", note: ["noteName"]}],
+    [as("name", {}), "  ", {ok: false, why: ["whyEmptyName"]}],
+    [as("name", {}), "a\tb", {ok: false, why: ["whyControl"]}],
+  ];
+  for (const [kind, typed, expected] of cases) assert.deepStrictEqual(page.checkTyped(kind, typed, named), expected, `${kind.kind} ${JSON.stringify(typed)}`);
+  for (const [, , expected] of cases) if (expected.why) assert.strictEqual(typeof page.text(...expected.why), "string");
+
+  // Two reports of one table of monsters (record k at 100 + 4 k: hp at byte
+  // 0, the item dropped at byte 1) and a table of items; a block report of
+  // actions, 2 slots of 4 bits from byte 2.
+  const image = new Uint8Array(200);
+  const records = {offset: 100, record_size: 4, count: 2};
+  const mon = {columns: [{key: "no", heading: "No.", type: "number"}, {key: "name", heading: "名前", type: "text"},
+    {key: "hp", heading: "HP", type: "number", ...number}, {key: "drop_item", heading: "道具", type: "number", refers: "vlXitem", ...none},
+    {key: "drop_item_name", heading: "道具", type: "text"}], primaryKey: ["no"], records,
+  rows: [{no: 0, name: "ア", hp: 10, drop_item: 1, drop_item_name: "アイテム1"}, {no: 1, name: "イ", hp: 20, drop_item: null, drop_item_name: null}]};
+  const par = {columns: mon.columns.slice(0, 3), primaryKey: ["no"], records, rows: mon.rows.map(({no, name, hp}) => ({no, name, hp}))};
+  const act = {columns: [{key: "no", heading: "No.", type: "number"}, {key: "slot", heading: "枠", type: "number"},
+    {key: "action", heading: "行動", type: "number", stored: {byte: 2, shift: 0, bits: 4, slot_bits: 4, minimum: 0, maximum: 15}}],
+  primaryKey: ["no", "slot"], records, rows: [{no: 0, slot: 0, action: 1}, {no: 0, slot: 1, action: 2}, {no: 1, slot: 0, action: 3}, {no: 1, slot: 1, action: 4}]};
+  const item = {columns: [{key: "no", heading: "No.", type: "number"}, {key: "name", heading: "名前", type: "text"}], primaryKey: ["no"],
+    records: {offset: 0, record_size: 2, count: 4}, rows: [0, 1, 2, 3].map((no) => ({no, name: `アイテム${no}`}))};
+  const reports = new Map([["vlXmon", mon], ["vlXpar", par], ["vlXact", act], ["vlXitem", item]]);
+  const allNames = {vlXmon: ["name"], vlXpar: ["name"], vlXitem: ["name"]};
+  const index = page.cellIndex(image, reports, allNames);
+  const change = (report, k, key, after) => {
+    const r = reports.get(report);
+    const place = page.placeOf(image, r.records, r.columns.find((c) => c.key === key), r.rows[k].no, page.slotsOf(r.rows)[k]);
+    const id = page.idOf(report, r, r.rows[k], key, place);
+    return [id, {report, key: page.rowKey(r, r.rows[k]), column: key, before: r.rows[k][key], after, id}];
+  };
+  const changes = new Map([change("vlXpar", 1, "hp", 99), change("vlXmon", 0, "drop_item", 2), change("vlXitem", 3, "name", "新, \"3\""),
+    change("vlXact", 3, "action", 9), change("vlXmon", 1, "drop_item", 3)]);
+  assert.strictEqual(changes.size, 5);
+  const rows = page.applyChanges(reports, changes, index);
+  // The same bits in both monster reports; the reference's name follows
+  // its number and the name of the item it names.
+  assert.deepStrictEqual(rows.get("vlXmon").map((r) => [r.hp, r.drop_item, r.drop_item_name]), [[10, 2, "アイテム2"], [99, 3, "新, \"3\""]]);
+  assert.deepStrictEqual(rows.get("vlXpar").map((r) => r.hp), [10, 99]);
+  assert.deepStrictEqual(rows.get("vlXact").map((r) => r.action), [1, 2, 3, 9]);
+  assert.strictEqual(reports.get("vlXmon").rows[1].hp, 20, "the reports' own rows are left as they were");
+  assert.strictEqual(Buffer.from(page.changesCsv(changes, reports, ["no", "slot"])).toString(),
+    "\ufeffreport,no,slot,key,heading,before,after\r\n" +
+    "vlXpar,1,,hp,HP,20,99\r\nvlXmon,0,,drop_item,道具,1,2\r\nvlXitem,3,,name,名前,アイテム3,\"新, \"\"3\"\"\"\r\n" +
+    "vlXact,1,1,action,行動,4,9\r\nvlXmon,1,,drop_item,道具,,3\r\n");
+  const files = page.importFiles(changes, reports, rows);
+  assert.deepStrictEqual(files.map((f) => [f.name, Buffer.from(f.bytes).toString()]), [
+    ["vlXpar.csv", "\ufeffno,hp\r\n1,99\r\n"],
+    ["vlXmon.csv", "\ufeffno,drop_item\r\n0,2\r\n1,3\r\n"],
+    ["vlXitem.csv", "\ufeffno,name\r\n3,\"新, \"\"3\"\"\"\r\n"],
+    ["vlXact.csv", "\ufeffno,slot,action\r\n1,1,9\r\n"],
+  ]);
+  // Kept and given back: the same changes; one that names no row, or a
+  // cell that cannot change, is left out.
+  const kept = JSON.parse(JSON.stringify(page.keptForm(changes)));
+  kept.push({report: "vlXmon", key: {no: 7}, column: "hp", after: 1}, {report: "vlXmon", key: {no: 0}, column: "no", after: 1},
+    {report: "vlXnone", key: {no: 0}, column: "hp", after: 1});
+  assert.deepStrictEqual([...page.fromKept(kept, reports, index, allNames).values()], [...changes.values()]);
+  // What can change: stored values, a reference's name, a record's name.
+  assert.deepStrictEqual(["no", "name", "hp", "drop_item", "drop_item_name"].map((k) => (page.editableAs(mon, k, null, names.vlXmon) || {}).kind),
+    [undefined, "name", "number", "number", "reference"]);
+  // The filter: full and half widths, kana as typed, ranges of number columns.
+  const filterRows = [{no: 0, name: "スライムＡ", hp: 5}, {no: 1, name: "ﾄﾞﾗｺﾞﾝ", hp: 150}, {no: 2, name: "ゴーレム", hp: 100}];
+  const filtered = (filter) => page.tableRows({columns: par.columns, rows: filterRows, primaryKey: ["no"], entries: null, filter,
+    sortKey: null, descending: false, gameOrder: false, diffOnly: false}).map((r) => r.no);
+  assert.deepStrictEqual(filtered("a"), [0]);
+  assert.deepStrictEqual(filtered("ドラゴン"), [1]);
+  assert.deepStrictEqual(filtered("すらいむ"), [0]);
+  assert.deepStrictEqual(filtered("hp >= 100"), [1, 2]);
+  assert.deepStrictEqual(filtered("ＨＰ＜１００"), [0]);
+  assert.deepStrictEqual(filtered(">= 120"), [1]);
+  assert.deepStrictEqual(filtered("hp>=100 ごーれむ"), [2]);
+  assert.deepStrictEqual(filtered("nosuch >= 1"), []);
+  console.log("Cells are checked as typed, changes applied, listed and written out as they should be.");
+}
+
+// The interface's text is in index.html as the page shows it in English,
+// so that nothing moves when the script starts.
+function checkPageText(page) {
+  const html = fs.readFileSync(path.join(__dirname, "index.html"), "utf8");
+  page.setLanguage("en");
+  const unescape = (t) => t.replace(/&lt;/g, "<").replace(/&amp;/g, "&");
+  let count = 0;
+  for (const match of html.matchAll(/<([a-z0-9]+)\b[^>]*\bdata-text="([A-Za-z0-9]+)"[^>]*>([^<]*)<\/\1>/g)) {
+    assert.strictEqual(unescape(match[3]), page.text(match[2]), `index.html: the text of ${match[2]}`);
+    ++count;
+  }
+  assert.strictEqual(count, (html.match(/data-text=/g) || []).length, "an element with data-text whose text is not plain");
+  assert.deepStrictEqual(page.textKeys("en"), page.textKeys("ja"), "the same texts in both languages");
+  console.log(`The ${count} texts of index.html are the page's English ones; both languages have the same texts.`);
+}
+
 async function main() {
   fs.mkdirSync(workDir, {recursive: true});
   const page = await loadModules();
   await checkManifestAndData(page);
+  checkPlaces(page);
+  checkEdits(page);
+  checkPageText(page);
   await checkFailures(page);
   await checkRunner(page);
   checkTablesAndZip(page);

@@ -21,10 +21,21 @@ const cartridge list[] = {
     {game6::title, "vl6image.csv", game6_games},
     {game5::title, "vl5image.csv", game5_games},
     {game3::title, "vl3image.csv", game3_games},
-    {game12::title, "vl12image.csv", game12_games},
+    {game12::title, "vl12image.csv", game12_games, game12::map_region_games},
 };
 
 }  // namespace
+
+const char *choices() {
+    static char letters[16];
+    if (letters[0] == '\0') {
+        std::size_t n = 0;
+        for (int number = 0; number <= 9; ++number)
+            if (holding(number) != nullptr && n + 1 < sizeof letters)
+                letters[n++] = static_cast<char>('0' + number);
+    }
+    return letters;
+}
 
 const std::span<const cartridge> all = list;
 

@@ -16,7 +16,14 @@ struct cartridge {
     const char *title;       // the 21 bytes of the internal header's title
     const char *facts_file;  // "vl6image.csv"
     std::span<const framework::game_data *const> games;
+    // Where the cartridge's games share one map: the game whose encounter
+    // groups the cells of each region name (else every cell names its own
+    // game's).
+    std::span<const int> map_region_games = {};
 };
+
+// The options that choose a game ("12356"), one a game, lowest first.
+const char *choices();
 
 extern const std::span<const cartridge> all;
 

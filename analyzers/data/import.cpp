@@ -6,6 +6,7 @@
 #include "framework/cli.h"
 #include "framework/cp932.h"
 #include "framework/csv.h"
+#include "framework/export.h"
 #include "framework/image_facts.h"
 #include "framework/json.h"
 #include "framework/layout.h"
@@ -322,7 +323,7 @@ std::string not_stored(const column_meta &c, const storage &s) {
 
 // Why a column that has no stored place cannot change.
 std::string read_only(const column_meta &c, const report_meta &m) {
-    if (c.kind == column_kind::text)
+    if (c.kind == column_kind::label)
         return "is a text that follows from stored values (a label, a note or a name); it is not stored and "
                "cannot be changed";
     bool any_stored = false;
@@ -401,7 +402,7 @@ void parse(report_state &r) {
     if (r.parsed)
         return;
     split(r);
-    r.rows = cartridges::rows_from_csv(*r.game, r.k, r.csv);
+    r.rows = cartridges::rows_from_csv(r.keys, r.csv, report_name(r));
     r.parsed = true;
     if (r.rows.rows.size() != r.lines.size())
         framework::error_exit("Fatal error in the data of %s: its rows are not its lines", report_name(r));
@@ -569,7 +570,7 @@ void number_change(importer_run &run, std::size_t report, row_place p, const col
     }
     std::int64_t least = 0;
     std::int64_t most = 0;
-    framework::stored_range(c, least, most);
+    framework::export_detail::value_range(c, least, most);
     if (absent) {
         if (!c.has_none) {
             run.fault(described(cell) + ": is empty; a value in " + range_text(least, most) + " is needed");
@@ -742,7 +743,7 @@ void take_row(importer_run &run, std::size_t report, given_row &row, std::map<st
                 run.names_given.push_back({&c, std::move(cell)});
             continue;
         }
-        if (c.kind == column_kind::text) {
+        if (c.kind == column_kind::label) {
             if (same_text(given, now))
                 continue;
             cell.given = given;
@@ -775,7 +776,7 @@ void take_row(importer_run &run, std::size_t report, given_row &row, std::map<st
         if (form == number_form::huge) {
             std::int64_t least = 0;
             std::int64_t most = 0;
-            framework::stored_range(c, least, most);
+            framework::export_detail::value_range(c, least, most);
             run.fault(described(cell) + ": " + cell.given + " is not in " + range_text(least, most));
             continue;
         }
@@ -954,6 +955,11 @@ void take_json(importer_run &run, const data_file &file) {
     }
     auto game = doc.is_object() ? doc.find("game") : doc.end();
     auto reports = doc.is_object() ? doc.find("reports") : doc.end();
+    // A data package (vlN.datapackage.json) describes the CSV files and
+    // holds no values: it says nothing.
+    if (auto resources = doc.is_object() ? doc.find("resources") : doc.end();
+        game == doc.end() && resources != doc.end() && resources->is_array())
+        return;
     if (!doc.is_object() || game == doc.end() || !game->is_number_integer() ||
         (reports != doc.end() && !reports->is_object())) {
         run.fault(file.path +
@@ -1025,7 +1031,7 @@ void take_json(importer_run &run, const data_file &file) {
                     continue;
                 }
                 const cartridges::report_key &rk = r.rows.keys[static_cast<std::size_t>(k)];
-                bool number_column = rk.column->kind != column_kind::text && !rk.name;
+                bool number_column = rk.column->kind != column_kind::label && !rk.name;
                 std::string text;
                 if (!field_of(value, number_column, text)) {
                     run.fault(row.where + ", " + key + ": " +
@@ -1105,7 +1111,7 @@ void resolve_names(importer_run &run) {
         report_state &t = run.reports[static_cast<std::size_t>(target)];
         std::int64_t least = 0;
         std::int64_t most = 0;
-        framework::stored_range(c, least, most);
+        framework::export_detail::value_range(c, least, most);
         std::vector<int> matches;
         for (std::size_t row = 0; row < t.rows.rows.size(); ++row) {
             int k = t.records[row];
@@ -1356,7 +1362,7 @@ std::ptrdiff_t change_in(const bit_owners &owners, const storage &s) {
 
 // Whether a cell of the copy's reports reads as the text given.
 bool reads_as(const cartridges::report_key &key, const std::string &is, const std::string &given) {
-    if (key.name || key.column->kind == column_kind::text)
+    if (key.name || key.column->kind == column_kind::label)
         return same_text(is, given);
     std::int64_t a = 0;
     std::int64_t b = 0;

@@ -36,18 +36,18 @@ std::string report_csv(const framework::game_data &game, framework::game_run *ru
 }
 
 report_rows rows_of(const framework::game_data &game, framework::game_run *run, std::size_t k) {
-    return rows_from_csv(game, k, report_csv(game, run, k));
+    return rows_from_csv(keys_of(game.reports[k].meta()), report_csv(game, run, k), game.reports[k].name);
 }
 
-report_rows rows_from_csv(const framework::game_data &game, std::size_t k, const std::string &csv) {
+report_rows rows_from_csv(std::vector<report_key> keys, const std::string &csv, const char *name) {
     report_rows rows;
-    rows.keys = keys_of(game.reports[k].meta());
+    rows.keys = std::move(keys);
     framework::csv_table table;
     framework::csv_error error;
     // The programs' own CSV always reads back; anything else is a fault of
     // the program.
     if (!framework::read_csv(csv, table, error) || table.records.empty())
-        framework::error_exit("Fatal error in the data of %s: %s", game.reports[k].name, error.message.c_str());
+        framework::error_exit("Fatal error in the data of %s: %s", name, error.message.c_str());
     for (std::size_t r = 1; r < table.records.size(); ++r) {
         row_fields fields = std::move(table.records[r].fields);
         fields.resize(rows.keys.size());

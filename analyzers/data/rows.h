@@ -45,9 +45,12 @@ std::string row_key_of(const std::vector<report_key> &keys, const row_fields &fi
 // Report k of a run, as its CSV view reads back.
 report_rows rows_of(const framework::game_data &game, framework::game_run *run, std::size_t k);
 
-// The same in two steps, for a program that compares the text first: the
-// CSV view of report k of a run, and that text read back as its rows.
+// The CSV view of report k of a run, for a program that compares the text
+// before it reads any of it as rows.
 std::string report_csv(const framework::game_data &game, framework::game_run *run, std::size_t k);
-report_rows rows_from_csv(const framework::game_data &game, std::size_t k, const std::string &csv);
+
+// The rows of a CSV view that a program wrote (csv) under the keys given;
+// name names the report in the message of the fault that it cannot read.
+report_rows rows_from_csv(std::vector<report_key> keys, const std::string &csv, const char *name);
 
 }  // namespace cartridges

@@ -1,11 +1,14 @@
-// vlexport: writes every report of an image's game as CSV, the image's own
-// facts (vlNimage.csv), and with -j one JSON document per game, from the
-// same report descriptions as the analysers' text.
+// vlexport: writes the image's own facts (vlNimage.csv) and every report
+// of an image's game as CSV with the data package that describes them
+// (vlN.datapackage.json), with -j one JSON document per game and with -s
+// one SQL file per game, from the same report descriptions as the
+// analysers' text.
 //
 // The run: command line, image (its cartridge found by its title, or a
-// game chosen), the tables of every game of the cartridge that is read,
-// the image's facts, the files in order, the exit status.
+// game chosen), the image's facts, the tables of every game of the
+// cartridge that is read, the files in order, the exit status.
 #include "cartridges.h"
+#include "package.h"
 
 #include "framework/analyzer.h"
 #include "framework/export.h"
@@ -52,10 +55,12 @@ void write_json_document(framework::report *out, const framework::game_data &gam
     framework::report_text(out, "}}\n");
 }
 
-// The files of one game: its reports as CSV (those not written yet), then
-// with json its document. True when every file was written.
-bool write_game(const char *dst, bool json, const framework::game_data &game, framework::game_run *run,
-                const framework::image_facts &facts, written_files &written) {
+// The files of one game: its reports as CSV (those not written yet), its
+// data package, with json its document and with sql its SQL file. True
+// when every file was written.
+bool write_game(const char *dst, bool json, bool sql, const cartridges::cartridge &cart,
+                const framework::game_data &game, framework::game_run *run, const framework::image_facts &facts,
+                written_files &written) {
     bool all_written = true;
     for (std::size_t k = 0; k < game.reports.size(); ++k) {
         if (already_written(written, game.reports[k].name))
@@ -67,13 +72,18 @@ bool write_game(const char *dst, bool json, const framework::game_data &game, fr
             }))
             all_written = false;
     }
-    if (json) {
+    auto write_file = [&](const char *suffix, auto fill) {
         char file[framework::path_size];
-        std::snprintf(file, sizeof file, "vl%d.json", game.number);
-        if (!framework::write_report_file(
-                dst, file, [&](framework::report *out) { write_json_document(out, game, run, facts); }))
+        std::snprintf(file, sizeof file, "vl%d%s", game.number, suffix);
+        if (!framework::write_report_file(dst, file, fill))
             all_written = false;
-    }
+    };
+    write_file(".datapackage.json",
+               [&](framework::report *out) { cartridges::write_data_package(out, cart, game); });
+    if (json)
+        write_file(".json", [&](framework::report *out) { write_json_document(out, game, run, facts); });
+    if (sql)
+        write_file(".sql", [&](framework::report *out) { cartridges::write_sql(out, cart, game, run, facts); });
     return all_written;
 }
 
@@ -84,6 +94,7 @@ const char *const help_lines[] = {
     "\t-5\tread the image as game 5",
     "\t-6\tread the image as game 6",
     "\t-j\talso write a JSON document of each game",
+    "\t-s\talso write a SQL file of each game",
 };
 
 }  // namespace
@@ -92,33 +103,36 @@ int main(int argc, char **argv) {
     char src[framework::path_size];
     char dst[framework::path_size];
     framework::command_line cl =
-        framework::scan_analyzer_options(argc, argv, "VELMORANTIS ROM-image exporter", "12356", "j", help_lines,
+        framework::scan_analyzer_options(argc, argv, "VELMORANTIS ROM-image exporter", cartridges::choices(), "js",
+                                         help_lines,
                                          static_cast<int>(std::size(help_lines)), src, dst);
     bool json = (cl.switches & 1) != 0;
+    bool sql = (cl.switches & 2) != 0;
 
     cartridges::opened image = cartridges::open_image(src, cl.choice);
     if (image.which == nullptr)
         framework::error_exit("No game's title in the ROM-Image file, choose the game with -6, -5, -3, -1 or -2 - %s",
                               src);
 
-    // Every table of every game is built before the first file is written,
-    // so a fatal read leaves no file of this run behind; the names are read
+    // The image's facts come first: they tell most about an image that is
+    // cut short or damaged, whose tables cannot be read. Every table of
+    // every game is then built before the first report is written, so a
+    // fatal read leaves no report of this run behind; the names are read
     // on their first lookup, while the files are written.
+    framework::image_facts facts = framework::read_image_facts();
+    bool all_written = framework::write_report_file(dst, image.which->facts_file, [&](framework::report *out) {
+        framework::write_image_facts(out, framework::view::csv, facts);
+    });
     framework::game_run *runs[4] = {};
     const std::span<const framework::game_data *const> games = image.which->games;
     for (std::size_t g = 0; g < games.size(); ++g)
         if (cartridges::is_read(image, *games[g]))
             runs[g] = games[g]->start();
-    framework::image_facts facts = framework::read_image_facts();
-
-    bool all_written = framework::write_report_file(dst, image.which->facts_file, [&](framework::report *out) {
-        framework::write_image_facts(out, framework::view::csv, facts);
-    });
     written_files written{};
     for (std::size_t g = 0; g < games.size(); ++g) {
         if (runs[g] == nullptr)
             continue;
-        all_written = write_game(dst, json, *games[g], runs[g], facts, written) && all_written;
+        all_written = write_game(dst, json, sql, *image.which, *games[g], runs[g], facts, written) && all_written;
         games[g]->finish(runs[g]);
     }
     return framework::finish_analysis(all_written);

@@ -5,6 +5,7 @@
 // The run: command line, the image read whole (and the destination not
 // it), every data file read whole, the changes found, written and read
 // back (import.h), then the one output, or the faults and nothing.
+#include "cartridges.h"
 #include "import.h"
 
 #include "framework/cli.h"
@@ -100,7 +101,7 @@ void read_whole(std::FILE *fp, std::size_t size, unsigned char *bytes) {
 
 int main(int argc, char **argv) {
     std::vector<std::string> files;
-    framework::command_line cl = framework::scan_command_files(argc, argv, "12356", "bi", files);
+    framework::command_line cl = framework::scan_command_files(argc, argv, cartridges::choices(), "bi", files);
     if (cl.help) {
         std::printf("VELMORANTIS ROM-image importer\n");
         std::printf("%s: [option] src-filename data-file... dst-filename\n", framework::get_progname());

@@ -89,7 +89,7 @@ group_table *read_encounter_groups(const game_info &game) {
 
 encounter_map *read_encounter_map() {
     // The regions lie one after the other, each row by row.
-    return framework::read_map<encounter_map>(map_offset, map_block_size, map_regions);
+    return framework::read_map<encounter_map>(map_offset, map_bytes, map_regions);
 }
 
 }  // namespace game12

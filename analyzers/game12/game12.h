@@ -151,7 +151,7 @@ char *decode_string(char *out, std::size_t capacity, const unsigned char *codes,
 template <int count>
 struct name_list {
     bool loaded;
-    char slots[count][framework::name_slot_size];
+    char texts[count][framework::name_size];
 };
 
 // The names of a run of one game, each table read from the open image on
@@ -233,7 +233,7 @@ constexpr int region_count = 4;
 constexpr std::int32_t empty_cell = 255;
 constexpr int map_side = 16;
 constexpr std::int64_t map_offset = 0x5B291;
-constexpr std::size_t map_block_size = 1024;
+constexpr std::size_t map_bytes = 1024;
 
 // The label and shape of each region, in ROM order.
 inline constexpr framework::map_region map_regions[region_count] = {
@@ -242,6 +242,9 @@ inline constexpr framework::map_region map_regions[region_count] = {
     {u8"フィールド(II)"_sj, 16, 16},
     {u8"海上(II)"_sj, 16, 16},
 };
+// The game whose encounter groups the cells of each region name: the
+// regions marked (I) are game 1's, those marked (II) game 2's.
+inline constexpr int map_region_games[region_count] = {2, 1, 2, 2};
 
 struct encounter_map {
     std::int32_t cells[region_count][map_side][map_side];

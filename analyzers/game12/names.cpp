@@ -24,17 +24,17 @@ namespace game12 {
 
 namespace {
 
-constexpr std::size_t slot_size = framework::name_slot_size;
+constexpr std::size_t text_size = framework::name_size;
 constexpr std::size_t window_size = 256;
 // Pointers of the longest list (game-2 monsters).
 constexpr int max_names = max_monsters;
 
-// Decodes the name at each of the first count offsets into the slots of
+// Decodes the name at each of the first count offsets into the texts of
 // the table, up to the first window without a terminator.
 template <int size>
 void fill(name_list<size> &table, const std::int64_t *offsets, int count) {
     for (int k = 0; k < size; ++k)
-        table.slots[k][0] = '\0';
+        table.texts[k][0] = '\0';
     unsigned char window[window_size];
     for (int k = 0; k < count && k < size; ++k) {
         framework::rom_read(window, offsets[k], window_size);
@@ -42,7 +42,7 @@ void fill(name_list<size> &table, const std::int64_t *offsets, int count) {
         if (end == nullptr)
             break;
         std::size_t length = static_cast<std::size_t>(static_cast<const unsigned char *>(end) - window);
-        decode_string(table.slots[k], slot_size, window, length);
+        decode_string(table.texts[k], text_size, window, length);
     }
     table.loaded = true;
 }
@@ -132,7 +132,7 @@ const char *monster_name(names &n, int number) {
         return "";
     if (!n.monsters.loaded)
         fill_direct(n.monsters, game.monster_names_offset, game.monster_count);
-    return n.monsters.slots[number];
+    return n.monsters.texts[number];
 }
 
 const char *item_name(names &n, int number) {
@@ -140,7 +140,7 @@ const char *item_name(names &n, int number) {
         return "";
     if (!n.items.loaded)
         fill_items(n.items);
-    return n.items.slots[number];
+    return n.items.texts[number];
 }
 
 const char *spell_name(names &n, int code) {
@@ -151,7 +151,7 @@ const char *spell_name(names &n, int code) {
     int slot = code - first_spell_code;
     if (slot < 0 || slot >= spell_count)
         return "";
-    return n.spells.slots[slot];
+    return n.spells.texts[slot];
 }
 
 }  // namespace game12

@@ -12,7 +12,6 @@
 #include "framework/export.h"
 #include "framework/sjis.h"
 
-#include <cstdlib>
 
 namespace game12 {
 
@@ -104,10 +103,10 @@ consteval group_column sub_party_member(const char *key, const char *format) {
 constexpr group_column sub_party_fields[] = {
     group_block::fields[0],
     group_block::fields[1].stored_at(level_place<game2>),
-    sub_party_member<0>("sub_party_1", u8"サブパーティ: %-14s"_sj).titled(u8"サブパーティ1"_sj),
-    sub_party_member<1>("sub_party_2", ", %-14s").titled(u8"サブパーティ2"_sj),
-    sub_party_member<2>("sub_party_3", ", %-14s").titled(u8"サブパーティ3"_sj),
-    sub_party_member<3>("sub_party_4", ", %-14s\n").titled(u8"サブパーティ4"_sj),
+    sub_party_member<0>("sub_party_1", u8"サブパーティ: %-14s"_sj).headed(u8"サブパーティ1"_sj),
+    sub_party_member<1>("sub_party_2", ", %-14s").headed(u8"サブパーティ2"_sj),
+    sub_party_member<2>("sub_party_3", ", %-14s").headed(u8"サブパーティ3"_sj),
+    sub_party_member<3>("sub_party_4", ", %-14s\n").headed(u8"サブパーティ4"_sj),
 };
 // A game's groups have five or six slots.
 int group_slots(names &n, const encounter_group &, int) { return n.game->group_slots; }
@@ -124,7 +123,7 @@ constexpr framework::description<names, encounter_group> game2_monenc{sub_party_
 using map_report = framework::map_report<names, map_side, map_regions, empty_cell, map_offset>;
 
 template <framework::views V, const auto &D, const framework::table_place &Place>
-using monsters = framework::records_writer<V, D, &tables::monsters, &Place>;
+using monsters = framework::records_writer<V, D, &tables::monsters, Place>;
 
 // The groups of a game, as many as were read.
 template <framework::views V, const auto &D, const framework::table_place &Place>
@@ -166,19 +165,14 @@ const std::span<const framework::report_entry<names, tables>> game2_reports = ga
 const std::span<const framework::report_entry<names, tables>> game1_data_reports = game1_list<framework::views::data>;
 const std::span<const framework::report_entry<names, tables>> game2_data_reports = game2_list<framework::views::data>;
 
-tables read_tables(const game_info &game) {
-    tables t{};
-    t.monsters = read_monsters(game);
-    t.groups = read_encounter_groups(game);
-    t.map = read_encounter_map();
-    return t;
-}
+// The tables in the order the drivers read them.
+using table_list = framework::table_list<tables, framework::table_reader<&tables::monsters, read_monsters>,
+                                         framework::table_reader<&tables::groups, read_encounter_groups>,
+                                         framework::table_reader<&tables::map, read_encounter_map>>;
 
-void free_tables(tables &t) {
-    std::free(t.monsters);
-    std::free(t.groups);
-    std::free(t.map);
-}
+tables read_tables(const game_info &game) { return table_list::read_all(game); }
+
+void free_tables(tables &t) { table_list::free_all(t); }
 
 namespace {
 tables game1_tables() { return read_tables(game1); }

@@ -61,7 +61,7 @@ struct names {
     framework::name_index monsters;
     framework::name_index items;
     framework::name_index spells;
-    char strings[system_string_count][framework::name_slot_size];
+    char strings[system_string_count][framework::name_size];
     int monster_numbers[monster_count];
     int item_numbers[item_count];
     int spell_numbers[spell_count];
@@ -137,7 +137,7 @@ constexpr int group_slots = 12;
 constexpr int region_count = 6;
 constexpr int map_side = 16;
 constexpr std::int64_t map_offset = 0x8B7FD;
-constexpr std::size_t map_block_size = region_count * map_side * map_side;
+constexpr std::size_t map_bytes = region_count * map_side * map_side;
 
 struct encounter_group {
     std::int32_t level;

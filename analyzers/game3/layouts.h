@@ -10,6 +10,7 @@
 
 #include "framework/description.h"
 #include "framework/layout.h"
+#include "framework/spell_ranges.h"
 
 namespace game3 {
 
@@ -75,17 +76,11 @@ inline constexpr framework::stored<item> item_layout[] = {
     at<&item::price>(10, 0, 24),
 };
 
-// A spell's bounds are in one of the 50 range records of five bytes, which
-// byte 18 of the spell record names (a number past them names none): one
-// 40-bit number of four 10-bit bounds.
+// A spell's bounds are in one of the 50 range records, which byte 18 of
+// the spell record names (a number past them names none).
 inline constexpr framework::via_record spell_range{{18, 0, 8}, &range_place};
-inline constexpr framework::stored<spell> spell_layout[] = {
-    at<&spell::mp_cost>(21, 2, 6),
-    at<&spell::enemy_min>(0, 0, 10).in_record_named_by(spell_range),
-    at<&spell::ally_min>(1, 2, 10).in_record_named_by(spell_range),
-    at<&spell::enemy_max>(2, 4, 10).in_record_named_by(spell_range),
-    at<&spell::ally_max>(3, 6, 10).in_record_named_by(spell_range),
-};
+inline constexpr auto spell_layout =
+    framework::join(std::array{at<&spell::mp_cost>(21, 2, 6)}, framework::range_bounds_at<spell>(spell_range));
 
 }  // namespace game3
 

@@ -3,7 +3,7 @@
 // The game keeps no name lists of its own: monster, item and spell records
 // hold the number of a string in one list of short texts, each a run of game
 // codes ended by 0xAC. The list is decoded once, on the first lookup, into
-// 256-byte slots of the run's names; so is the name field of each kind of
+// 256-byte texts of the run's names; so is the name field of each kind of
 // record.
 #include "game3.h"
 
@@ -32,13 +32,12 @@ char *decode_string(char *out, std::size_t capacity, const unsigned char *codes,
 }
 
 framework::name_place name_place_of(names &n, const void *lookup, int record) {
-    framework::name_index *index = lookup == &framework::lookup_tag<monster_name> ? &n.monsters
-                                   : lookup == &framework::lookup_tag<item_name>  ? &n.items
-                                   : lookup == &framework::lookup_tag<spell_name> ? &n.spells
-                                                                                  : nullptr;
-    if (index == nullptr)
-        return {-1, 0};
-    return framework::list_string_place(n.list, framework::indexed_name(*index, record));
+    const framework::indexed_names kinds[] = {
+        {&framework::lookup_tag<monster_name>, &n.monsters},
+        {&framework::lookup_tag<item_name>, &n.items},
+        {&framework::lookup_tag<spell_name>, &n.spells},
+    };
+    return framework::indexed_name_place(n.list, kinds, lookup, record);
 }
 
 framework::name_fit encode_name(const char *text, std::size_t length, const unsigned char *now, std::size_t now_count,

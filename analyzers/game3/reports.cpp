@@ -12,7 +12,6 @@
 #include "framework/sjis.h"
 #include "framework/spell_ranges.h"
 
-#include <cstdlib>
 
 namespace game3 {
 
@@ -125,20 +124,17 @@ constexpr framework::description<names, item> itemparam{itemparam_columns};
 constexpr auto spellparam_columns = framework::ranged_spell_columns<names, spell, spell_name, 18, true>;
 constexpr framework::description<names, spell> spellparam{spellparam_columns};
 
-template <framework::views V, const auto &D, auto Table, const framework::table_place &Place>
-using records = framework::records_writer<V, D, Table, &Place>;
-
 template <framework::views V>
 constexpr framework::report_entry<names, tables> report_list[] = {
-    {"vl3monparam", records<V, monparam, &tables::monsters, monster_place>{}},
-    {"vl3monregist", records<V, monregist, &tables::monsters, monster_place>{}},
-    {"vl3monitem", records<V, monitem, &tables::monsters, monster_place>{}},
-    {"vl3monact", records<V, monact, &tables::monsters, monster_place>{}},
-    {"vl3monmisc", records<V, monmisc, &tables::monsters, monster_place>{}},
-    {"vl3monenc", records<V, monenc, &tables::groups, group_place>{}},
+    {"vl3monparam", framework::records_writer<V, monparam, &tables::monsters, monster_place>{}},
+    {"vl3monregist", framework::records_writer<V, monregist, &tables::monsters, monster_place>{}},
+    {"vl3monitem", framework::records_writer<V, monitem, &tables::monsters, monster_place>{}},
+    {"vl3monact", framework::records_writer<V, monact, &tables::monsters, monster_place>{}},
+    {"vl3monmisc", framework::records_writer<V, monmisc, &tables::monsters, monster_place>{}},
+    {"vl3monenc", framework::records_writer<V, monenc, &tables::groups, group_place>{}},
     {"vl3monmap", map_report::writer<V, &tables::map>{}},
-    {"vl3itemparam", records<V, itemparam, &tables::items, item_place>{}},
-    {"vl3spellparam", records<V, spellparam, &tables::spells, spell_place>{}},
+    {"vl3itemparam", framework::records_writer<V, itemparam, &tables::items, item_place>{}},
+    {"vl3spellparam", framework::records_writer<V, spellparam, &tables::spells, spell_place>{}},
 };
 
 }  // namespace
@@ -146,23 +142,17 @@ constexpr framework::report_entry<names, tables> report_list[] = {
 const std::span<const framework::report_entry<names, tables>> reports = report_list<framework::views::text>;
 const std::span<const framework::report_entry<names, tables>> data_reports = report_list<framework::views::data>;
 
-tables read_tables() {
-    tables t{};
-    t.monsters = read_monsters();
-    t.groups = read_encounter_groups();
-    t.map = read_encounter_map();
-    t.items = read_items();
-    t.spells = read_spells();
-    return t;
-}
+// The tables in the order the driver reads them.
+using table_list = framework::table_list<tables,
+    framework::table_reader<&tables::monsters, read_monsters>,
+    framework::table_reader<&tables::groups, read_encounter_groups>,
+    framework::table_reader<&tables::map, read_encounter_map>,
+    framework::table_reader<&tables::items, read_items>,
+    framework::table_reader<&tables::spells, read_spells>>;
 
-void free_tables(tables &t) {
-    std::free(t.monsters);
-    std::free(t.groups);
-    std::free(t.map);
-    std::free(t.items);
-    std::free(t.spells);
-}
+tables read_tables() { return table_list::read_all(); }
+
+void free_tables(tables &t) { table_list::free_all(t); }
 
 const framework::game_data data =
     framework::make_game<report_list<framework::views::data>, read_tables, new_names, free_tables, name_place_of,

@@ -19,7 +19,7 @@ constexpr int map_cells() {
         n += rows * map_side;
     return n;
 }
-static_assert(map_cells() <= static_cast<int>(map_block_size), "the regions fit in the map block");
+static_assert(map_cells() <= static_cast<int>(map_bytes), "the regions fit in the map block");
 
 }  // namespace
 
@@ -30,7 +30,7 @@ encounter_group *read_encounter_groups() { return framework::read_table<encounte
 // The regions lie one after another, row after row, one byte per cell; the
 // game reads them as one block of 1024 bytes.
 encounter_map *read_encounter_map() {
-    return framework::read_map<encounter_map>(map_offset, map_block_size, map_regions);
+    return framework::read_map<encounter_map>(map_offset, map_bytes, map_regions);
 }
 
 }  // namespace game5

@@ -78,13 +78,13 @@ static_assert(ends_in_cartridge(monster_names_offset, monster_count) &&
                   ends_in_cartridge(spell_names_offset, spell_names_stored),
               "every name list ends before rom_size, which is therefore never reached");
 
-// One of the name lists, decoded whole into 256-byte slots on the first
+// One of the name lists, decoded whole into 256-byte texts on the first
 // lookup of its kind.
 struct name_list {
     std::int64_t offset;
     int stored;  // entries in the ROM list
     int count;   // valid name numbers; those from `stored` on are empty
-    char (*slots)[framework::name_slot_size];
+    char (*texts)[framework::name_size];
     bool loaded;
 };
 
@@ -94,9 +94,9 @@ struct names {
     name_list monsters;
     name_list items;
     name_list spells;
-    char monster_slots[monster_count][framework::name_slot_size];
-    char item_slots[item_count][framework::name_slot_size];
-    char spell_slots[spell_count][framework::name_slot_size];
+    char monster_texts[monster_count][framework::name_size];
+    char item_texts[item_count][framework::name_size];
+    char spell_texts[spell_count][framework::name_size];
 };
 
 names *new_names();
@@ -168,7 +168,7 @@ constexpr int group_slots = 10;
 constexpr int region_count = 5;
 constexpr int map_side = 17;
 constexpr std::int64_t map_offset = 0x11F1FC;
-constexpr std::size_t map_block_size = 1024;
+constexpr std::size_t map_bytes = 1024;
 
 struct encounter_group {
     std::int32_t level;

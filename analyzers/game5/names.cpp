@@ -3,7 +3,7 @@
 // Each list is a run of entries of one length byte n and n game codes, with
 // no index and no terminator, so entry k is found by walking the list. A
 // list is decoded whole, on the first lookup of its kind, into 256-byte
-// slots of the run's names.
+// texts of the run's names.
 #include "game5.h"
 
 #include "framework/cli.h"
@@ -16,7 +16,7 @@ namespace game5 {
 
 namespace {
 
-constexpr std::size_t slot_size = framework::name_slot_size;
+constexpr std::size_t text_size = framework::name_size;
 
 constexpr framework::voicing_rule voicing{
     .voiced_mark = voiced_mark,
@@ -28,7 +28,7 @@ constexpr framework::voicing_rule voicing{
 
 void load(name_list &list) {
     for (int k = 0; k < list.count; ++k)
-        list.slots[k][0] = '\0';
+        list.texts[k][0] = '\0';
     framework::rom_stream reader;
     framework::rom_stream_start(reader, list.offset, rom_size);
     unsigned char codes[255];
@@ -36,7 +36,7 @@ void load(name_list &list) {
         std::size_t n = framework::rom_stream_get(reader);
         for (std::size_t i = 0; i < n; ++i)
             codes[i] = framework::rom_stream_get(reader);
-        decode_string(list.slots[k], slot_size, codes, n);
+        decode_string(list.texts[k], text_size, codes, n);
     }
     list.loaded = true;
 }
@@ -46,7 +46,7 @@ const char *lookup(name_list &list, int number) {
         return "";
     if (!list.loaded)
         load(list);
-    return list.slots[number];
+    return list.texts[number];
 }
 
 }  // namespace
@@ -57,9 +57,9 @@ char *decode_string(char *out, std::size_t capacity, const unsigned char *codes,
 
 names *new_names() {
     auto *n = static_cast<names *>(framework::alloc_table(1, sizeof(names)));
-    n->monsters = {monster_names_offset, monster_count, monster_count, n->monster_slots, false};
-    n->items = {item_names_offset, item_count, item_count, n->item_slots, false};
-    n->spells = {spell_names_offset, spell_names_stored, spell_count, n->spell_slots, false};
+    n->monsters = {monster_names_offset, monster_count, monster_count, n->monster_texts, false};
+    n->items = {item_names_offset, item_count, item_count, n->item_texts, false};
+    n->spells = {spell_names_offset, spell_names_stored, spell_count, n->spell_texts, false};
     return n;
 }
 

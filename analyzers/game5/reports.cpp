@@ -11,7 +11,6 @@
 #include "framework/export.h"
 #include "framework/sjis.h"
 
-#include <cstdlib>
 
 namespace game5 {
 
@@ -71,10 +70,10 @@ constexpr monster_column monact_fields[] = {
     action_count::count,
     action_count::count_label,
     monster_column::value("action_type", "", u8"行動タイプ: %d"_sj, field<&monster::action_type>)
-        .titled(u8"行動タイプ"_sj),
+        .headed(u8"行動タイプ"_sj),
     monster_column::label("action_type_label", "", " (%s)\n",
                           [](names &, const monster &m, int, int) { return action_type_label(m.action_type); })
-        .titled(u8"行動タイプ"_sj),
+        .headed(u8"行動タイプ"_sj),
 };
 constexpr framework::description<names, monster> monact{monact_fields, actions::columns, actions::count};
 
@@ -135,20 +134,17 @@ constexpr auto spellparam_columns = framework::join(framework::numbered_names<na
 });
 constexpr framework::description<names, spell> spellparam{spellparam_columns};
 
-template <framework::views V, const auto &D, auto Table, const framework::table_place &Place>
-using records = framework::records_writer<V, D, Table, &Place>;
-
 template <framework::views V>
 constexpr framework::report_entry<names, tables> report_list[] = {
-    {"vl5monparam", records<V, monparam, &tables::monsters, monster_place>{}},
-    {"vl5monregist", records<V, monregist, &tables::monsters, monster_place>{}},
-    {"vl5monitem", records<V, monitem, &tables::monsters, monster_place>{}},
-    {"vl5monact", records<V, monact, &tables::monsters, monster_place>{}},
-    {"vl5monmisc", records<V, monmisc, &tables::monsters, monster_place>{}},
-    {"vl5monenc", records<V, monenc, &tables::groups, group_place>{}},
+    {"vl5monparam", framework::records_writer<V, monparam, &tables::monsters, monster_place>{}},
+    {"vl5monregist", framework::records_writer<V, monregist, &tables::monsters, monster_place>{}},
+    {"vl5monitem", framework::records_writer<V, monitem, &tables::monsters, monster_place>{}},
+    {"vl5monact", framework::records_writer<V, monact, &tables::monsters, monster_place>{}},
+    {"vl5monmisc", framework::records_writer<V, monmisc, &tables::monsters, monster_place>{}},
+    {"vl5monenc", framework::records_writer<V, monenc, &tables::groups, group_place>{}},
     {"vl5monmap", map_report::writer<V, &tables::map>{}},
-    {"vl5itemparam", records<V, itemparam, &tables::items, price_base_place>{}},
-    {"vl5spellparam", records<V, spellparam, &tables::spells, mp_cost_place>{}},
+    {"vl5itemparam", framework::records_writer<V, itemparam, &tables::items, price_base_place>{}},
+    {"vl5spellparam", framework::records_writer<V, spellparam, &tables::spells, mp_cost_place>{}},
 };
 
 }  // namespace
@@ -156,23 +152,17 @@ constexpr framework::report_entry<names, tables> report_list[] = {
 const std::span<const framework::report_entry<names, tables>> reports = report_list<framework::views::text>;
 const std::span<const framework::report_entry<names, tables>> data_reports = report_list<framework::views::data>;
 
-tables read_tables() {
-    tables t{};
-    t.monsters = read_monsters();
-    t.groups = read_encounter_groups();
-    t.map = read_encounter_map();
-    t.items = read_items();
-    t.spells = read_spells();
-    return t;
-}
+// The tables in the order the driver reads them.
+using table_list = framework::table_list<tables,
+    framework::table_reader<&tables::monsters, read_monsters>,
+    framework::table_reader<&tables::groups, read_encounter_groups>,
+    framework::table_reader<&tables::map, read_encounter_map>,
+    framework::table_reader<&tables::items, read_items>,
+    framework::table_reader<&tables::spells, read_spells>>;
 
-void free_tables(tables &t) {
-    std::free(t.monsters);
-    std::free(t.groups);
-    std::free(t.map);
-    std::free(t.items);
-    std::free(t.spells);
-}
+tables read_tables() { return table_list::read_all(); }
+
+void free_tables(tables &t) { table_list::free_all(t); }
 
 const framework::game_data data =
     framework::make_game<report_list<framework::views::data>, read_tables, new_names, free_tables, name_place_of,

@@ -15,7 +15,7 @@ encounter_group *read_encounter_groups() { return framework::read_table<encounte
 
 encounter_map *read_encounter_map() {
     // Map by map, row by row, one byte per cell.
-    return framework::read_map<encounter_map>(map_offset, map_block_size, map_regions);
+    return framework::read_map<encounter_map>(map_offset, map_bytes, map_regions);
 }
 
 }  // namespace game6

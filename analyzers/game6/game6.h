@@ -67,7 +67,7 @@ struct names {
     framework::name_index items;
     framework::name_index characters;
     framework::name_index spells;
-    char strings[system_string_count][framework::name_slot_size];
+    char strings[system_string_count][framework::name_size];
     int monster_numbers[monster_count];
     int item_numbers[item_count];
     int character_numbers[character_count];
@@ -155,7 +155,7 @@ constexpr int group_slots = 10;
 constexpr int region_count = 6;
 constexpr int map_side = 16;
 constexpr std::int64_t map_offset = 0x89138;
-constexpr std::size_t map_block_size = region_count * map_side * map_side;
+constexpr std::size_t map_bytes = region_count * map_side * map_side;
 
 struct encounter_group {
     std::int32_t level;

@@ -10,6 +10,7 @@
 
 #include "framework/description.h"
 #include "framework/layout.h"
+#include "framework/spell_ranges.h"
 
 namespace game6 {
 
@@ -99,17 +100,11 @@ inline constexpr framework::stored<item> item_layout[] = {
     at<&item::value>(23, 0, 24),
 };
 
-// A spell's bounds are in one of the 64 range records of five bytes,
-// which bits 5-0 of byte 11 of the spell record name: one 40-bit number
-// of four 10-bit bounds.
+// A spell's bounds are in one of the 64 range records, which bits 5-0 of
+// byte 11 of the spell record name.
 inline constexpr framework::via_record spell_range{{11, 0, 6}, &range_place};
-inline constexpr framework::stored<spell> spell_layout[] = {
-    at<&spell::mp_cost>(3, 0, 6),
-    at<&spell::enemy_min>(0, 0, 10).in_record_named_by(spell_range),
-    at<&spell::ally_min>(1, 2, 10).in_record_named_by(spell_range),
-    at<&spell::enemy_max>(2, 4, 10).in_record_named_by(spell_range),
-    at<&spell::ally_max>(3, 6, 10).in_record_named_by(spell_range),
-};
+inline constexpr auto spell_layout =
+    framework::join(std::array{at<&spell::mp_cost>(3, 0, 6)}, framework::range_bounds_at<spell>(spell_range));
 
 }  // namespace game6
 

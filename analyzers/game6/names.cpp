@@ -3,7 +3,7 @@
 // All short texts of the game (monster, item, character and spell names,
 // labels) are one list of strings in the ROM, each a run of game codes ended
 // by 0xAC. Records that have a name hold the number of its string. The whole
-// list is decoded on the first lookup, into 256-byte slots.
+// list is decoded on the first lookup, into 256-byte texts.
 #include "game6.h"
 
 #include "framework/cli.h"
@@ -49,14 +49,13 @@ char *decode_string(char *out, std::size_t capacity, const unsigned char *codes,
 }
 
 framework::name_place name_place_of(names &n, const void *lookup, int record) {
-    framework::name_index *index = lookup == &framework::lookup_tag<monster_name>     ? &n.monsters
-                                   : lookup == &framework::lookup_tag<item_name>      ? &n.items
-                                   : lookup == &framework::lookup_tag<character_name> ? &n.characters
-                                   : lookup == &framework::lookup_tag<spell_name>     ? &n.spells
-                                                                                      : nullptr;
-    if (index == nullptr)
-        return {-1, 0};
-    return framework::list_string_place(n.list, framework::indexed_name(*index, record));
+    const framework::indexed_names kinds[] = {
+        {&framework::lookup_tag<monster_name>, &n.monsters},
+        {&framework::lookup_tag<item_name>, &n.items},
+        {&framework::lookup_tag<character_name>, &n.characters},
+        {&framework::lookup_tag<spell_name>, &n.spells},
+    };
+    return framework::indexed_name_place(n.list, kinds, lookup, record);
 }
 
 framework::name_fit encode_name(const char *text, std::size_t length, const unsigned char *now, std::size_t now_count,

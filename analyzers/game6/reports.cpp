@@ -12,7 +12,6 @@
 #include "framework/sjis.h"
 #include "framework/spell_ranges.h"
 
-#include <cstdlib>
 
 namespace game6 {
 
@@ -147,14 +146,14 @@ constexpr framework::description<names, party_character> chrequip{chrequip_colum
 using levelup_column = framework::column<names, levelup_block>;
 
 constexpr levelup_column chrlvup_fields[] = {
-    levelup_column::value("no", "", "[No.%03d(%02X): ", record_number).titled("No.").keyed(),
+    levelup_column::value("no", "", "[No.%03d(%02X): ", record_number).headed("No.").keyed(),
     levelup_column::reference(
         "character", "", "%s",
         [](names &, const levelup_block &, int n, int) -> std::int64_t { return levelup_characters[n]; },
         name_of<character_name>)
-        .titled(u8"名前"_sj)
+        .headed(u8"名前"_sj)
         .refers_to("vl6chrregist"),
-    levelup_column::label("label", "", "(%s)]\n", record_name<levelup_label>).titled(u8"ラベル"_sj),
+    levelup_column::label("label", "", "(%s)]\n", record_name<levelup_label>).headed(u8"ラベル"_sj),
 };
 
 template <int stat>
@@ -201,23 +200,20 @@ constexpr framework::description<names, item> itemparam{itemparam_columns};
 constexpr auto spellparam_columns = framework::ranged_spell_columns<names, spell, spell_name, 20, true>;
 constexpr framework::description<names, spell> spellparam{spellparam_columns};
 
-template <framework::views V, const auto &D, auto Table, const framework::table_place &Place>
-using records = framework::records_writer<V, D, Table, &Place>;
-
 template <framework::views V>
 constexpr framework::report_entry<names, tables> report_list[] = {
-    {"vl6monparam", records<V, monparam, &tables::monsters, monster_place>{}},
-    {"vl6monregist", records<V, monregist, &tables::monsters, monster_place>{}},
-    {"vl6monitem", records<V, monitem, &tables::monsters, monster_place>{}},
-    {"vl6monact", records<V, monact, &tables::monsters, monster_place>{}},
-    {"vl6monmisc", records<V, monmisc, &tables::monsters, monster_place>{}},
-    {"vl6monenc", records<V, monenc, &tables::groups, group_place>{}},
+    {"vl6monparam", framework::records_writer<V, monparam, &tables::monsters, monster_place>{}},
+    {"vl6monregist", framework::records_writer<V, monregist, &tables::monsters, monster_place>{}},
+    {"vl6monitem", framework::records_writer<V, monitem, &tables::monsters, monster_place>{}},
+    {"vl6monact", framework::records_writer<V, monact, &tables::monsters, monster_place>{}},
+    {"vl6monmisc", framework::records_writer<V, monmisc, &tables::monsters, monster_place>{}},
+    {"vl6monenc", framework::records_writer<V, monenc, &tables::groups, group_place>{}},
     {"vl6monmap", map_report::writer<V, &tables::map>{}},
-    {"vl6chrregist", records<V, chrregist, &tables::characters, character_place>{}},
-    {"vl6chrequip", records<V, chrequip, &tables::characters, character_place>{}},
-    {"vl6chrlvup", records<V, chrlvup, &tables::levelups, levelup_place>{}},
-    {"vl6itemparam", records<V, itemparam, &tables::items, item_place>{}},
-    {"vl6spellparam", records<V, spellparam, &tables::spells, spell_place>{}},
+    {"vl6chrregist", framework::records_writer<V, chrregist, &tables::characters, character_place>{}},
+    {"vl6chrequip", framework::records_writer<V, chrequip, &tables::characters, character_place>{}},
+    {"vl6chrlvup", framework::records_writer<V, chrlvup, &tables::levelups, levelup_place>{}},
+    {"vl6itemparam", framework::records_writer<V, itemparam, &tables::items, item_place>{}},
+    {"vl6spellparam", framework::records_writer<V, spellparam, &tables::spells, spell_place>{}},
 };
 
 }  // namespace
@@ -225,27 +221,19 @@ constexpr framework::report_entry<names, tables> report_list[] = {
 const std::span<const framework::report_entry<names, tables>> reports = report_list<framework::views::text>;
 const std::span<const framework::report_entry<names, tables>> data_reports = report_list<framework::views::data>;
 
-tables read_tables() {
-    tables t{};
-    t.monsters = read_monsters();
-    t.groups = read_encounter_groups();
-    t.map = read_encounter_map();
-    t.characters = read_characters();
-    t.levelups = read_levelups();
-    t.items = read_items();
-    t.spells = read_spells();
-    return t;
-}
+// The tables in the order the driver reads them.
+using table_list = framework::table_list<tables,
+    framework::table_reader<&tables::monsters, read_monsters>,
+    framework::table_reader<&tables::groups, read_encounter_groups>,
+    framework::table_reader<&tables::map, read_encounter_map>,
+    framework::table_reader<&tables::characters, read_characters>,
+    framework::table_reader<&tables::levelups, read_levelups>,
+    framework::table_reader<&tables::items, read_items>,
+    framework::table_reader<&tables::spells, read_spells>>;
 
-void free_tables(tables &t) {
-    std::free(t.monsters);
-    std::free(t.groups);
-    std::free(t.map);
-    std::free(t.characters);
-    std::free(t.levelups);
-    std::free(t.items);
-    std::free(t.spells);
-}
+tables read_tables() { return table_list::read_all(); }
+
+void free_tables(tables &t) { table_list::free_all(t); }
 
 const framework::game_data data =
     framework::make_game<report_list<framework::views::data>, read_tables, new_names, free_tables, name_place_of,

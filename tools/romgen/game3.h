@@ -17,7 +17,7 @@ bytes blank_image(header_at where = header_at::ffc0);
 
 // Replaces the system-string list: string n gets the codes strings[n]
 // (without terminator), the later ones of the 958 are empty.
-void put_strings(bytes &rom, const std::vector<bytes> &strings);
+void put_system_strings(bytes &rom, const std::vector<bytes> &strings);
 
 // Game codes of a text made of characters of the game-3 table (UTF-8 in,
 // the first code whose text matches each character out). Throws

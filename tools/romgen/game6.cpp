@@ -31,11 +31,11 @@ constexpr unsigned char terminator = 0xAC;
 
 bytes blank_image(header_at where) {
     bytes rom = titled_image(image_size, title, where);
-    put_strings(rom, {});
+    put_system_strings(rom, {});
     return rom;
 }
 
-void put_strings(bytes &rom, const std::vector<bytes> &strings) {
+void put_system_strings(bytes &rom, const std::vector<bytes> &strings) {
     put_string_list(rom, string_list_offset, system_string_count, terminator, strings);
 }
 
@@ -192,7 +192,7 @@ bytes demo_image(header_at where) {
     }
     for (int n = 889; n <= 918; ++n)
         strings[n] = codes("ラベル" + digits(n - 888, 2));
-    put_strings(rom, strings);
+    put_system_strings(rom, strings);
 
     for (int k = 1; k < layout::monsters.count; ++k) {
         monster_fields m;

@@ -2,6 +2,8 @@
 //   vlmkdemo game image-file [-c] [-7|-n]
 // game is the game's number (6, ...); -c puts a 512-byte copier header in
 // front; -7 places the internal header at 0x7FC0, -n leaves the title out.
+//   vlmkdemo --list
+// prints a line per demo image: its game and the analysers that read it.
 #include "demos.h"
 
 #include <cstdio>
@@ -9,6 +11,16 @@
 #include <exception>
 
 int main(int argc, char **argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
+        for (const romgen::demo &d : romgen::demos) {
+            std::printf("%s", d.game);
+            for (const char *a : d.analyzers)
+                if (a != nullptr)
+                    std::printf(" %s", a);
+            std::printf("\n");
+        }
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     const romgen::demo *game = nullptr;
     const char *path = nullptr;
     bool copier = false;
