@@ -732,11 +732,12 @@ void take_row(importer_run &run, std::size_t report, given_row &row, std::map<st
         const column_meta &c = *rk.column;
         const std::string &given = *row.fields[f];
         const std::string &now = image_row[f];
-        asked cell{where, rk.key, std::string(trimmed(given)), report, i, key};
+        // The cell, where it asks for a change.
+        auto cell_of = [&](std::string_view text) { return asked{where, rk.key, std::string(text), report, i, key}; };
         if (rk.name) {
             if (same_text(given, now))
                 continue;
-            cell.given = given;
+            asked cell = cell_of(given);
             if (changed_reference == &c)
                 run.name_checks.push_back({&c, changed_value, changed_absent, std::move(cell)});
             else
@@ -746,7 +747,7 @@ void take_row(importer_run &run, std::size_t report, given_row &row, std::map<st
         if (c.kind == column_kind::label) {
             if (same_text(given, now))
                 continue;
-            cell.given = given;
+            asked cell = cell_of(given);
             if (c.names != nullptr)
                 name_change(run, report, p, c, std::move(cell));
             else
@@ -756,7 +757,7 @@ void take_row(importer_run &run, std::size_t report, given_row &row, std::map<st
         std::int64_t value = 0;
         number_form form = parse_number(given, value);
         if (form == number_form::bad) {
-            run.fault(described(cell) + ": " + given + " is not a whole number");
+            run.fault(described(cell_of(given)) + ": " + given + " is not a whole number");
             continue;
         }
         std::int64_t had = 0;
@@ -764,6 +765,7 @@ void take_row(importer_run &run, std::size_t report, given_row &row, std::map<st
         bool absent = form == number_form::empty;
         if (form != number_form::huge && absent == (had_form == number_form::empty) && (absent || value == had))
             continue;
+        asked cell = cell_of(trimmed(given));
         if (c.kind == column_kind::reference) {
             changed_reference = &c;
             changed_value = value;
