@@ -24,6 +24,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#endif
 
 namespace framework {
 
@@ -345,6 +348,41 @@ std::int64_t file_size(std::FILE *fp) {
     struct stat st;
     return fstat(fileno(fp), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
 #endif
+}
+
+file_block block_for(std::size_t size) {
+    void *p = nullptr;
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    constexpr std::size_t huge = std::size_t{2} << 20;
+    if (size >= huge) {
+        std::size_t rounded = (size + huge - 1) / huge * huge;
+        p = std::aligned_alloc(huge, rounded);
+        if (p != nullptr)
+            madvise(p, rounded, MADV_HUGEPAGE);
+    }
+#endif
+    if (p == nullptr)
+        p = std::malloc(size > 0 ? size : 1);
+    if (p == nullptr)
+        error_exit("Fatal error in malloc()");
+    return file_block(static_cast<unsigned char *>(p));
+}
+
+void read_whole(std::FILE *fp, std::size_t size, unsigned char *bytes) {
+    constexpr std::size_t piece = std::size_t{256} << 10;
+    std::setvbuf(fp, nullptr, _IONBF, 0);
+    std::size_t got = 0;
+    while (got < size) {
+        std::size_t n = std::fread(bytes + got, 1, size - got < piece ? size - got : piece, fp);
+        got += n;
+        if (n == 0)
+            break;
+    }
+    if (got == size)
+        return;
+    if (std::ferror(fp) != 0)
+        error_exit("Fatal error in fread():");
+    error_exit("Fatal error in fread(): Unexpected end of file");
 }
 
 bool output_open(output_file &out, const char *path) {

@@ -30,6 +30,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 namespace framework {
 
@@ -39,6 +41,23 @@ std::FILE *open_input(const char *path);
 
 // The size of an open file in bytes; -1 when it cannot be told.
 std::int64_t file_size(std::FILE *fp);
+
+// Memory for the whole of an input file, not cleared first (the read fills
+// it). On Linux a block of 2 MiB or more is asked to be backed by huge
+// pages where the system gives them: filling 4 MiB in pages of 4 KiB would
+// take a thousand page faults, most of what a run over an image costs.
+struct file_block_free {
+    void operator()(unsigned char *p) const { std::free(p); }
+};
+using file_block = std::unique_ptr<unsigned char, file_block_free>;
+file_block block_for(std::size_t size);
+
+// Reads the size bytes of an open input into bytes, in pieces of 256 KiB
+// (the stream unbuffered); a read error is fatal ("Fatal error in
+// fread():" and the system's text), and so is a file that ends before
+// them, that is, one that shrank ("Fatal error in fread(): Unexpected end
+// of file").
+void read_whole(std::FILE *fp, std::size_t size, unsigned char *bytes);
 
 // The mark in the name of a file that is being written.
 constexpr const char incomplete_mark[] = ".incomplete-";

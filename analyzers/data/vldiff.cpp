@@ -31,9 +31,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace {
 
@@ -58,34 +55,9 @@ void decimal(report *out, std::int64_t n) {
 
 // ---- The inputs ------------------------------------------------------------------
 
-// A block for a whole file, not cleared first (the read fills it). On
-// Linux a large one is asked to be backed by huge pages, so that filling
-// it takes a few page faults instead of one per 4 KiB.
-struct free_block {
-    void operator()(unsigned char *p) const { std::free(p); }
-};
-using file_block = std::unique_ptr<unsigned char, free_block>;
-
-file_block block_for(std::size_t size) {
-    void *p = nullptr;
-#if defined(__linux__)
-    constexpr std::size_t huge = std::size_t{2} << 20;
-    if (size >= huge) {
-        p = std::aligned_alloc(huge, (size + huge - 1) / huge * huge);
-        if (p != nullptr)
-            madvise(p, (size + huge - 1) / huge * huge, MADV_HUGEPAGE);
-    }
-#endif
-    if (p == nullptr)
-        p = std::malloc(size > 0 ? size : 1);
-    if (p == nullptr)
-        framework::error_exit("Fatal error in malloc()");
-    return file_block(static_cast<unsigned char *>(p));
-}
-
 struct input {
     std::FILE *fp = nullptr;  // kept open, so that no output replaces it
-    file_block data;
+    framework::file_block data;
     std::size_t size = 0;
     std::span<const unsigned char> bytes() const { return {data.get(), size}; }
 };
@@ -98,13 +70,8 @@ void read_whole(const char *path, input &in) {
     if (size < 0)
         framework::error_exit("Fatal error in fseek():");
     in.size = static_cast<std::size_t>(size);
-    in.data = block_for(in.size);
-    std::size_t got = in.size > 0 ? std::fread(in.data.get(), 1, in.size, in.fp) : 0;
-    if (std::ferror(in.fp) != 0)
-        framework::error_exit("Fatal error in fread():");
-    // A file that shrank while it was read.
-    if (got < in.size)
-        framework::error_exit("Fatal error in fread(): Unexpected end of file");
+    in.data = framework::block_for(in.size);
+    framework::read_whole(in.fp, in.size, in.data.get());
 }
 
 // ---- One image as its game's data -----------------------------------------------

@@ -13,18 +13,11 @@
 #include "framework/files.h"
 #include "framework/patch.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
-
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-#include <sys/mman.h>
-#endif
 
 namespace {
 
@@ -43,29 +36,6 @@ const char *const help_lines[] = {
 // reading one takes.
 constexpr std::int64_t max_data_size = std::int64_t{16} << 20;
 
-// Memory for a whole image, which nothing writes before the image is read
-// into it. On Linux it is asked for in huge pages where the system gives
-// them: 4 MiB in pages of 4 KiB takes a thousand page faults, which would
-// be most of what a run costs.
-unsigned char *image_memory(std::size_t size) {
-    void *block = nullptr;
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-    constexpr std::size_t huge = std::size_t{1} << 21;
-    std::size_t rounded = size <= huge ? huge : (size + huge - 1) / huge * huge;
-    block = std::aligned_alloc(huge, rounded);
-    if (block != nullptr)
-        madvise(block, rounded, MADV_HUGEPAGE);
-#else
-    block = std::malloc(size + 1);
-#endif
-    if (block == nullptr)
-        framework::error_exit("Fatal error in malloc()");
-    return static_cast<unsigned char *>(block);
-}
-struct image_memory_free {
-    void operator()(unsigned char *bytes) const { std::free(bytes); }
-};
-
 // A destination that is one of the inputs (under any name) is never
 // created: creating it would empty the input.
 void refuse_input(std::FILE *fp, const char *dst) {
@@ -73,27 +43,6 @@ void refuse_input(std::FILE *fp, const char *dst) {
         std::fclose(fp);
         errno = EBUSY;
         framework::error_exit("Cannot create file - %s:", dst);
-    }
-}
-
-// The whole of an open input of size bytes, read in pieces of 256 KiB; a
-// read that ends early or fails is fatal, as for an image.
-void read_whole(std::FILE *fp, std::size_t size, unsigned char *bytes) {
-    constexpr std::size_t piece = std::size_t{256} << 10;
-    std::setvbuf(fp, nullptr, _IONBF, 0);
-    std::size_t got = 0;
-    while (got < size) {
-        std::size_t n = std::fread(bytes + got, 1, std::min(piece, size - got), fp);
-        got += n;
-        if (n == 0)
-            break;
-    }
-    if (got != size) {
-        bool failed = std::ferror(fp) != 0;
-        std::fclose(fp);
-        if (failed)
-            framework::error_exit("Fatal error in fread():");
-        framework::error_exit("Fatal error in fread(): Unexpected end of file");
     }
 }
 
@@ -140,8 +89,8 @@ int main(int argc, char **argv) {
         framework::error_exit("ROM-Image file larger than 16 MiB - %s", src);
     }
     auto source_size = static_cast<std::size_t>(size);
-    std::unique_ptr<unsigned char, image_memory_free> source(image_memory(source_size));
-    read_whole(fp, source_size, source.get());
+    framework::file_block source = framework::block_for(source_size);
+    framework::read_whole(fp, source_size, source.get());
     std::fclose(fp);
 
     std::vector<importer::data_file> data;
@@ -160,7 +109,7 @@ int main(int argc, char **argv) {
             framework::error_exit("Data file larger than 16 MiB - %s", path);
         }
         importer::data_file file{files[i], std::string(static_cast<std::size_t>(size), '\0')};
-        read_whole(fp, file.bytes.size(), reinterpret_cast<unsigned char *>(file.bytes.data()));
+        framework::read_whole(fp, file.bytes.size(), reinterpret_cast<unsigned char *>(file.bytes.data()));
         std::fclose(fp);
         data.push_back(std::move(file));
     }
