@@ -28,13 +28,17 @@ using namespace testing_support;
 
 namespace {
 
-// A program of the suite and its input: an analyser or vlexport on a demo
-// image, a decoder in one mode on a dump.
+// A program of the suite and its input: an analyser, vlexport, vlimport or
+// vldiff on a demo image, a decoder in one mode on a dump; and its exit
+// status when it has done its work (vldiff: 1, the images differ) and when
+// it fails (vldiff: 2).
 struct program_case {
     std::string program;  // its name
     std::vector<std::string> options;
     bool decoder;
     const char *game;  // the demo image's; null for a dump
+    int done = 0;
+    int failed = 1;
 };
 
 const program_case programs[] = {
@@ -49,6 +53,8 @@ const program_case programs[] = {
     {"vlexport", {"-j"}, false, "12"},
     {"vlimport", {}, false, "6"},
     {"vlimport", {"-i"}, false, "12"},
+    {"vldiff", {}, false, "6", 1, 2},
+    {"vldiff", {"-j"}, false, "12", 1, 2},
     {"vl6decoder", {"-m"}, true, nullptr},
     {"vl5decoder", {"-s"}, true, nullptr},
     {"vl3decoder", {"-m"}, true, nullptr},
@@ -86,6 +92,17 @@ std::vector<std::string> command(const std::string &path, const program_case &c,
     std::vector<std::string> args{path};
     args.insert(args.end(), c.options.begin(), c.options.end());
     args.push_back(input);
+    if (c.program == "vldiff") {
+        // The other image: the input with one byte of its first table
+        // changed, beside it.
+        std::string other = read_file(input);
+        other[0x20000] = static_cast<char>(other[0x20000] ^ 0x5A);
+        std::string other_path = std::filesystem::path(input).parent_path() / "other.smc";
+        write_file(other_path, other);
+        args.push_back(other_path);
+        args.push_back(out);
+        return args;
+    }
     if (c.program == "vlimport") {
         std::string data = std::filesystem::path(input).parent_path() / "vl12monmap.csv";
         if (std::string(c.game) == "6")
@@ -147,7 +164,7 @@ TEST(ShrinkingInput, EveryReadThatComesUpShortIsAFailure) {
         write_file(input, bytes);
         ASSERT_EQ(mkdir((dir / "whole").c_str(), 0700), 0);
         run_result whole = run(command(native_program(c.program), c, input, dir / "whole"));
-        ASSERT_EQ(whole.status, 0) << whole.err;
+        ASSERT_EQ(whole.status, c.done) << whole.err;
         const std::map<std::string, std::string> complete = contents_of(dir / "whole");
 
         // The reads of the input, counted on a run on the whole of it.
@@ -156,7 +173,7 @@ TEST(ShrinkingInput, EveryReadThatComesUpShortIsAFailure) {
         env.set("VL_SHRINK_COUNT", dir / "count");
         const std::string path = shrunk(c.program);
         ASSERT_EQ(mkdir((dir / "counted").c_str(), 0700), 0);
-        ASSERT_EQ(run(command(path, c, input, dir / "counted")).status, 0);
+        ASSERT_EQ(run(command(path, c, input, dir / "counted")).status, c.done);
         EXPECT_EQ(contents_of(dir / "counted"), complete);
         const long reads = std::atol(read_file(dir / "count").c_str());
         ASSERT_EQ(read_file(dir / "count"), std::to_string(reads) + " 0\n");
@@ -170,11 +187,11 @@ TEST(ShrinkingInput, EveryReadThatComesUpShortIsAFailure) {
             EXPECT_EQ(r.out, "");
             // A read at the end of the input leaves nothing to cut.
             if (read_file(dir / "count").find(" 1") != std::string::npos) {
-                EXPECT_EQ(r.status, 1);
+                EXPECT_EQ(r.status, c.failed);
                 EXPECT_EQ(r.err, failure_of(path, c));
             } else {
                 EXPECT_EQ(at, reads);
-                EXPECT_EQ(r.status, 0);
+                EXPECT_EQ(r.status, c.done);
                 EXPECT_EQ(contents_of(out.path), complete);
             }
             for (const auto &[name, content] : contents_of(out.path)) {
@@ -270,7 +287,7 @@ TEST(FullFileSystem, NoPartOfAFileAndTheEarlierOneIntact) {
         write_file(input, input_bytes(c));
         scratch whole;
         run_result complete_run = run(command(native_program(c.program), c, input, whole.path));
-        ASSERT_EQ(complete_run.status, 0) << complete_run.err;
+        ASSERT_EQ(complete_run.status, c.done) << complete_run.err;
         const std::map<std::string, std::string> complete = contents_of(whole.path);
 
         // Room for the earlier files (a page each) and half the largest file.
@@ -287,7 +304,7 @@ TEST(FullFileSystem, NoPartOfAFileAndTheEarlierOneIntact) {
             write_file(out + "/" + name, "earlier " + name + "\r\n");
         const std::string path = native_program(c.program);
         run_result r = run(command(path, c, input, out));
-        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.status, c.failed);
         EXPECT_EQ(r.out, "");
         std::string expected;
         int failed = 0;

@@ -79,7 +79,11 @@ struct path_case {
     const char *option;  // the decoder's mode, or an option of a program that reads an image
     const char *game;    // the demo image of a program that reads one; null for a decoder
     bool import = false;  // vlimport: a data file beside the image, and an image as the output
+    bool diff = false;    // vldiff: a second image beside the first (one byte changed), status 1
 };
+
+// vldiff's second image, beside the first.
+const char *const other_image = "other.smc";
 
 // vlimport's data file, beside the image, and its output.
 const char *const import_data = "vl12monmap.csv";
@@ -103,7 +107,16 @@ const path_case cases[] = {
     {&vl12decoder, "-s", nullptr}, {&vl12decoder, "-m", nullptr},
     {&vlexport, "-j", "12"},
     {&vlimport, "-b", "12", true},
+    {&vldiff, "-j", "6", false, true},
 };
+
+// The second image of a vldiff case: the first with a byte of its first
+// table changed.
+std::string other_of(const std::string &image) {
+    std::string other = image;
+    other[0x20000] = static_cast<char>(other[0x20000] ^ 0x5A);
+    return other;
+}
 
 const char *const folders[] = {"ゲームソフト", "게임🎮"};
 
@@ -172,14 +185,20 @@ TEST_P(ProgramPaths, ReadAndWriteFilesInTheFolderAsTyped) {
         ref_argv.push_back(c.option);
     if (c.import)
         write_file(ref / import_data, import_text);
+    if (c.diff)
+        write_file(ref / other_image, other_of(input));
     if (c.game == nullptr)
         ref_argv.insert(ref_argv.end(), {ref / in_name, ref / "out/dump.txt"});
     else if (c.import)
         ref_argv.insert(ref_argv.end(), {ref / in_name, ref / import_data, ref / "out/out.bps"});
+    else if (c.diff)
+        ref_argv.insert(ref_argv.end(), {ref / in_name, ref / other_image, ref / "out"});
     else
         ref_argv.insert(ref_argv.end(), {ref / in_name, ref / "out"});
     run_result expected = run(ref_argv);
-    ASSERT_EQ(expected.status, 0) << expected.err;
+    // vldiff's answer for two images that differ is status 1.
+    const int done = c.diff ? 1 : 0;
+    ASSERT_EQ(expected.status, done) << expected.err;
 
     scratch dir;
     std::filesystem::create_directories(dir / (f + "/out"));
@@ -189,16 +208,20 @@ TEST_P(ProgramPaths, ReadAndWriteFilesInTheFolderAsTyped) {
         argv.push_back(c.option);
     if (c.import)
         write_file(dir / (f + "/" + import_data), import_text);
+    if (c.diff)
+        write_file(dir / (f + "/" + other_image), other_of(input));
     if (c.game == nullptr)
         argv.insert(argv.end(), {f + "\\" + in_name, f + "\\out\\dump.txt"});
     else if (c.import)
         argv.insert(argv.end(), {f + "\\" + in_name, f + "\\" + import_data, f + "\\out\\out.bps"});
+    else if (c.diff)
+        argv.insert(argv.end(), {f + "\\" + in_name, f + "\\" + other_image, f + "\\out"});
     else
         argv.insert(argv.end(), {f + "\\" + in_name, f + "\\out"});
     locale_environment env(lang);
     run_result r = run(argv, dir.path);
 
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, done);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "");
     expect_same_files(dir / (f + "/out"), ref / "out");

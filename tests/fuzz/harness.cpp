@@ -12,6 +12,8 @@
 //   front of the image, and a length at which the file is cut anywhere
 //   (the demo's whole size in the seeds). The reports go into a directory
 //   beside it.
+//   With VL_FUZZ_AGAINST (vldiff), the image so made is the second file,
+//   compared with the demo image itself.
 // - Dumps (VL_FUZZ_OPTION -s or -m): the input is the source file.
 // - Command lines (VL_FUZZ_COMMAND_LINE): the input, split at line ends,
 //   is the arguments, in a directory that holds a short image (rom.smc)
@@ -20,7 +22,8 @@
 //
 // A fatal error ends the program through exit(), which the link wraps: the
 // run returns to the harness, which closes the files and frees the blocks
-// that the program left open, so no state passes to the next input. The
+// that the program left open (those of malloc and those of operator new,
+// which the harness replaces), so no state passes to the next input. The
 // program's standard output and error go nowhere.
 //
 // VL_FUZZ_SEED_DIR, when set, names a directory into which the target
@@ -41,6 +44,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +58,7 @@ extern "C" {
 void *__real_malloc(std::size_t n);
 void *__real_calloc(std::size_t count, std::size_t size);
 void *__real_realloc(void *p, std::size_t n);
+void *__real_aligned_alloc(std::size_t alignment, std::size_t n);
 void __real_free(void *p);
 std::FILE *__real_fopen(const char *path, const char *mode);
 std::FILE *__real_fopen64(const char *path, const char *mode);
@@ -121,6 +126,13 @@ void *__wrap_calloc(std::size_t count, std::size_t size) {
     return p;
 }
 
+void *__wrap_aligned_alloc(std::size_t alignment, std::size_t n) {
+    void *p = __real_aligned_alloc(alignment, n);
+    if (in_run)
+        keep(blocks, block_count, most_blocks, p);
+    return p;
+}
+
 void *__wrap_realloc(void *old, std::size_t n) {
     void *p = __real_realloc(old, n);
     if (in_run && p != nullptr) {
@@ -173,6 +185,108 @@ std::size_t __wrap_fread(void *buf, std::size_t size, std::size_t count, std::FI
 
 }  // extern "C"
 
+// ---- operator new ----------------------------------------------------------
+
+// Every block of operator new carries a header in front of it; those made
+// during a run are linked in a list, so that a run that a fatal error ends
+// frees what its vectors and strings held. A run that returns frees
+// nothing of it: what is left then is a leak of the program's own.
+namespace {
+
+struct new_header {
+    new_header *prev;
+    new_header *next;
+    void *base;  // what malloc or aligned_alloc gave
+    bool linked;
+};
+constexpr std::size_t header_room = 32;
+static_assert(sizeof(new_header) <= header_room);
+new_header run_news{&run_news, &run_news, nullptr, false};
+
+void *new_block(std::size_t n, std::size_t align) {
+    std::size_t room = align > header_room ? align : header_room;
+    void *base = nullptr;
+    if (n <= SIZE_MAX - 2 * room) {
+        if (align > header_room)
+            base = __real_aligned_alloc(room, (n + room + room - 1) / room * room);
+        else
+            base = __real_malloc(n + room);
+    }
+    if (base == nullptr)
+        return nullptr;
+    auto *user = static_cast<unsigned char *>(base) + room;
+    auto *h = reinterpret_cast<new_header *>(user - header_room);
+    h->base = base;
+    h->linked = in_run;
+    if (in_run) {
+        h->prev = run_news.prev;
+        h->next = &run_news;
+        run_news.prev->next = h;
+        run_news.prev = h;
+    }
+    return user;
+}
+
+void delete_block(void *p) {
+    if (p == nullptr)
+        return;
+    auto *h = reinterpret_cast<new_header *>(static_cast<unsigned char *>(p) - header_room);
+    if (h->linked) {
+        h->prev->next = h->next;
+        h->next->prev = h->prev;
+    }
+    __real_free(h->base);
+}
+
+void *new_or_throw(std::size_t n, std::size_t align) {
+    void *p = new_block(n, align);
+    if (p == nullptr)
+        throw std::bad_alloc();
+    return p;
+}
+
+// Frees the blocks of the run that are left.
+void free_run_news() {
+    while (run_news.next != &run_news)
+        delete_block(reinterpret_cast<unsigned char *>(run_news.next) + header_room);
+}
+
+// Forgets them: they stay the program's to free.
+void keep_run_news() {
+    for (new_header *h = run_news.next; h != &run_news; h = h->next)
+        h->linked = false;
+    run_news.prev = run_news.next = &run_news;
+}
+
+constexpr std::size_t plain = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+
+}  // namespace
+
+void *operator new(std::size_t n) { return new_or_throw(n, plain); }
+void *operator new[](std::size_t n) { return new_or_throw(n, plain); }
+void *operator new(std::size_t n, const std::nothrow_t &) noexcept { return new_block(n, plain); }
+void *operator new[](std::size_t n, const std::nothrow_t &) noexcept { return new_block(n, plain); }
+void *operator new(std::size_t n, std::align_val_t a) { return new_or_throw(n, static_cast<std::size_t>(a)); }
+void *operator new[](std::size_t n, std::align_val_t a) { return new_or_throw(n, static_cast<std::size_t>(a)); }
+void *operator new(std::size_t n, std::align_val_t a, const std::nothrow_t &) noexcept {
+    return new_block(n, static_cast<std::size_t>(a));
+}
+void *operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t &) noexcept {
+    return new_block(n, static_cast<std::size_t>(a));
+}
+void operator delete(void *p) noexcept { delete_block(p); }
+void operator delete[](void *p) noexcept { delete_block(p); }
+void operator delete(void *p, std::size_t) noexcept { delete_block(p); }
+void operator delete[](void *p, std::size_t) noexcept { delete_block(p); }
+void operator delete(void *p, std::align_val_t) noexcept { delete_block(p); }
+void operator delete[](void *p, std::align_val_t) noexcept { delete_block(p); }
+void operator delete(void *p, std::size_t, std::align_val_t) noexcept { delete_block(p); }
+void operator delete[](void *p, std::size_t, std::align_val_t) noexcept { delete_block(p); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { delete_block(p); }
+void operator delete[](void *p, const std::nothrow_t &) noexcept { delete_block(p); }
+void operator delete(void *p, std::align_val_t, const std::nothrow_t &) noexcept { delete_block(p); }
+void operator delete[](void *p, std::align_val_t, const std::nothrow_t &) noexcept { delete_block(p); }
+
 namespace {
 
 // ---- Running the program -----------------------------------------------------
@@ -202,16 +316,23 @@ int run_program(const std::vector<std::string> &args) {
     if (VL_FUZZ_COMMAND_LINE && chdir(work_dir.c_str()) != 0)
         __real_exit(2);
     in_run = true;
-    if (setjmp(fatal) == 0)
+    bool ended_fatally = false;
+    if (setjmp(fatal) == 0) {
         status = vl_program_main(static_cast<int>(copies.size()), argv.data());
-    else
+    } else {
         status = fatal_status;
+        ended_fatally = true;
+    }
     if (VL_FUZZ_COMMAND_LINE && fchdir(start_dir) != 0)
         __real_exit(2);
     // What a fatal error left open: the image, the report being written,
     // the tables and names of the run.
     framework::rom_close();
     in_run = false;
+    if (ended_fatally)
+        free_run_news();
+    else
+        keep_run_news();
     for (int i = 0; i < file_count; ++i)
         __real_fclose(static_cast<std::FILE *>(files[i]));
     for (int i = 0; i < block_count; ++i)
@@ -265,6 +386,7 @@ void remove_work_dir() { clear_dir(work_dir, true); }
 // A demo image as a file, and the ranges of it that the program reads.
 struct image_case {
     std::string path;
+    std::string base_path;  // the demo image itself, a file of its own
     std::vector<unsigned char> base;
     std::vector<std::pair<long, long>> ranges;
     std::size_t range_bytes = 0;
@@ -310,6 +432,8 @@ std::vector<std::string> image_args(const image_case &c) {
     std::vector<std::string> args{program_name};
     if (option != nullptr)
         args.push_back(option);
+    if (VL_FUZZ_AGAINST)
+        args.push_back(c.base_path);
     args.push_back(c.path);
     args.push_back(work_dir + "/out");
     return args;
@@ -335,6 +459,9 @@ void add_image(const romgen::demo &d, int index) {
     c.path = work_dir + "/rom" + std::to_string(index) + ".smc";
     c.base = d.image(romgen::header_at::ffc0);
     write_whole(c.path, c.base.data(), c.base.size());
+    c.base_path = work_dir + "/base" + std::to_string(index) + ".smc";
+    if (VL_FUZZ_AGAINST)
+        write_whole(c.base_path, c.base.data(), c.base.size());
     std::vector<std::pair<long, long>> noted;
     reads = &noted;
     noting_reads = true;
