@@ -42,7 +42,7 @@ async function loadModules() {
   fs.copyFileSync(manifestFile, path.join(dir, "manifest.js"));
   fs.writeFileSync(path.join(dir, "package.json"), JSON.stringify({type: "module"}));
   const load = (name) => import(url.pathToFileURL(path.join(dir, name)).href);
-  const names = ["manifest", "data", "failures", "runner", "table", "zip", "place", "edits", "texts"];
+  const names = ["manifest", "data", "failures", "runner", "table", "zip", "place", "edits", "texts", "compare"];
   return Object.assign({}, ...await Promise.all(names.map((n) => load(`${n}.js`))));
 }
 
