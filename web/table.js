@@ -523,7 +523,16 @@ export function drawTable(box, state, shown, options) {
     }
     pointed(event);
   });
-  table.addEventListener("mouseover", pointed);
+  // The pointer shows a cell's place when it moves onto the cell: a table
+  // redrawn under a pointer that stays still (after a change, say) leaves
+  // the place of the cell that has the focus.
+  let pointedCell = null;
+  table.addEventListener("pointermove", (event) => {
+    const td = event.target.closest ? event.target.closest("td[data-key]") : null;
+    if (td === pointedCell) return;
+    pointedCell = td;
+    pointed(event);
+  });
   if (options.focus) focusCell(options.focus.id, options.focus.key);
   // Opens the cell of that key (for the page: a change asked for from
   // elsewhere).

@@ -201,6 +201,17 @@ def map_cells(report):
     return blocks
 
 
+def settled_reason(page, timeout=20):
+    """The state of the edited cell's reason once vlimport has answered
+    ("ok" or "refused"; "checking" while it runs)."""
+    end = time.monotonic() + timeout
+    while True:
+        state = page.element("edit-reason").get_attribute("data-state")
+        if state != "checking" or time.monotonic() > end:
+            return state
+        time.sleep(0.05)
+
+
 def wait_state(page, state, timeout=10):
     deadline = time.monotonic() + timeout
     while page.element("status").get_attribute("data-state") != state:
@@ -819,7 +830,9 @@ def check_editing(page, args, demo, work, game):
         field = open_cell(page, report, no, key, how)
         field.send_keys(Keys.CONTROL, "a")
         field.send_keys(typed)
-        assert driver.find_element(By.ID, "edit-reason").get_attribute("data-state") == "ok", page.content("edit-reason")
+        assert settled_reason(page) == "ok", page.content("edit-reason")
+        if target == "name":
+            assert page.content("edit-reason") == "vlimport takes it.", page.content("edit-reason")
         field.send_keys(Keys.ENTER)
         td = driver.find_element(By.CSS_SELECTOR, f'table[data-report="{report}"] tr[data-no="{no}"] td[data-key="{target}"]')
         assert td.get_attribute("data-edited") is not None, f"{report} {no} {target}: not marked"
@@ -836,6 +849,13 @@ def check_editing(page, args, demo, work, game):
             assert want.split(": ")[1].split(",")[0] in page.content("place-hex").replace("[", " ") or \
                 driver.find_elements(By.CSS_SELECTOR, "#place-hex mark"), "no byte marked"
         made.append((report, before, target, value))
+    # Pointing at a cell shows its place as well.
+    report, before, target, _ = next(m for m in made if m[2] != "name")
+    show_report(page, report)
+    td = driver.find_element(By.CSS_SELECTOR, f'table[data-report="{report}"] tr[data-no="{before["no"]}"] td[data-key="{target}"]')
+    ActionChains(driver).move_to_element(td).perform()
+    want = expected_place(documents[report], report, target, int(before["no"]), 0)
+    assert page.content("place-text") == want, f"pointed at: {page.content('place-text')!r}, the layout: {want!r}"
     # A value out of its range is refused with the reason, and Escape gives
     # the cell back.
     report, no, key = made[0][0], int(made[0][1]["no"]), made[0][2]
@@ -850,6 +870,23 @@ def check_editing(page, args, demo, work, game):
     assert driver.switch_to.active_element.tag_name == "input", "a refused value closed the cell"
     field.send_keys(Keys.ESCAPE)
     assert driver.switch_to.active_element.get_attribute("data-key") == key
+    # A name with a character the game has no code for: the page cannot
+    # tell, vlimport run on the page refuses it in its own words, and the
+    # cell stays open.
+    report, no = next((r, int(b["no"])) for r, b, t, _ in made if t == "name")
+    show_report(page, report)
+    field = open_cell(page, report, no, "name")
+    field.send_keys(Keys.CONTROL, "a")
+    field.send_keys("ナ漢")
+    assert settled_reason(page) == "refused", page.content("edit-reason")
+    reason = page.content("edit-reason")
+    assert reason == "vlimport refuses it: the game has no code for the character 漢 (U+6F22) of ナ漢", reason
+    assert field.get_attribute("aria-invalid") == "true"
+    field.send_keys(Keys.ENTER)
+    time.sleep(0.5)
+    assert driver.switch_to.active_element.tag_name == "input", "a name vlimport refuses closed the cell"
+    field.send_keys(Keys.ESCAPE)
+    assert driver.switch_to.active_element.get_attribute("data-key") == "name"
     # Counted per report and listed.
     counts = driver.execute_script("""return Object.fromEntries([...document.querySelectorAll('#reports li')].map((li) =>
         [li.dataset.report, Number((li.querySelector('[data-changes]') || {dataset: {changes: 0}}).dataset.changes)]))""")
@@ -939,12 +976,25 @@ def check_table_reading(page, demo):
     driver.get(driver.current_url)
     fetched = driver.execute_script("return performance.getEntriesByType('resource').map((e) => e.name)")
     assert not [u for u in fetched if "/programs/" in u], f"programs fetched at page load: {fetched}"
-    exit, _ = page.run("image", demo / "vl6demo.smc")
-    driver.execute_script("document.querySelector('[data-clear-edits]').click()")
-    field = open_cell(page, "vl6monparam", 5, "name")
+    # A name far longer than any the demo holds, as a change kept in the
+    # browser's storage (a cell would not take it: it does not fit the
+    # name's room), which the page gives back and vlimport refuses.
     long_name = "ナガイナマエノモンスター" * 6
-    field.send_keys(Keys.CONTROL, "a")
-    field.send_keys(long_name, Keys.ENTER)
+    crc = f"{zlib.crc32((demo / 'vl6demo.smc').read_bytes()):08X}"
+    driver.execute_script("localStorage.setItem(arguments[0], arguments[1])", f"vl-changes-{crc}",
+                          json.dumps([{"report": "vl6monparam", "key": {"no": 5}, "column": "name", "after": long_name}]))
+    exit, _ = page.run("image", demo / "vl6demo.smc")
+    show_report(page, "vl6monparam")
+    deadline = time.monotonic() + 20
+    while page.element("change-faults").get_attribute("hidden") is not None:
+        assert time.monotonic() < deadline, "vlimport's faults of a kept change not shown"
+        time.sleep(0.05)
+    faults = driver.execute_script("""return [...document.querySelectorAll('#change-fault-list li')].map((li) =>
+        [li.dataset.report, li.dataset.row, li.dataset.key, li.textContent])""")
+    assert len(faults) == 1 and faults[0][:3] == ["vl6monparam", "5", "name"], faults
+    assert faults[0][3].endswith(f"vlimport refuses it: {long_name} does not fit: it takes 72 codes, and the name's room holds 8"), faults
+    assert page.content("change-faults-intro").startswith("vlimport refuses 1 of these changes"), page.content("change-faults-intro")
+    assert len(driver.find_elements(By.CSS_SELECTOR, "#change-list li[data-refused]")) == 1
     widths = driver.execute_script("""
         const table = document.querySelector('table[data-report="vl6monparam"]');
         const box = document.getElementById('report-table').getBoundingClientRect();
