@@ -4,13 +4,14 @@
 // maps (maps.js) and, against a second image, what differs; a dump's
 // decoded text. What the page knows of the suite comes from manifest.js.
 import {readDocuments, reportDocument} from "./data.js";
-import {applyChanges, cellIndex, changesCsv, checkTyped, editableAs, fromKept, idOf, importFiles, keptForm, keyText, normal, rowKey} from "./edits.js";
+import {bpsFacts, changedCells, crcText, differingRecords, entriesOf, factsReport, patchKind, readDiff, unplacedBytes} from "./compare.js";
+import {applyChanges, cellIndex, changesCsv, checkTyped, editableAs, fromKept, idOf, importFaults, importFiles, keptForm, keyText, normal, rowKey} from "./edits.js";
 import {dumpFailure, exitOf, imageFailure} from "./failures.js";
 import {manifest} from "./manifest.js";
 import {redrawMaps, showMaps} from "./maps.js";
 import {hex, hexView, placeOf, slotsOf} from "./place.js";
 import {Program, loadProgram} from "./runner.js";
-import {compareRows, diffCsv, differingRecords, drawTable, tableRows} from "./table.js";
+import {drawTable, tableRows} from "./table.js";
 import {gameWords, language, setLanguage, text} from "./texts.js";
 import {crc32, makeZip} from "./zip.js";
 
@@ -181,11 +182,15 @@ function stopOtherPart(kind, note) {
 // from the file given to its results shown) and, where programs ran on the
 // page itself for want of a worker, data-on-page (their names) once it has
 // finished.
-function setStatus(state, describe, exit, elapsed, ranOnPage = []) {
+// A status that tells a failure carries data-failed (shown so): by default
+// any exit status but 0.
+function setStatus(state, describe, exit, elapsed, ranOnPage = [], failed = exit !== undefined && exit !== 0) {
   vl.status = {state, describe};
   const status = $("status");
   if (exit === undefined) delete status.dataset.exit;
   else status.dataset.exit = String(exit);
+  if (failed) status.dataset.failed = "";
+  else delete status.dataset.failed;
   if (elapsed !== undefined) status.dataset.elapsed = String(elapsed);
   if (ranOnPage.length === 0) delete status.dataset.onPage;
   else status.dataset.onPage = ranOnPage.join(" ");
@@ -285,6 +290,7 @@ async function analyse() {
   stopJob("image");
   vl.comparison = null;
   vl.changes = new Map();
+  vl.faults = null;
   vl.index = null;
   vl.changedRows = null;
   vl.place = null;
@@ -361,7 +367,7 @@ async function analyse() {
   await painted();
   if (vl.analysis.image !== image) return;
   const elapsed = performance.now() - started;
-  showMaps(mapParts, mapReports(), cartridge);
+  drawMaps();
   // The changes kept for this image, once its first table is on the screen.
   setTimeout(() => restoreChanges(vl.analysis), 0);
   setStatus("done", () => (failures.length === 0 ? text("done", image.name, Math.round(elapsed)) : text("failedRun", image.name, failureText(failures))),
@@ -418,33 +424,48 @@ const checksumState = (facts) => (facts[factKeys.title] === null ? "none" : fact
 function renderFacts() {
   const a = vl.analysis;
   const facts = a && a.facts;
-  const box = $("image-facts");
   $("image-facts-section").hidden = !facts;
   if (!facts) {
-    delete box.dataset.checksum;
+    delete $("image-facts").dataset.checksum;
     return;
   }
+  fillFacts($("image-facts"), facts, a.cartridge);
+}
+
+// An image's facts (vlexport's, or vldiff's of the second image) into a
+// list box (data-checksum: "ok", "bad" or "none"); changed: the keys of
+// the facts that differ from the first image's, which are marked so.
+function fillFacts(box, facts, cartridge, changed = new Set()) {
   const hex = (n, digits) => `0x${n.toString(16).toUpperCase().padStart(digits, "0")}`;
   const size = (n) => text("bytes", n);
   const fact = (name) => facts[factKeys[name]];
   const checksum = checksumState(facts);
   box.dataset.checksum = checksum;
   const declared = fact("sizeDeclared");
+  // Each fact's words, and the facts it tells.
   const items = [
-    ["factGame", gameWords(a.cartridge.choice)],
-    ["factTitle", fact("title") === null ? text("factNoTitle") : fact("title").trimEnd()],
-    ["factCopier", fact("copierHeader") === 0 ? text("factNoCopier") : size(fact("copierHeader"))],
-    ["factMapMode", fact("mapMode") === null ? "" : hex(fact("mapMode"), 2)],
-    ["factSize", text("factSizeValue", size(fact("size")), declared === null ? null : size(declared))],
+    ["factGame", gameWords(cartridge.choice), []],
+    ["factTitle", fact("title") === null ? text("factNoTitle") : fact("title").trimEnd(), ["title"]],
+    ["factCopier", fact("copierHeader") === 0 ? text("factNoCopier") : size(fact("copierHeader")), ["copierHeader"]],
+    ["factMapMode", fact("mapMode") === null ? "" : hex(fact("mapMode"), 2), ["mapMode"]],
+    ["factSize", text("factSizeValue", size(fact("size")), declared === null ? null : size(declared)), ["size", "sizeDeclared"]],
     ["factChecksum", checksum === "none" ? text("checksumNone")
-      : `${text(checksum === "ok" ? "checksumOk" : "checksumBad")} (${hex(fact("checksum"), 4)}; ${hex(fact("checksumComputed"), 4)})`],
+      : `${text(checksum === "ok" ? "checksumOk" : "checksumBad")} (${hex(fact("checksum"), 4)}; ${hex(fact("checksumComputed"), 4)})`,
+    ["checksum", "checksumComputed", "checksumOk"]],
   ];
-  box.replaceChildren(...items.flatMap(([term, value]) => {
+  box.replaceChildren(...items.flatMap(([term, value, told]) => {
     const dt = document.createElement("dt");
     dt.textContent = text(term);
     const dd = document.createElement("dd");
     dd.textContent = value;
     if (term === "factChecksum") dd.className = `checksum ${checksum}`;
+    if (told.some((name) => changed.has(factKeys[name]))) {
+      dd.dataset.changed = "";
+      const differs = document.createElement("span");
+      differs.className = "differs";
+      differs.textContent = ` (${text("factDiffers")})`;
+      dd.append(differs);
+    }
     return [dt, dd];
   }));
 }
@@ -467,7 +488,7 @@ function renderAnalysis() {
   downloadLink("reports", $("download-all"), `${fileStem(a.image.name)}-reports.zip`, () => makeZip(a.files), "application/zip");
   // Only data can be compared: a run that failed before any has nothing to.
   $("compare-drop").hidden = a.reports.every((r) => !r.data);
-  renderComparisonNote();
+  renderComparison();
   renderReportList();
   renderReport();
   renderChanges();
@@ -556,10 +577,6 @@ function renderReport(focus = null) {
   const entries = comparisonOf(report.name);
   $("diff-options").hidden = !entries || view !== "table";
   $("diff-only").checked = state.diffOnly;
-  if (entries) {
-    downloadLink("reports", $("download-diff"), `${report.name}-differences.csv`,
-      () => diffCsv(report.name, report.data.columns, entries), csvType);
-  }
   $("game-order-option").hidden = view !== "table";
   $("game-order").checked = state.gameOrder;
   $("report-table").hidden = view !== "table";
@@ -624,9 +641,28 @@ $("game-order").addEventListener("change", () => { vl.report.gameOrder = $("game
 // The maps' part of the page, drawn by maps.js, from the reports' rows as
 // changed.
 const mapParts = {section: $("maps"), list: $("map-list"), info: $("map-info")};
+// Draws the maps of the image (as changed), or in a comparison the second
+// image's with the cells that differ outlined.
+function drawMaps() {
+  showMaps(mapParts, mapReports(), vl.analysis.cartridge, comparedCells());
+  renderMapNote();
+}
+function renderMapNote() {
+  const c = vl.comparison;
+  const compared = !!(c && c.state === "done" && comparedCells());
+  $("maps-compared").hidden = !compared;
+  $("maps-compared").textContent = compared ? text("mapsCompared", c.image.name) : "";
+}
+
+// In a comparison the maps are the second image's: its rows as vldiff
+// gives them (the cells that differ outlined: comparedCells).
 function mapReports() {
   const a = vl.analysis;
-  return new Map(a.reports.map((r) => [r.name, {data: r.data ? {...r.data, rows: rowsOf(r.name)} : null}]));
+  const rows = (name) => {
+    const entries = vl.comparison && vl.comparison.state === "done" ? comparisonOf(name) : undefined;
+    return entries ? entries.filter((e) => e.after).map((e) => e.after) : rowsOf(name);
+  };
+  return new Map(a.reports.map((r) => [r.name, {data: r.data ? {...r.data, rows: rows(r.name)} : null}]));
 }
 
 // ---- Where a value lives, and changing values ------------------------------------
@@ -681,9 +717,18 @@ const why = (parts) => {
   return text(...parts);
 };
 
+// What the page cannot judge of a value typed, the importer judges: a name
+// (does it fit its room, has the game a code for each character?) and a
+// coded value (has it a code?).
+const programJudges = (as) => as.kind === "name" || !!(as.column.stored && as.column.stored.coded);
+
 // What the table of a report needs to change its cells.
 function editing(name) {
   const report = vl.analysis.data.get(name);
+  const typedAs = (r, key, typed) => {
+    const as = asOf(name, r.index, key);
+    return {as, result: checkTyped(as, typed, (n) => named(as.column.refers, n))};
+  };
   return {
     editable: (r, key) => asOf(name, r.index, key) !== null,
     change: (r, key) => {
@@ -697,29 +742,96 @@ function editing(name) {
       return target === key ? change : {before: report.rows[r.index][key], after: r.values[key]};
     },
     check: (r, key, typed) => {
-      const result = checkTyped(asOf(name, r.index, key), typed, (n) => named(asOf(name, r.index, key).column.refers, n));
-      return result.ok ? {ok: true, note: why(result.note)} : {ok: false, why: why(result.why)};
+      const {as, result} = typedAs(r, key, typed);
+      return result.ok ? {ok: true, note: why(result.note), verify: hasImporter() && programJudges(as)} : {ok: false, why: why(result.why)};
     },
+    // The importer run on every change and this one, as the downloads run
+    // it: its fault of this cell, if it has one.
+    verify: hasImporter() ? async (r, key, typed) => {
+      const {as, result} = typedAs(r, key, typed);
+      if (!result.ok) return {ok: false, why: why(result.why)};
+      const {changes, id} = changesWith(name, r, as, key, result.value);
+      if (!changes.has(id)) return {ok: true, note: ""};
+      const faults = await importerFaults(changes);
+      if (faults === null) return {ok: true, note: why(result.note)};
+      const fault = faults.byId.get(id);
+      return fault !== undefined ? {ok: false, why: text("programWhy", fault)} : {ok: true, note: text("programOk")};
+    } : null,
     commit: (r, key, typed) => commitChange(name, r, key, typed),
     focus: (r, key) => showPlace({name, index: indexOfRow(report, r), key}),
   };
 }
 
-function commitChange(name, r, key, typed) {
+// The changes with a cell's value as one of them (a value that is the
+// image's own is no change): the changes, and the id of the cell's.
+function changesWith(name, r, as, key, value) {
   const report = vl.analysis.data.get(name);
+  const target = as.kind === "reference" ? as.column.key : key;
+  const row = report.rows[r.index];
+  const id = idOf(name, report, row, target, cellPlace(name, r.index, target));
+  const changes = new Map(vl.changes);
+  const was = changes.get(id);
+  const before = was ? was.before : row[target];
+  if (value === before) changes.delete(id);
+  else changes.set(id, was ? {...was, after: value} : {report: name, key: rowKey(report, row), column: target, before, after: value, id});
+  return {changes, id};
+}
+
+function commitChange(name, r, key, typed) {
   const as = asOf(name, r.index, key);
   const result = as && checkTyped(as, typed, (n) => named(as.column.refers, n));
   if (result && result.ok) {
-    const target = as.kind === "reference" ? as.column.key : key;
-    const row = report.rows[r.index];
-    const id = idOf(name, report, row, target, cellPlace(name, r.index, target));
-    const was = vl.changes.get(id);
-    const before = was ? was.before : row[target];
-    if (result.value === before) vl.changes.delete(id);
-    else vl.changes.set(id, was ? {...was, after: result.value} : {report: name, key: rowKey(report, row), column: target, before, after: result.value, id});
+    vl.changes = changesWith(name, r, as, key, result.value).changes;
     changesMade();
   }
   renderReport({id: r.id, key});
+}
+
+// The importer's job on the image and the changed rows of each report
+// (importFiles), with the options given, writing output; the files
+// handed to it.
+function importerJob(changes, options, output) {
+  const a = vl.analysis;
+  const files = importFiles(changes, a.data, changes === vl.changes && vl.changedRows ? vl.changedRows : applyChanges(a.data, changes, changeIndex()));
+  return {
+    program: manifest.importer, args: [...gameOption(a), ...options, `./${a.image.name}`, ...files.map((f) => `./${f.name}`), output],
+    inputs: [a.image, ...files], outputs: "/vl/out",
+  };
+}
+
+// The importer's faults of a set of changes, as the downloads would meet
+// them ({byId, other}: edits.js), from a run that writes only an IPS patch
+// outside the run's output directory, which the page never reads (nothing
+// is kept); null where the run did not end by itself.
+async function importerFaults(changes) {
+  let result;
+  try {
+    result = await (await program(manifest.importer)).run(importerJob(changes, ["-i"], "/vl/check.ips"));
+  } catch (error) {
+    return null;
+  }
+  if (result.end !== "exit") return null;
+  return result.status === 0 ? {byId: new Map(), other: []} : importFaults(result.output, changes, manifest.importer);
+}
+
+// Every change checked by the importer a moment after the last one was
+// made, so that a change it refuses (one kept while its check was under
+// way, one given back from the browser's storage, one whose place another
+// change shares) is said with the changes, as a download would say it.
+let checking = {timer: null, generation: 0};
+function checkChanges() {
+  clearTimeout(checking.timer);
+  const a = vl.analysis;
+  const generation = ++checking.generation;
+  vl.faults = null;
+  if (!hasImporter() || vl.changes.size === 0) return;
+  checking.timer = setTimeout(async () => {
+    const changes = vl.changes;
+    const faults = await importerFaults(changes);
+    if (generation !== checking.generation || vl.analysis !== a || faults === null) return;
+    vl.faults = faults;
+    renderChanges();
+  }, 400);
 }
 
 // After the changes changed: the rows, what is kept, and every part that
@@ -728,9 +840,10 @@ function changesMade() {
   const a = vl.analysis;
   vl.changedRows = vl.changes.size > 0 ? applyChanges(a.data, vl.changes, changeIndex()) : null;
   keepChanges();
+  checkChanges();
   renderReportList();
   renderChanges();
-  showMaps(mapParts, mapReports(), a.cartridge);
+  drawMaps();
 }
 
 // The changes are kept in the browser's storage under the image's CRC32,
@@ -749,7 +862,7 @@ function keepChanges() {
 }
 function restoreChanges(a) {
   if (vl.analysis !== a || !a.data || a.data.size === 0) return;
-  a.crc = crc32(a.image.bytes).toString(16).toUpperCase().padStart(8, "0");
+  imageCrc(a);
   let kept = null;
   try {
     kept = JSON.parse(localStorage.getItem(storageKey(a.crc)) || "null");
@@ -806,8 +919,11 @@ function renderChanges() {
       next.focus();
     });
     li.append(words, " ", undo);
+    const fault = vl.faults && vl.faults.byId.get(c.id);
+    if (fault !== undefined && fault !== null) li.dataset.refused = "";
     return li;
   }));
+  renderFaults(changes);
   $("clear-edits").disabled = changes.length === 0;
   const stem = fileStem(a.image.name);
   for (const id of ["download-changes", "download-import"]) $(id).hidden = changes.length === 0;
@@ -819,6 +935,35 @@ function renderChanges() {
   }
   renderPatchLinks(changes.length > 0);
 }
+// The importer's faults of the changes: each in the words the cell gave
+// while it was edited, after the change's report, row and column.
+function renderFaults(changes) {
+  const a = vl.analysis;
+  const faults = vl.faults;
+  const items = [];
+  if (faults) {
+    for (const c of changes) {
+      const fault = faults.byId.get(c.id);
+      if (fault === undefined) continue;
+      const heading = a.data.get(c.report).columns.find((col) => col.key === c.column).heading;
+      items.push({c, words: text("changeFault", reportTitle(c.report), c.report, keyText(c.key), heading, c.column, text("programWhy", fault))});
+    }
+    for (const line of faults.other) items.push({c: null, words: line});
+  }
+  $("change-faults").hidden = items.length === 0;
+  $("change-faults-intro").textContent = items.length === 0 ? "" : text("changesFaulty", items.length);
+  $("change-fault-list").replaceChildren(...items.map(({c, words}) => {
+    const li = document.createElement("li");
+    if (c) {
+      li.dataset.report = c.report;
+      li.dataset.row = keyText(c.key);
+      li.dataset.key = c.column;
+    }
+    li.textContent = words;
+    return li;
+  }));
+}
+
 $("clear-edits").addEventListener("click", () => {
   vl.changes.clear();
   changesMade();
@@ -835,21 +980,11 @@ const patchKinds = [
   {id: "download-ips", kind: "ips", option: "-i", name: (stem) => `${stem}.ips`},
 ];
 const hasImporter = () => manifest.programs.includes(manifest.importer);
-function importJob(kind) {
-  const a = vl.analysis;
-  const files = importFiles(vl.changes, a.data, vl.changedRows);
-  const stem = fileStem(a.image.name);
-  const output = kind.name(stem, a.image.name.slice(stem.length));
-  // A game chosen for the image is the importer's choice too.
-  const choice = a.choice === "auto" ? [] : [`-${a.cartridge.games[0].game}`];
-  return {
-    output,
-    job: {
-      program: manifest.importer, args: [...choice, ...(kind.option ? [kind.option] : []), `./${a.image.name}`,
-        ...files.map((f) => `./${f.name}`), `/vl/out/${output}`],
-      inputs: [a.image, ...files], outputs: "/vl/out",
-    },
-  };
+// The file a download of that kind makes, named after the image.
+function patchOutput(kind) {
+  const name = vl.analysis.image.name;
+  const stem = fileStem(name);
+  return kind.name(stem, name.slice(stem.length));
 }
 function renderPatchLinks(any) {
   const ready = hasImporter() && any;
@@ -860,22 +995,34 @@ function renderPatchLinks(any) {
     if (ready) {
       link.href = "#";
       link.removeAttribute("aria-disabled");
-      link.download = importJob(kind).output;
+      link.download = patchOutput(kind);
     } else {
       link.removeAttribute("href");
       link.setAttribute("aria-disabled", "true");
     }
   }
 }
+// A download that the importer refuses says its faults with the changes,
+// in the words the cell gave while it was edited.
 for (const kind of patchKinds) {
   $(kind.id).addEventListener("click", async (event) => {
     const link = event.currentTarget;
     if (link.getAttribute("aria-disabled") === "true" || !link.href.endsWith("#")) return;
     event.preventDefault();
-    const {output, job} = importJob(kind);
-    const [result] = (await runJobs("image", [job])) || [];
-    const file = result && result.files.find((f) => f.name === output);
-    if (!file) return;
+    const output = patchOutput(kind);
+    const changes = vl.changes;
+    const [result] = (await runJobs("image", [importerJob(changes, kind.option ? [kind.option] : [], `/vl/out/${output}`)])) || [];
+    if (!result || changes !== vl.changes) return;
+    const file = result.files.find((f) => f.name === output);
+    if (!file) {
+      if (result.end === "exit") {
+        ++checking.generation;
+        vl.faults = importFaults(result.output, changes, manifest.importer);
+        renderChanges();
+        $("change-faults").focus();
+      }
+      return;
+    }
     const url = URL.createObjectURL(new Blob([file.bytes], {type: "application/octet-stream"}));
     urls.reports.add(url);
     link.href = url;
@@ -968,63 +1115,140 @@ function showPlace(at) {
 }
 const recordBase0 = (records) => (records.offsets ? records.offsets[0] : records.offset);
 
-// ---- A second image to compare ---------------------------------------------------
+// ---- A second image, or a patch, to compare ---------------------------------------
 
-async function compare(image) {
+// The game option of the programs that read the image with its data (the
+// comparer, the importer): none where the image holds its cartridge's title
+// (vldiff then reads the whole cartridge, both games of games 1 and 2),
+// else the game chosen for it.
+const gameOption = (a) => (a.found === a.cartridge ? [] : [`-${a.cartridge.games[0].game}`]);
+
+// The CRC32 of the image, as the changes are kept under it.
+function imageCrc(a) {
+  if (a.crc === undefined) a.crc = crcText(crc32(a.image.bytes));
+  return a.crc;
+}
+
+// The comparison is vldiff's (compare.js): the image and the second file,
+// an image of the same game or an IPS or BPS patch of the first, which it
+// tells by the first bytes and applies to a copy of the image.
+async function compare(file) {
   const a = vl.analysis;
-  if (!a || !a.cartridge || !a.reports) {
-    vl.comparison = {image, state: "none"};
-    renderComparisonNote();
+  if (!a || !a.cartridge || !a.reports || !a.data || a.data.size === 0) {
+    vl.comparison = {image: file, state: "none"};
+    renderComparison();
     setStatus("idle", () => text("compareNone"));
     return;
   }
-  const found = titleFound(image.bytes);
+  const kind = patchKind(file.bytes);
+  const found = kind ? null : titleFound(file.bytes);
   if (found && found !== a.cartridge) {
-    vl.comparison = {image, state: "other-game", found};
+    vl.comparison = {image: file, state: "other-game", found};
     renderAnalysis();
     setStatus("idle", () => renderedComparisonNote());
     return;
   }
-  vl.comparison = {image, state: "running", untitled: !found};
-  renderComparisonNote();
+  vl.comparison = {image: file, kind, state: "running", untitled: !kind && !found};
+  renderComparison();
   const started = performance.now();
-  setStatus("running", () => text("compareRunning", image.name));
+  setStatus("running", () => text("compareRunning", file.name));
+  // Two files of one name: the second in a directory of its own.
+  const second = file.name === a.image.name ? {name: `second/${file.name}`, bytes: file.bytes} : file;
+  const job = {
+    program: manifest.differ, args: [...gameOption(a), "-j", `./${a.image.name}`, `./${second.name}`, "/vl/out"],
+    inputs: [a.image, second], outputs: "/vl/out",
+  };
   let results;
   try {
-    results = await runJobs("image", imageJobs(image, a.cartridge, false).data);
+    results = await runJobs("image", [job]);
   } catch (error) {
     if (vl.analysis !== a) return;
-    vl.comparison = {image, state: "failed", failures: [{describe: () => text("failedStart", error.message)}], output: ""};
+    vl.comparison = {image: file, kind, state: "failed", failures: [{describe: () => text("failedStart", error.message)}], output: ""};
     renderAnalysis();
     setStatus("done", () => renderedComparisonNote(), -1);
     return;
   }
   if (results === null || vl.analysis !== a) return;
-  const data = readData(results);
-  const failures = [
-    ...results.map((r) => imageFailureWords(r, image, a.cartridge, found)).filter((f) => f !== null).map((describe) => ({describe})),
-    ...data.failures.map((f) => ({describe: () => text("failedData", f.name, f.error)})),
-  ];
-  if (failures.length > 0) {
-    vl.comparison = {image, state: "failed", failures, output: results.map((r) => r.output).join("")};
+  const [result] = results;
+  let failure = comparisonFailure(result, file, kind, found, a);
+  let diff = null;
+  if (!failure) {
+    const document = result.files.find((f) => f.name.endsWith("diff.json"));
+    try {
+      diff = readDiff(document.bytes);
+    } catch (error) {
+      failure = () => text("failedData", document ? document.name : file.name, error.message);
+    }
+  }
+  if (failure) {
+    vl.comparison = {image: file, kind, state: "failed", failures: [{describe: failure}], output: result.output};
     renderAnalysis();
     setStatus("done", () => renderedComparisonNote(), exitOf(results), undefined, onPage(results));
     return;
   }
+  const lines = new Map();
+  for (const line of diff.values) {
+    if (!lines.has(line.report)) lines.set(line.report, []);
+    lines.get(line.report).push(line);
+  }
   const entries = new Map();
   for (const report of a.reports) {
-    const other = data.reports.get(report.name);
-    if (report.data && other) entries.set(report.name, compareRows(report.data.columns, report.data.rows, other.rows));
+    if (report.data) entries.set(report.name, entriesOf(report.data, lines.get(report.name) || []));
   }
-  vl.comparison = {image, state: "done", untitled: !found, entries, facts: data.facts};
+  vl.comparison = {
+    image: file, kind, state: "done", untitled: !kind && !found, diff, entries, files: result.files,
+    unplaced: unplacedBytes(diff), factsChanged: new Set((lines.get(factsReport(diff)) || []).map((l) => l.key)),
+  };
   vl.report.diffOnly = true;
   renderAnalysis();
+  drawMaps();
   const elapsed = performance.now() - started;
-  setStatus("done", () => renderedComparisonNote(), 0, elapsed, onPage(results));
+  // vldiff's status as diff's: 1 when the two differ, which is no failure.
+  setStatus("done", () => renderedComparisonNote(), exitOf(results), elapsed, onPage(results), false);
+}
+
+// Why vldiff failed (status 2, or a run that did not end by itself), in
+// the page's words, from the files given: a BPS patch made for another
+// image (its recorded source CRC32 is not the image's) or damaged, another
+// patch that could not be applied, or a second image that ends before its
+// game's data. Null where it did not fail.
+function comparisonFailure(result, file, kind, found, a) {
+  if (result.end === "crash") return () => text("failedTrap");
+  if (result.end === "memory") return () => text("failedMemory");
+  if (result.status === 0 || result.status === 1) return null;
+  if (kind === "bps") {
+    const facts = bpsFacts(file.bytes, crc32);
+    if (facts && !facts.intact) return () => text("compareBpsDamaged", file.name);
+    const own = imageCrc(a);
+    if (facts && crcText(facts.source) !== own) return () => text("compareBpsOther", file.name, crcText(facts.source), own, a.image.name);
+  }
+  if (kind) return () => text("comparePatchFailed", file.name, kind, a.image.name);
+  return imageFailureWords({end: "exit", status: result.status}, file, a.cartridge, found) || (() => text("failedOther"));
 }
 
 // The rows of a report matched with the second image's, if it was compared.
 const comparisonOf = (name) => (vl.comparison && vl.comparison.entries ? vl.comparison.entries.get(name) : undefined);
+
+// The map cells that differ in the comparison shown (null for none).
+function comparedCells() {
+  const c = vl.comparison;
+  const a = vl.analysis;
+  if (!c || c.state !== "done" || !a.cartridge) return null;
+  const entries = c.entries.get(a.cartridge.mapReport);
+  return entries ? changedCells(entries, manifest.keys.map) : null;
+}
+
+// The comparison in one sentence: what was compared, how many values and
+// bytes differ.
+function comparisonSummary(c) {
+  const a = vl.analysis;
+  const head = c.kind ? text("comparePatch", c.image.name, c.kind, a.image.name) : text("compareImage", c.image.name);
+  const values = c.diff.values.filter((v) => v.report !== factsReport(c.diff));
+  const reports = new Set(values.map((v) => v.report)).size;
+  const outside = c.unplaced.outside;
+  return text("compareSummary", head, text("compareValues", values.length, reports),
+    text("compareBytes", c.diff.bytesDiffering, outside.bytes, outside.ranges.length));
+}
 
 function renderedComparisonNote() {
   const c = vl.comparison;
@@ -1035,23 +1259,67 @@ function renderedComparisonNote() {
     case "none": return text("compareNone");
     case "other-game": return text("compareOtherGame", c.image.name, gameWords(c.found.choice), game);
     case "running": return text("compareRunning", c.image.name);
-    case "failed": return `${text("compareFailed", c.image.name)} ${failureText(c.failures)}`;
-    default: {
-      const count = [...c.entries.values()].filter((e) => differingRecords(e) > 0).length;
-      const untitled = c.untitled ? text("compareNoTitle", c.image.name, game) + " " : "";
-      const state = c.facts ? checksumState(c.facts) : "none";
-      const checksum = state === "none" ? "" : " " + text("secondChecksum", c.image.name, text(state === "ok" ? "checksumOk" : "checksumBad"));
-      return untitled + text("compareWith", c.image.name, count) + checksum;
-    }
+    // A patch's failure says its name itself.
+    case "failed": return c.kind ? failureText(c.failures) : `${text("compareFailed", c.image.name)} ${failureText(c.failures)}`;
+    default: return (c.untitled ? text("compareNoTitle", c.image.name, game) + " " : "") + comparisonSummary(c);
   }
 }
-function renderComparisonNote() {
+
+// Where a part of the differing bytes lies that no value holds, in words.
+function unplacedWhere(part) {
+  switch (part.place) {
+    case "header": return text("placeHeader");
+    case "copier_header": return text("placeCopier");
+    case "record": return text("placeInRecord", `${reportTitle(part.report)} (${part.report})`, part.no);
+    default: return text("placeOutside");
+  }
+}
+const unplacedShown = 12;
+
+// The comparison's part of the page: the note (the summary once done),
+// vldiff's files, the bytes that differ where no value lies, and the second
+// image's facts.
+function renderComparison() {
   const c = vl.comparison;
   $("compare-file").textContent = c ? text("fileShown", c.image.name, text("bytes", c.image.bytes.length)) : "";
   $("compare-note").textContent = renderedComparisonNote();
   $("compare-note").dataset.state = c ? c.state : "";
   $("compare-messages").textContent = c && c.state === "failed" ? c.output : "";
   $("compare-messages").hidden = !(c && c.state === "failed" && c.output);
+  const done = c && c.state === "done";
+  const box = $("comparison");
+  box.hidden = !done;
+  if (!done) {
+    for (const key of ["values", "bytes", "outside", "ranges"]) delete box.dataset[key];
+    return;
+  }
+  const a = vl.analysis;
+  box.dataset.values = c.diff.values.filter((v) => v.report !== factsReport(c.diff)).length;
+  box.dataset.bytes = c.diff.bytesDiffering;
+  box.dataset.outside = c.unplaced.outside.bytes;
+  box.dataset.ranges = c.unplaced.outside.ranges.length;
+  $("compare-ips").hidden = c.kind !== "ips";
+  $("compare-ips").textContent = c.kind === "ips" ? text("compareIps", a.image.name) : "";
+  for (const [id, ending, type] of [["download-diff", "diff.csv", csvType], ["download-bytes", "bytes.csv", csvType],
+    ["download-diff-json", "diff.json", jsonType]]) {
+    const file = c.files.find((f) => f.name.endsWith(ending));
+    $(id).hidden = !file;
+    if (file) downloadLink("reports", $(id), file.name, () => file.bytes, type);
+  }
+  const parts = c.unplaced.parts;
+  $("unplaced").hidden = parts.length === 0;
+  $("unplaced-list").replaceChildren(...parts.slice(0, unplacedShown).map((part) => {
+    const li = document.createElement("li");
+    li.dataset.offset = part.offset;
+    li.dataset.length = part.length;
+    li.dataset.place = part.place;
+    const only = part.change === "added" ? ` ${text("bytesAdded")}` : part.change === "removed" ? ` ${text("bytesRemoved")}` : "";
+    li.textContent = text("unplacedPart", hex(part.offset), part.length, unplacedWhere(part)) + only;
+    return li;
+  }));
+  $("unplaced-more").textContent = parts.length > unplacedShown ? text("unplacedMore", parts.length - unplacedShown) : "";
+  $("compare-facts-heading").textContent = text(c.kind ? "comparePatchFactsHeading" : "compareFactsHeading", c.image.name);
+  fillFacts($("compare-facts"), c.diff.other, a.cartridge, c.factsChanged);
 }
 
 // ---- The decoders ----------------------------------------------------------------
@@ -1269,6 +1537,7 @@ function showLanguage(wanted) {
   renderAnalysis();
   renderDecoder();
   redrawMaps(mapParts);
+  renderMapNote();
 }
 $("language").addEventListener("change", () => {
   showLanguage($("language").value);
@@ -1291,6 +1560,7 @@ function warm(names) {
 const partPrograms = {
   analysers: () => [...new Set(manifest.cartridges.flatMap((c) => c.analyzers)), manifest.exporter],
   decoders: () => manifest.decoders.map((d) => d.program),
+  "compare-drop": () => [manifest.differ],
 };
 for (const [part, names] of Object.entries(partPrograms)) {
   for (const type of ["pointerenter", "focusin", "dragenter"]) $(part).addEventListener(type, () => warm(names()), {once: true});

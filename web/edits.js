@@ -219,3 +219,26 @@ export function fromKept(kept, reports, index, names) {
   }
   return changes;
 }
+
+// The importer's faults of a run on changes (its messages, a line each,
+// after its name: "vlimport: ./vl6monparam.csv line 2 (no=7), name:
+// REASON", or a row of a report read back, "vl6monparam (no=5), hp:
+// REASON"), each by the change of the cell it names: {byId: change id ->
+// REASON, other: [the lines that name no change]}. The count at the end
+// ("1 fault, nothing written", "N more faults not listed") is no fault.
+export function importFaults(output, changes, program) {
+  const byId = new Map();
+  const other = [];
+  const prefix = `${program}: `;
+  const keyWords = (key) => Object.entries(key).map(([k, v]) => `${k}=${v}`).join(", ");
+  for (const line of output.split("\n")) {
+    if (!line.startsWith(prefix)) continue;
+    const said = line.slice(prefix.length);
+    if (/^\d+ faults?, nothing written$/.test(said) || /^\d+ more faults not listed\b/.test(said)) continue;
+    const cell = /^(?:\.\/)?([A-Za-z0-9_]+?)(?:\.csv)?(?: line \d+)? \(([^)]*)\), ([A-Za-z0-9_]+): (.*)$/.exec(said);
+    const change = cell && [...changes.values()].find((c) => c.report === cell[1] && c.column === cell[3] && keyWords(c.key) === cell[2]);
+    if (!change) other.push(said);
+    else if (!byId.has(change.id)) byId.set(change.id, cell[4]);
+  }
+  return {byId, other};
+}

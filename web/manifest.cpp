@@ -6,8 +6,9 @@
 // games on it and their reports in the order written, the report holding
 // the encounter map and, per map block, the report of the groups its cells
 // name, and per report the columns that hold a record's name as the game
-// stores it; the decoders with their game; the importer's name; and the
-// keys of vlexport's data that the page reads by name.
+// stores it; the decoders with their game; the importer's and the
+// comparer's names; and the keys of vlexport's data that the page reads
+// by name.
 //   vlwebmanifest manifest.js PROGRAM...
 //   vlwebmanifest --check EXPORT-DIR
 // The second form checks those keys against the columns that vlexport
@@ -172,7 +173,7 @@ std::string manifest_text(const std::vector<const char *> &programs) {
                     "// games and their reports, the map and its groups), the decoders and the\n"
                     "// keys of vlexport's data that the page reads.\n"
                     "export const manifest = {\n  \"programs\": " +
-                    list(programs) + ",\n  \"exporter\": \"vlexport\", \"importer\": \"vlimport\",\n  \"incompleteMark\": \"" +
+                    list(programs) + ",\n  \"exporter\": \"vlexport\", \"importer\": \"vlimport\", \"differ\": \"vldiff\",\n  \"incompleteMark\": \"" +
                     framework::incomplete_mark + "\",\n  \"cartridges\": [";
     std::vector<cartridge> all = cartridges();
     for (std::size_t c = 0; c < all.size(); ++c) {

@@ -77,6 +77,11 @@ function describeCell(map, r, c) {
   if (info.subParty.length > 0) description += "; " + text("subParty") + ": " + info.subParty.join(", ");
   return description;
 }
+// A cell's description, and in a comparison what it was in the first image.
+function cellLabel(map, r, c) {
+  const changed = map.changed.get(`${r}/${c}`);
+  return describeCell(map, r, c) + (changed ? text("mapChanged", changed.before) : "");
+}
 
 // The cell described in the panel and the page's elements for the maps:
 // {section, list, info (the panel)}.
@@ -89,7 +94,7 @@ function showCell(cell) {
   shown.current = cell;
   if (cell) cell.classList.add("current");
   shown.parts.info.textContent = cell
-    ? describeCell(mapOfGrid.get(cell.closest(".map")), Number(cell.dataset.row), Number(cell.dataset.column))
+    ? cellLabel(mapOfGrid.get(cell.closest(".map")), Number(cell.dataset.row), Number(cell.dataset.column))
     : text("mapInfoEmpty");
 }
 
@@ -130,7 +135,8 @@ function drawMap(map) {
         cell.textContent = String(group).padStart(3, "0");
         if (!map.groups.has(group)) cell.dataset.unknown = "";
       }
-      cell.setAttribute("aria-label", describeCell(map, r, c));
+      if (map.changed.has(`${r}/${c}`)) cell.dataset.changed = "";
+      cell.setAttribute("aria-label", cellLabel(map, r, c));
       row.append(cell);
     });
     grid.append(row);
@@ -198,8 +204,12 @@ function drawMap(map) {
       tr.append(th);
       cells.forEach((group, c) => {
         const td = tr.insertCell();
-        td.textContent = group === null || group === undefined ? "" : String(group).padStart(3, "0");
-        td.title = describeCell(map, r, c);
+        const shownGroup = (g) => (g === null || g === undefined ? "" : String(g).padStart(3, "0"));
+        const changed = map.changed.get(`${r}/${c}`);
+        // A cell that differs says what it was: "002 → 003".
+        td.textContent = changed ? `${shownGroup(changed.before)} → ${shownGroup(group)}` : shownGroup(group);
+        if (changed) td.dataset.changed = "";
+        td.title = cellLabel(map, r, c);
       });
     });
     const scroll = document.createElement("div");
@@ -216,8 +226,10 @@ function drawMap(map) {
 
 // Draws the maps of a run into parts ({section, list, info}): reports is
 // the run's name -> {data: {columns, rows}}, cartridge the manifest's, which
-// tells the map report and the group report of each map block.
-export function showMaps(parts, reports, cartridge) {
+// tells the map report and the group report of each map block; changed, in
+// a comparison, the cells that differ ("block/row/column" -> {before}),
+// which are outlined and say what they were.
+export function showMaps(parts, reports, cartridge, changed = null) {
   shown.parts = parts;
   parts.list.replaceChildren();
   shown.current = null;
@@ -229,7 +241,9 @@ export function showMaps(parts, reports, cartridge) {
     const groupName = cartridge.groupReports[cartridge.groupReports.length === 1 ? 0 : k];
     const groupReport = reports.get(groupName);
     const game = cartridge.games.find((g) => g.reports.includes(groupName)).game;
-    const map = {block, game, groups: groupReport && groupReport.data ? groupsOf(groupReport.data.rows) : new Map()};
+    const cells = new Map();
+    for (const [at, cell] of changed || []) if (at.startsWith(`${block.no}/`)) cells.set(at.slice(`${block.no}/`.length), cell);
+    const map = {block, game, groups: groupReport && groupReport.data ? groupsOf(groupReport.data.rows) : new Map(), changed: cells};
     parts.list.append(drawMap(map));
   });
 }
@@ -240,7 +254,7 @@ export function redrawMaps(parts) {
   for (const grid of parts.list.querySelectorAll(".map")) {
     const map = mapOfGrid.get(grid);
     for (const cell of grid.querySelectorAll(".cell")) {
-      cell.setAttribute("aria-label", describeCell(map, Number(cell.dataset.row), Number(cell.dataset.column)));
+      cell.setAttribute("aria-label", cellLabel(map, Number(cell.dataset.row), Number(cell.dataset.column)));
     }
   }
   for (const summary of parts.list.querySelectorAll("summary")) summary.textContent = text("mapTable");

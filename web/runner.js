@@ -45,6 +45,7 @@ export function loadProgram(name) {
 //   program: the program's name (its argv[0] in messages)
 //   args:    its arguments
 //   inputs:  [{name, bytes}], files put into /vl/in, the working directory
+//            (a name "DIR/NAME" into a directory of its own)
 //   outputs: the directory whose files are the run's results (made empty)
 // Resolves to {end, status, output, files: [{name, bytes}]}: how the run
 // ended (above), the exit status (null unless it exited), the text written
@@ -92,7 +93,11 @@ export async function runProgram(factory, compiled, job) {
   makeDirectories("/vl/in");
   makeDirectories(job.outputs);
   fs.chdir("/vl/in");
-  for (const input of job.inputs) fs.writeFile(input.name, input.bytes);
+  for (const input of job.inputs) {
+    // A name may hold a directory of its own (two inputs of one name).
+    if (input.name.includes("/")) makeDirectories(`/vl/in/${input.name.slice(0, input.name.lastIndexOf("/"))}`);
+    fs.writeFile(input.name, input.bytes);
+  }
   let end = "exit";
   let status = null;
   try {

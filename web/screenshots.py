@@ -6,9 +6,11 @@
 Writes DIR/table.png (game 6's monster table), DIR/place.png (where a value
 lives: its place and its record's bytes), DIR/editing.png (a value being
 changed, its reason beside it, and a change made) and DIR/changes.png (the
-list of changes), DIR/compare-list.png and DIR/compare.png (the demo image
-compared with a copy whose monster 5 has one more hit point: the list of
-reports, the report that differs), the pictures of the README; with --all
+list of changes), DIR/compare-list.png, DIR/compare.png and
+DIR/compare-map.png (what a BPS patch of the demo image changes: monster 5's
+hit points, a map cell and two bytes outside every table; the summary and the
+list of reports, the report that differs, the map with the changed cell
+outlined), the pictures of the README; with --all
 also the whole page with results at desktop and phone width, light and dark,
 English and Japanese, a failure and the maps, to be looked at.
 """
@@ -76,6 +78,7 @@ def main():
         field = tb.open_cell(page, "vl6monparam", 6, "name")
         field.send_keys(Keys.CONTROL, "a")
         field.send_keys("ドラゴン")
+        tb.settled_reason(page)  # vlimport's word on the name
         field.send_keys(Keys.ENTER)
         field = tb.open_cell(page, "vl6monparam", 7, "mp")
         field.send_keys(Keys.CONTROL, "a")
@@ -87,14 +90,19 @@ def main():
         shoot(driver, out / "changes.png", changes)
         driver.find_element(By.CSS_SELECTOR, "[data-clear-edits]").click()
 
-        changed = bytearray((demo / "vl6demo.smc").read_bytes())
-        changed[tb.MONSTER_5_HP] += 1
-        copy = work / "vl6changed.smc"
-        copy.write_bytes(changed)
-        page.run("compare", copy)
-        analysis = page.element("analysers")
-        shoot(driver, out / "compare-list.png", analysis)
+        # A BPS patch of the demo image: monster 5's hit points one more, a
+        # map cell's group, two bytes outside every table.
+        patch = tb.compared_case(demo, work)["bps"]
+        page.run("compare", patch)
+        # The comparison's summary, files and facts, and the list of reports
+        # with what differs in each, as the window shows them.
+        driver.set_window_size(1280, 900)
+        driver.execute_script("document.getElementById('compare-drop').scrollIntoView()")
+        shoot(driver, out / "compare-list.png")
         shoot(driver, out / "compare.png", page.element("report"))
+        cell = driver.find_element(By.CSS_SELECTOR, "#map-list .cell[data-changed]")
+        driver.execute_script("arguments[0].scrollIntoView({block: 'center'}); arguments[0].focus()", cell)
+        shoot(driver, out / "compare-map.png", page.element("maps"))
 
         if args.all:
             for language, scheme, width in tb.page_states(page):

@@ -1,7 +1,7 @@
 // A report as a table: its columns and rows as vlexport's JSON gives them
 // ({key, heading, type} and one object per row, null for an absent value),
-// sorted by any column, filtered by a text in any cell, and, against a
-// second image's rows, the rows and cells that differ.
+// sorted by any column, filtered by a text in any cell, and, in a
+// comparison, the rows and cells that differ (entries: compare.js).
 //
 // A long table draws only the rows in view (plus a margin) between two
 // spacer rows of the height of the rest, so that the thousands of rows of
@@ -13,65 +13,6 @@ import {manifest} from "./manifest.js";
 const {record, name: recordName, reference} = manifest.keys.report;
 
 const collator = new Intl.Collator("ja");
-
-// The rows of two images' reports matched up: a row is known by its record
-// number and its place among the rows of that record (a table has one row
-// per record, a block report one per slot or cell). Each entry is
-// {no, before, after, diff: "changed" | "added" | "removed" | null, changed: Set of keys}.
-export function compareRows(columns, before, after) {
-  const keyed = (rows) => {
-    const seen = new Map();
-    const keys = [];
-    for (const row of rows) {
-      const k = seen.get(row[record]) || 0;
-      seen.set(row[record], k + 1);
-      keys.push(`${row[record]}/${k}`);
-    }
-    return keys;
-  };
-  const afterKeys = keyed(after);
-  const afterByKey = new Map(afterKeys.map((k, i) => [k, after[i]]));
-  const beforeKeys = keyed(before);
-  const beforeSet = new Set(beforeKeys);
-  const entries = [];
-  beforeKeys.forEach((k, i) => {
-    const b = before[i];
-    const a = afterByKey.get(k);
-    if (a === undefined) {
-      entries.push({no: b[record], before: b, after: null, diff: "removed", changed: new Set()});
-      return;
-    }
-    const changed = new Set(columns.filter((c) => b[c.key] !== a[c.key]).map((c) => c.key));
-    entries.push({no: b[record], before: b, after: a, diff: changed.size > 0 ? "changed" : null, changed});
-  });
-  afterKeys.forEach((k, i) => {
-    if (!beforeSet.has(k)) entries.push({no: after[i][record], before: null, after: after[i], diff: "added", changed: new Set()});
-  });
-  return entries;
-}
-
-// The number of records with a differing row.
-export const differingRecords = (entries) => new Set(entries.filter((e) => e.diff !== null).map((e) => e.no)).size;
-
-// The differences as CSV (UTF-8 with a byte order mark, CR LF): one line per
-// differing cell; an added or removed row gives each of its cells, with the
-// value it lacks left empty.
-export function diffCsv(report, columns, entries) {
-  const field = (v) => {
-    const s = v === null || v === undefined ? "" : String(v);
-    return /[",\r\n]/.test(s) ? `"${s.replace(/"/g, '""')}"` : s;
-  };
-  const lines = [["report", "no", "change", "key", "heading", "before", "after"].join(",")];
-  for (const e of entries) {
-    if (e.diff === null) continue;
-    const keys = e.diff === "changed" ? columns.filter((c) => e.changed.has(c.key)) : columns;
-    for (const c of keys) {
-      lines.push([report, e.no, e.diff, c.key, c.heading, e.before ? e.before[c.key] : null, e.after ? e.after[c.key] : null]
-        .map(field).join(","));
-    }
-  }
-  return new TextEncoder().encode("\uFEFF" + lines.join("\r\n") + "\r\n");
-}
 
 const cellText = (v) => (v === null || v === undefined ? "" : String(v));
 
@@ -184,8 +125,11 @@ const boxes = new WeakMap();
 //   texts:     (key, ...values) => the interface's text
 //   edit:      null, or {editable(r, key) -> bool, change(r, key) ->
 //              {before, after} or null, check(r, key, typed) -> {ok, why,
-//              note} (texts), commit(r, key, typed), focus(r, key, td)
-//              (a cell focused or pointed at)}
+//              note, verify} (texts; verify: the rest is the program's to
+//              judge), verify(r, key, typed) -> a promise of {ok, why,
+//              note} (null where there is no program to ask),
+//              commit(r, key, typed), focus(r, key, td) (a cell focused or
+//              pointed at)}
 //   focus:     {id, key}: the cell to focus once drawn, if it is
 export function drawTable(box, state, shown, options) {
   const {showKeys, onSort, texts} = options;
@@ -443,16 +387,51 @@ export function drawTable(box, state, shown, options) {
     reason.setAttribute("aria-live", "polite");
     td.replaceChildren(input, reason);
     let closed = false;
-    const show = () => {
-      const result = edit.check(r, key, input.value);
+    // What the page cannot judge itself (a check's result with verify set)
+    // the program that writes the image judges (edit.verify): a moment
+    // after the typing stops, its answer shown while the text is still the
+    // one it was asked about.
+    let answer = null;  // {typed, result}: the program's last answer
+    let asked = null;   // {typed, promise}: the question under way
+    let timer = null;
+    const shown = (result, state) => {
       reason.textContent = result.ok ? (result.note || "") : result.why;
-      reason.dataset.state = result.ok ? "ok" : "refused";
+      reason.dataset.state = state || (result.ok ? "ok" : "refused");
       input.setAttribute("aria-invalid", result.ok ? "false" : "true");
-      return result;
+    };
+    const ask = (typed) => {
+      clearTimeout(timer);
+      if (asked && asked.typed === typed) return asked.promise;
+      const promise = edit.verify(r, key, typed).then((result) => {
+        if (asked && asked.typed === typed) asked = null;
+        answer = {typed, result};
+        if (!closed && input.value === typed) shown(result);
+        return result;
+      });
+      asked = {typed, promise};
+      return promise;
+    };
+    const show = () => {
+      const typed = input.value;
+      const result = edit.check(r, key, typed);
+      if (!result.ok || !result.verify || !edit.verify) {
+        clearTimeout(timer);
+        shown(result);
+        return result;
+      }
+      if (answer && answer.typed === typed) {
+        shown(answer.result);
+        return answer.result;
+      }
+      shown({ok: true, note: texts("checking")}, "checking");
+      clearTimeout(timer);
+      timer = setTimeout(() => ask(typed), 300);
+      return {ok: true, pending: true};
     };
     const close = (keep) => {
       if (closed) return;
       closed = true;
+      clearTimeout(timer);
       held.editing = false;
       td.classList.remove("editing");
       if (keep && input.value !== cellText(r.values[key])) {
@@ -470,7 +449,17 @@ export function drawTable(box, state, shown, options) {
       event.stopPropagation();
       if (event.key === "Enter") {
         event.preventDefault();
-        if (show().ok) close(true);
+        const result = show();
+        if (!result.ok) return;
+        if (!result.pending) {
+          close(true);
+          return;
+        }
+        // Kept once the program has answered, if it takes it.
+        const typed = input.value;
+        ask(typed).then((answered) => {
+          if (!closed && input.value === typed && answered.ok) close(true);
+        });
       } else if (event.key === "Escape") {
         event.preventDefault();
         close(false);
@@ -534,7 +523,16 @@ export function drawTable(box, state, shown, options) {
     }
     pointed(event);
   });
-  table.addEventListener("mouseover", pointed);
+  // The pointer shows a cell's place when it moves onto the cell: a table
+  // redrawn under a pointer that stays still (after a change, say) leaves
+  // the place of the cell that has the focus.
+  let pointedCell = null;
+  table.addEventListener("pointermove", (event) => {
+    const td = event.target.closest ? event.target.closest("td[data-key]") : null;
+    if (td === pointedCell) return;
+    pointedCell = td;
+    pointed(event);
+  });
   if (options.focus) focusCell(options.focus.id, options.focus.key);
   // Opens the cell of that key (for the page: a change asked for from
   // elsewhere).

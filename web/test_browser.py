@@ -201,6 +201,17 @@ def map_cells(report):
     return blocks
 
 
+def settled_reason(page, timeout=20):
+    """The state of the edited cell's reason once vlimport has answered
+    ("ok" or "refused"; "checking" while it runs)."""
+    end = time.monotonic() + timeout
+    while True:
+        state = page.element("edit-reason").get_attribute("data-state")
+        if state != "checking" or time.monotonic() > end:
+            return state
+        time.sleep(0.05)
+
+
 def wait_state(page, state, timeout=10):
     deadline = time.monotonic() + timeout
     while page.element("status").get_attribute("data-state") != state:
@@ -328,37 +339,115 @@ def check_tables(page, demo):
     driver.find_element(By.CSS_SELECTOR, 'label[for="view-table"]').click()
 
 
-def check_comparison(page, demo, work):
-    """A copy of the game-6 image with monster 5's hit points one more: exactly
-    that row and cell differ, and its checksum no longer matches."""
-    driver = page.driver
+# Game 6's map: region 0's cells from 0x89138, a byte each, row by row; the
+# demo puts group 90 into its first cell.
+MAP_0_CELL_0 = 0x89138
+# Bytes outside every table of game 6's image (the demo leaves them zero).
+OUTSIDE = 0x3F0000
+
+
+def compared_case(demo, work):
+    """A copy of the game-6 image with monster 5's hit points one more, the
+    first cell of map region 0 naming group 34 instead of 90, and two bytes
+    outside every table changed; the same changes as a BPS and an IPS patch;
+    and a BPS patch made for the copy, not for the image. Returns their
+    paths in work/cases/compare."""
     original = (demo / "vl6demo.smc").read_bytes()
-    assert original[MONSTER_5_HP:MONSTER_5_HP + 2] == bytes([0xC1, 0x00])
+    assert original[MONSTER_5_HP:MONSTER_5_HP + 2] == bytes([0xC1, 0x00]) and original[MAP_0_CELL_0] == 90
+    assert original[OUTSIDE:OUTSIDE + 2] == bytes(2)
     changed = bytearray(original)
     changed[MONSTER_5_HP] = 0xC2
-    copy = work / "cases" / "vl6changed.smc"
-    copy.write_bytes(changed)
+    changed[MAP_0_CELL_0] = 34
+    changed[OUTSIDE:OUTSIDE + 2] = b"\x12\x34"
+    further = bytearray(changed)
+    further[MONSTER_5_HP] = 0xC3
+    folder = work / "cases" / "compare"
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / "vl6demo.smc").write_bytes(original)
+    files = {"image": folder / "vl6changed.smc", "bps": folder / "vl6changed.bps", "ips": folder / "vl6changed.ips",
+             "other": folder / "vl6further.bps"}
+    files["image"].write_bytes(changed)
+    files["bps"].write_bytes(bps_patch(original, changed))
+    files["ips"].write_bytes(ips_patch(original, changed))
+    files["other"].write_bytes(bps_patch(changed, further))
+    return files
+
+
+def native_diff(args, folder, first, second):
+    """vldiff -j on two files of a folder, named as the page names them:
+    (status, messages, {file: bytes})."""
+    out = folder / "out"
+    shutil.rmtree(out, ignore_errors=True)
+    out.mkdir()
+    status, messages = native(Path(args.bin).resolve() / "vldiff", "vldiff", ["-j", f"./{first}", f"./{second}", "out"], folder)
+    return status, messages, {f.name: f.read_bytes() for f in out.iterdir()}
+
+
+def check_comparison(page, args, demo, work):
+    """The image compared with a changed copy, and with the same changes as
+    a BPS and as an IPS patch: vldiff's files byte for byte as the native
+    vldiff writes them on the same files, exactly the changed row and cell
+    marked, the changed map cell outlined, the bytes and the range outside
+    every table counted, the second image's facts; a BPS patch made for
+    another image is refused with both CRC32s; another game's image is not
+    compared."""
+    driver = page.driver
+    files = compared_case(demo, work)
+    folder = files["image"].parent
     exit, _ = page.run("image", demo / "vl6demo.smc")
     assert exit == 0
-    exit, _ = page.run("compare", copy)
-    assert exit == 0
-    differ = driver.execute_script("""return Object.fromEntries([...document.querySelectorAll('#reports li')]
-        .map((li) => [li.dataset.report, Number(li.querySelector('[data-differ]').dataset.differ)]))""")
-    assert differ == {name: (1 if name == "vl6monparam.txt" else 0) for name in REPORTS["6"]}, differ
-    marked = driver.execute_script(SHOWN_TEXT + """
-        return [...document.querySelectorAll('table[data-report="vl6monparam"] tbody tr')].map((tr) =>
-          [tr.dataset.no, tr.dataset.diff, [...tr.querySelectorAll('td[data-changed]')].map((td) => [shown(td), td.textContent])]);""")
-    # A screen reader hears the change in words.
-    assert marked == [["5", "changed", [["193 → 194", "193 → 194 (changed from 193 to 194)"]]]], marked
-    changed_key = driver.execute_script("""
-        const table = document.querySelector('table[data-report="vl6monparam"]');
-        const td = table.querySelector('td[data-changed]');
-        return [table.querySelectorAll('thead th')[td.cellIndex].dataset.key, td.dataset.key];""")
-    assert changed_key == ["hp", "hp"]
-    assert "1 report differs" in page.content("compare-note")
-    assert "does not match" in page.content("compare-note")
-    differences = page.download(page.element("download-diff"))
-    assert differences == "\ufeffreport,no,change,key,heading,before,after\r\nvl6monparam,5,changed,hp,HP,193,194\r\n".encode()
+    crc = {name: f"{zlib.crc32(path.read_bytes()):08X}" for name, path in [("demo", demo / "vl6demo.smc"), ("image", files["image"])]}
+    for kind in ["image", "bps", "ips"]:
+        second = files[kind]
+        status, _, written = native_diff(args, folder, "vl6demo.smc", second.name)
+        assert status == 1 and sorted(written) == ["vl6bytes.csv", "vl6diff.csv", "vl6diff.json"], (status, written)
+        exit, _ = page.run("compare", second)
+        assert exit == 1, f"{second.name}: exit status {exit}"
+        assert page.element("status").get_attribute("data-failed") is None, "a comparison that differs said as a failure"
+        for link, name in [("diff", "vl6diff.csv"), ("bytes", "vl6bytes.csv"), ("diff-json", "vl6diff.json")]:
+            got = page.download(driver.find_element(By.CSS_SELECTOR, f'#comparison a[data-download="{link}"]'))
+            assert got == written[name], f"{second.name}: the page's {name} is not vldiff's"
+        differ = driver.execute_script("""return Object.fromEntries([...document.querySelectorAll('#reports li')]
+            .map((li) => [li.dataset.report, Number(li.querySelector('[data-differ]').dataset.differ)]))""")
+        assert differ == {name: (1 if name in ("vl6monparam.txt", "vl6monmap.txt") else 0) for name in REPORTS["6"]}, differ
+        marked = driver.execute_script(SHOWN_TEXT + """
+            return [...document.querySelectorAll('table[data-report="vl6monparam"] tbody tr')].map((tr) =>
+              [tr.dataset.no, tr.dataset.diff, [...tr.querySelectorAll('td[data-changed]')].map((td) => [td.dataset.key, shown(td), td.textContent])]);""")
+        # A screen reader hears the change in words.
+        assert marked == [["5", "changed", [["hp", "193 → 194", "193 → 194 (changed from 193 to 194)"]]]], marked
+        # Two values (the hit points, the map cell's group), four bytes, two
+        # of them in one range outside every table.
+        counts = driver.execute_script("return {...document.getElementById('comparison').dataset}")
+        assert counts == {"values": "2", "bytes": "4", "outside": "2", "ranges": "1"}, counts
+        unplaced = driver.execute_script("""return [...document.querySelectorAll('#unplaced-list li')].map((li) =>
+            [li.dataset.offset, li.dataset.length, li.dataset.place, li.textContent])""")
+        assert unplaced == [[str(OUTSIDE), "2", "outside", "0x3F0000: 2 bytes, outside every table"]], unplaced
+        head = {"image": "Compared with vl6changed.smc", "bps": "vl6changed.bps, a BPS patch, applied to vl6demo.smc",
+                "ips": "vl6changed.ips, an IPS patch, applied to vl6demo.smc"}[kind]
+        note = page.content("compare-note")
+        assert note == f"{head}: 2 values differ, in 2 reports; 4 bytes differ, 2 of them outside every table (1 range).", note
+        assert (page.element("compare-ips").get_attribute("hidden") is None) == (kind == "ips")
+        assert page.element("compare-facts").get_attribute("data-checksum") == "bad"
+        assert "The checksum does not match" in page.content("compare-facts")
+        # The map shows the second image, its changed cell outlined (not by
+        # colour alone) and saying what it was.
+        cells = driver.execute_script("""return [...document.querySelectorAll('#map-list .cell[data-changed]')].map((cell) =>
+            [cell.closest('figure').dataset.map, cell.dataset.row, cell.dataset.column, cell.dataset.group,
+             getComputedStyle(cell).outlineStyle, cell.getAttribute('aria-label')])""")
+        assert len(cells) == 1 and cells[0][:5] == ["0", "0", "0", "34", "dashed"], cells
+        assert cells[0][5].startswith("Row 0, column 0: group 034") and cells[0][5].endswith(", changed from group 090"), cells
+        assert "outlined" in page.content("maps-compared")
+    # A BPS patch made for another image: refused in plain words, with
+    # vldiff's own message below them.
+    status, messages, _ = native_diff(args, folder, "vl6demo.smc", files["other"].name)
+    exit, _ = page.run("compare", files["other"])
+    assert exit == status == 2, f"exit status {exit}, natively {status}"
+    note = page.content("compare-note")
+    assert note == (f"vl6further.bps is a BPS patch made for another image: the CRC32 of the image it was made for is {crc['image']}, "
+                    f"that of vl6demo.smc is {crc['demo']}. It was not applied."), note
+    assert page.content("compare-messages") == messages, page.content("compare-messages")
+    assert page.element("comparison").get_attribute("hidden") is not None
+    assert page.element("status").get_attribute("data-failed") is not None
     # Another game's image is not compared.
     driver.execute_script("document.getElementById('status').dataset.state = 'test'")
     page.element("compare").send_keys(str(demo / "vl5demo.smc"))
@@ -366,10 +455,38 @@ def check_comparison(page, demo, work):
     note = page.content("compare-note")
     assert "vl5demo.smc is an image of game 5, not of game 6" in note, note
     # The changed copy on its own: its checksum does not match.
-    exit, _ = page.run("image", copy)
+    exit, _ = page.run("image", files["image"])
     assert exit == 0
     assert page.element("image-facts").get_attribute("data-checksum") == "bad"
     assert "The checksum does not match" in page.content("image-facts")
+
+
+def check_comparison_12(page, args, demo, work):
+    """The cartridge of games 1 and 2 is compared as one, as vldiff does it:
+    an IPS patch that the native vlimport made of a change in each game
+    gives vl12diff.csv with both games' reports."""
+    folder = work / "cases" / "compare12"
+    folder.mkdir(parents=True, exist_ok=True)
+    image = folder / "vl12demo.smc"
+    image.write_bytes((demo / "vl12demo.smc").read_bytes())
+    (folder / "vl1monparam.csv").write_bytes("\ufeffno,hp\r\n3,222\r\n".encode())
+    (folder / "vl2monparam.csv").write_bytes("\ufeffno,hp\r\n4,111\r\n".encode())
+    status, messages = native(Path(args.bin).resolve() / "vlimport", "vlimport",
+                              ["-i", "vl12demo.smc", "vl1monparam.csv", "vl2monparam.csv", "both.ips"], folder)
+    assert status == 0, messages
+    status, _, written = native_diff(args, folder, "vl12demo.smc", "both.ips")
+    assert status == 1
+    exit, _ = page.run("image", image)
+    assert exit == 0
+    exit, _ = page.run("compare", folder / "both.ips")
+    assert exit == 1
+    got = page.download(page.driver.find_element(By.CSS_SELECTOR, '#comparison a[data-download="diff"]'))
+    assert got == written["vl12diff.csv"], got.decode()
+    assert [line.split(",")[0] for line in got.decode("utf-8-sig").splitlines()[1:] if not line.startswith("vl12image")] == \
+        ["vl1monparam", "vl2monparam"], got.decode()
+    differ = page.driver.execute_script("""return [...document.querySelectorAll('#reports li [data-differ]')]
+        .filter((d) => d.dataset.differ !== '0').map((d) => d.closest('li').dataset.report)""")
+    assert differ == ["vl1monparam.txt", "vl2monparam.txt"], differ
 
 
 # The map of games 1 and 2: four regions of one-byte cells from 0x5B291, row
@@ -546,6 +663,58 @@ def check_long_run(page, args, work):
     assert page.download(page.element("download-decoded")) == (dump.parent / "noise.txt").read_bytes()
 
 
+def runs_of(source, target):
+    """The runs of differing bytes of two images of one size: [(offset, length)]."""
+    assert len(source) == len(target)
+    runs, at = [], 0
+    while at < len(source):
+        if source[at] == target[at]:
+            at += 1
+            continue
+        start = at
+        while at < len(source) and source[at] != target[at]:
+            at += 1
+        runs.append((start, at - start))
+    return runs
+
+
+def ips_patch(source, target):
+    """An IPS patch, written from the format: "PATCH", a record per run of
+    differing bytes (a 3-byte offset and a 2-byte size, big-endian, then the
+    bytes), "EOF"."""
+    records = b"".join(offset.to_bytes(3, "big") + length.to_bytes(2, "big") + bytes(target[offset:offset + length])
+                       for offset, length in runs_of(source, target))
+    return b"PATCH" + records + b"EOF"
+
+
+def bps_patch(source, target):
+    """A BPS patch, written from the format: "BPS1", the source's and the
+    target's sizes and no metadata as numbers (seven bits a byte, the last
+    byte's top bit set, each byte after the first one more), the actions
+    (a number: length - 1 shifted by two, its low bits the kind: 0 the
+    source's bytes, 1 the target's bytes, which follow), then the CRC32s of
+    the source, the target and the patch before it, little-endian."""
+    def number(n):
+        out = bytearray()
+        while True:
+            low, n = n & 0x7F, n >> 7
+            if n == 0:
+                return bytes(out + bytes([0x80 | low]))
+            out.append(low)
+            n -= 1
+    body = bytearray(b"BPS1" + number(len(source)) + number(len(target)) + number(0))
+    at = 0
+    for offset, length in runs_of(source, target):
+        if offset > at:
+            body += number(((offset - at - 1) << 2) | 0)
+        body += number(((length - 1) << 2) | 1) + bytes(target[offset:offset + length])
+        at = offset + length
+    if at < len(source):
+        body += number(((len(source) - at - 1) << 2) | 0)
+    body += zlib.crc32(source).to_bytes(4, "little") + zlib.crc32(target).to_bytes(4, "little")
+    return bytes(body + zlib.crc32(body).to_bytes(4, "little"))
+
+
 def hexed(n):
     return f"0x{n:X}"
 
@@ -661,7 +830,9 @@ def check_editing(page, args, demo, work, game):
         field = open_cell(page, report, no, key, how)
         field.send_keys(Keys.CONTROL, "a")
         field.send_keys(typed)
-        assert driver.find_element(By.ID, "edit-reason").get_attribute("data-state") == "ok", page.content("edit-reason")
+        assert settled_reason(page) == "ok", page.content("edit-reason")
+        if target == "name":
+            assert page.content("edit-reason") == "vlimport takes it.", page.content("edit-reason")
         field.send_keys(Keys.ENTER)
         td = driver.find_element(By.CSS_SELECTOR, f'table[data-report="{report}"] tr[data-no="{no}"] td[data-key="{target}"]')
         assert td.get_attribute("data-edited") is not None, f"{report} {no} {target}: not marked"
@@ -678,6 +849,13 @@ def check_editing(page, args, demo, work, game):
             assert want.split(": ")[1].split(",")[0] in page.content("place-hex").replace("[", " ") or \
                 driver.find_elements(By.CSS_SELECTOR, "#place-hex mark"), "no byte marked"
         made.append((report, before, target, value))
+    # Pointing at a cell shows its place as well.
+    report, before, target, _ = next(m for m in made if m[2] != "name")
+    show_report(page, report)
+    td = driver.find_element(By.CSS_SELECTOR, f'table[data-report="{report}"] tr[data-no="{before["no"]}"] td[data-key="{target}"]')
+    ActionChains(driver).move_to_element(td).perform()
+    want = expected_place(documents[report], report, target, int(before["no"]), 0)
+    assert page.content("place-text") == want, f"pointed at: {page.content('place-text')!r}, the layout: {want!r}"
     # A value out of its range is refused with the reason, and Escape gives
     # the cell back.
     report, no, key = made[0][0], int(made[0][1]["no"]), made[0][2]
@@ -692,6 +870,23 @@ def check_editing(page, args, demo, work, game):
     assert driver.switch_to.active_element.tag_name == "input", "a refused value closed the cell"
     field.send_keys(Keys.ESCAPE)
     assert driver.switch_to.active_element.get_attribute("data-key") == key
+    # A name with a character the game has no code for: the page cannot
+    # tell, vlimport run on the page refuses it in its own words, and the
+    # cell stays open.
+    report, no = next((r, int(b["no"])) for r, b, t, _ in made if t == "name")
+    show_report(page, report)
+    field = open_cell(page, report, no, "name")
+    field.send_keys(Keys.CONTROL, "a")
+    field.send_keys("ナ漢")
+    assert settled_reason(page) == "refused", page.content("edit-reason")
+    reason = page.content("edit-reason")
+    assert reason == "vlimport refuses it: the game has no code for the character 漢 (U+6F22) of ナ漢", reason
+    assert field.get_attribute("aria-invalid") == "true"
+    field.send_keys(Keys.ENTER)
+    time.sleep(0.5)
+    assert driver.switch_to.active_element.tag_name == "input", "a name vlimport refuses closed the cell"
+    field.send_keys(Keys.ESCAPE)
+    assert driver.switch_to.active_element.get_attribute("data-key") == "name"
     # Counted per report and listed.
     counts = driver.execute_script("""return Object.fromEntries([...document.querySelectorAll('#reports li')].map((li) =>
         [li.dataset.report, Number((li.querySelector('[data-changes]') || {dataset: {changes: 0}}).dataset.changes)]))""")
@@ -781,12 +976,25 @@ def check_table_reading(page, demo):
     driver.get(driver.current_url)
     fetched = driver.execute_script("return performance.getEntriesByType('resource').map((e) => e.name)")
     assert not [u for u in fetched if "/programs/" in u], f"programs fetched at page load: {fetched}"
-    exit, _ = page.run("image", demo / "vl6demo.smc")
-    driver.execute_script("document.querySelector('[data-clear-edits]').click()")
-    field = open_cell(page, "vl6monparam", 5, "name")
+    # A name far longer than any the demo holds, as a change kept in the
+    # browser's storage (a cell would not take it: it does not fit the
+    # name's room), which the page gives back and vlimport refuses.
     long_name = "ナガイナマエノモンスター" * 6
-    field.send_keys(Keys.CONTROL, "a")
-    field.send_keys(long_name, Keys.ENTER)
+    crc = f"{zlib.crc32((demo / 'vl6demo.smc').read_bytes()):08X}"
+    driver.execute_script("localStorage.setItem(arguments[0], arguments[1])", f"vl-changes-{crc}",
+                          json.dumps([{"report": "vl6monparam", "key": {"no": 5}, "column": "name", "after": long_name}]))
+    exit, _ = page.run("image", demo / "vl6demo.smc")
+    show_report(page, "vl6monparam")
+    deadline = time.monotonic() + 20
+    while page.element("change-faults").get_attribute("hidden") is not None:
+        assert time.monotonic() < deadline, "vlimport's faults of a kept change not shown"
+        time.sleep(0.05)
+    faults = driver.execute_script("""return [...document.querySelectorAll('#change-fault-list li')].map((li) =>
+        [li.dataset.report, li.dataset.row, li.dataset.key, li.textContent])""")
+    assert len(faults) == 1 and faults[0][:3] == ["vl6monparam", "5", "name"], faults
+    assert faults[0][3].endswith(f"vlimport refuses it: {long_name} does not fit: it takes 72 codes, and the name's room holds 8"), faults
+    assert page.content("change-faults-intro").startswith("vlimport refuses 1 of these changes"), page.content("change-faults-intro")
+    assert len(driver.find_elements(By.CSS_SELECTOR, "#change-list li[data-refused]")) == 1
     widths = driver.execute_script("""
         const table = document.querySelector('table[data-report="vl6monparam"]');
         const box = document.getElementById('report-table').getBoundingClientRect();
@@ -1013,14 +1221,16 @@ def check_accessibility(page, axe, where):
     assert not violations, f"axe-core, {where}: {violations}"
 
 
-def accessibility(page, axe, demo):
-    """With results shown (reports, facts, a comparison, maps), and with a
-    value changed, a place shown and a cell being edited (a value refused,
-    its reason beside it), in light and dark mode, in English and Japanese,
-    and at 390 px."""
+def accessibility(page, axe, demo, work):
+    """With results shown (reports, facts, a comparison with an IPS patch:
+    its summary, files, bytes outside the tables, the second image's facts,
+    the changed map cell outlined; maps), and with a value changed, a place
+    shown and a cell being edited (a value refused, its reason beside it),
+    in light and dark mode, in English and Japanese, and at 390 px."""
     driver = page.driver
     exit, _ = page.run("image", demo / "vl6demo.smc")
-    exit, _ = page.run("compare", demo / "vl6demo.smc")
+    exit, _ = page.run("compare", compared_case(demo, work)["ips"])
+    assert exit == 1 and page.element("comparison").get_attribute("hidden") is None
     exit, _ = page.run("dump", demo / "dumps" / "vl6system.bin")
     checked = 0
     for language, scheme, width in page_states(page):
@@ -1166,7 +1376,8 @@ def main():
             check_reports(page, demo, game, demo / f"vl{game}demo.smc")
         (work / "cases").mkdir(exist_ok=True)
         check_tables(page, demo)
-        check_comparison(page, demo, work)
+        check_comparison(page, args, demo, work)
+        check_comparison_12(page, args, demo, work)
         check_unknown_group(page, demo, work)
         check_failures(page, args, demo, work)
         check_committed_choice(page, demo)
@@ -1197,7 +1408,7 @@ def main():
         Select(page.element("language")).select_by_value("en")
         check_page_rules(page, demo)
         if args.axe:
-            accessibility(page, Path(args.axe).read_text(), demo)
+            accessibility(page, Path(args.axe).read_text(), demo, work)
         median, low, high = measure_fresh(page, site, demo, 5)
         print(f"{FOUR_MIB_IMAGE} given to a freshly opened page, to its first table painted: "
               f"median {median:.1f} ms of 5 (from {low:.1f} to {high:.1f} ms)")
@@ -1213,7 +1424,7 @@ def main():
             assert exit == 0, f"served: exit status {exit}"
             names = [li.get_attribute("data-report") for li in driver.find_elements(By.CSS_SELECTOR, "#reports li")]
             assert names == REPORTS["12"], f"served: {names}"
-            check_comparison(page, demo, work)
+            check_comparison(page, args, demo, work)
             check_editing(page, args, demo, work, "6")
             check_requests(requests(driver, origin), origin, site)
             if args.lighthouse:

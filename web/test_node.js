@@ -42,7 +42,7 @@ async function loadModules() {
   fs.copyFileSync(manifestFile, path.join(dir, "manifest.js"));
   fs.writeFileSync(path.join(dir, "package.json"), JSON.stringify({type: "module"}));
   const load = (name) => import(url.pathToFileURL(path.join(dir, name)).href);
-  const names = ["manifest", "data", "failures", "runner", "table", "zip", "place", "edits", "texts"];
+  const names = ["manifest", "data", "failures", "runner", "table", "zip", "place", "edits", "texts", "compare"];
   return Object.assign({}, ...await Promise.all(names.map((n) => load(`${n}.js`))));
 }
 
@@ -301,25 +301,58 @@ async function checkRunner(page) {
   console.log("The runner marks how a run ended: exit, crash, memory.");
 }
 
-// The page's own work on rows: matching two images', the differences' CSV,
+// The page's own work on rows: vldiff's lines put onto the rows shown,
 // sorting; and the zip writer.
 function checkTablesAndZip(page) {
-  // Two images' rows matched by record number and place within the record:
-  // a changed value, a slot only the first has, a record only the second has.
-  const columns = [{key: "no", heading: "No.", type: "number"}, {key: "name", heading: "名前", type: "text"},
-    {key: "hp", heading: "HP", type: "number"}];
-  const before = [{no: 0, name: "A", hp: 1}, {no: 1, name: "B", hp: 2}, {no: 1, name: "B", hp: 3}];
-  const after = [{no: 0, name: "A", hp: 1}, {no: 1, name: "B, \"b\"", hp: 5}, {no: 2, name: null, hp: 7}];
-  const matched = page.compareRows(columns, before, after);
-  assert.deepStrictEqual(matched.map((e) => [e.no, e.diff, [...e.changed]]),
-    [[0, null, []], [1, "changed", ["name", "hp"]], [1, "removed", []], [2, "added", []]]);
+  const columns = [{key: "no", heading: "No.", type: "number"}, {key: "slot", heading: "枠", type: "number"},
+    {key: "name", heading: "名前", type: "text"}, {key: "hp", heading: "HP", type: "number"}];
+  // vldiff's lines of a report keyed by no and slot: two values of one row
+  // changed, a row only the first image has, a row only the second has
+  // (a line per value), and a row that does not differ.
+  const report = {primaryKey: ["no", "slot"], rows: [{no: 0, slot: 0, name: "A", hp: 1}, {no: 1, slot: 0, name: "B", hp: 2},
+    {no: 1, slot: 1, name: "B", hp: 3}]};
+  const line = (no, slot, change, key, before, after) => ({report: "vlXtest", no, slot, row: null, column: null, level: null,
+    change, key, heading: key, before, after});
+  const lines = [line(1, 0, "changed", "name", "B", "B2"), line(1, 0, "changed", "hp", 2, 5),
+    ...["no", "slot", "name", "hp"].map((k) => line(1, 1, "removed", k, report.rows[2][k], null)),
+    ...[["no", 2], ["slot", 0], ["name", null], ["hp", 7]].map(([k, v]) => line(2, 0, "added", k, null, v))];
+  const matched = page.entriesOf(report, lines);
+  assert.deepStrictEqual(matched.map((e) => [e.no, e.diff, [...e.changed], e.before, e.after]), [
+    [0, null, [], report.rows[0], report.rows[0]],
+    [1, "changed", ["name", "hp"], report.rows[1], {no: 1, slot: 0, name: "B2", hp: 5}],
+    [1, "removed", [], report.rows[2], null],
+    [2, "added", [], null, {no: 2, slot: 0, name: null, hp: 7}]]);
   assert.strictEqual(page.differingRecords(matched), 2);
-  assert.strictEqual(Buffer.from(page.diffCsv("vlXtest", columns, matched)).toString(),
-    "\ufeffreport,no,change,key,heading,before,after\r\n" +
-    "vlXtest,1,changed,name,名前,B,\"B, \"\"b\"\"\"\r\n" +
-    "vlXtest,1,changed,hp,HP,2,5\r\n" +
-    "vlXtest,1,removed,no,No.,1,\r\nvlXtest,1,removed,name,名前,B,\r\nvlXtest,1,removed,hp,HP,3,\r\n" +
-    "vlXtest,2,added,no,No.,,2\r\nvlXtest,2,added,name,名前,,\r\nvlXtest,2,added,hp,HP,,7\r\n");
+  // A map's cells that differ, by block, row and column: a group changed
+  // and a cell only the second image has; another column's change is none.
+  const mapKeys = {block: "no", row: "row", column: "column", group: "group"};
+  const cell = (row, column, group) => ({no: 0, row, column, group, label: "x"});
+  const cells = page.changedCells([
+    {diff: "changed", changed: new Set(["group"]), before: cell(0, 1, 90), after: cell(0, 1, 34)},
+    {diff: "changed", changed: new Set(["label"]), before: cell(0, 2, 5), after: {...cell(0, 2, 5), label: "y"}},
+    {diff: "added", changed: new Set(), before: null, after: cell(3, 0, null)},
+    {diff: null, changed: new Set(), before: cell(0, 0, 1), after: cell(0, 0, 1)}], mapKeys);
+  assert.deepStrictEqual([...cells], [["0/0/1", {before: 90, after: 34}], ["0/3/0", {before: null, after: null}]]);
+  // The bytes that no value holds; parts outside every table that touch
+  // are one range.
+  const part = (offset, length, place) => ({run: 0, offset, length, change: "changed", place});
+  const unplaced = page.unplacedBytes({bytes: [part(0x10, 2, "field"), part(0x12, 1, "record"), part(0x100, 2, "outside"),
+    part(0x102, 3, "outside"), part(0x200, 1, "outside"), part(0x7FDC, 4, "header")]});
+  assert.deepStrictEqual(unplaced.parts.map((p) => p.offset), [0x12, 0x100, 0x102, 0x200, 0x7FDC]);
+  assert.deepStrictEqual(unplaced.outside, {bytes: 6, ranges: [{offset: 0x100, length: 5}, {offset: 0x200, length: 1}]});
+  // A second file's kind by its first bytes, and what a BPS patch says of
+  // itself: its own CRC32 (the last four bytes) and its source's (the four
+  // twelve from the end).
+  const ascii = (t) => new TextEncoder().encode(t);
+  assert.deepStrictEqual(["PATCHEOF", "BPS1", "PATC", "", "\x00PATCH"].map((t) => page.patchKind(ascii(t))), ["ips", "bps", null, null, null]);
+  const le32 = (n) => [n, n >>> 8, n >>> 16, n >>> 24].map((b) => b & 0xFF);
+  const body = [...ascii("BPS1"), 0x81, 0x81, 0x80, 0x01, ...le32(0xDEADBEEF), ...le32(0x12345678)];
+  const bps = new Uint8Array([...body, ...le32(page.crc32(new Uint8Array(body)))]);
+  assert.deepStrictEqual(page.bpsFacts(bps, page.crc32), {intact: true, source: 0xDEADBEEF});
+  bps[5] ^= 1;
+  assert.deepStrictEqual(page.bpsFacts(bps, page.crc32), {intact: false, source: 0xDEADBEEF});
+  assert.strictEqual(page.bpsFacts(bps.subarray(0, 15), page.crc32), null);
+  assert.strictEqual(page.crcText(0xABC), "00000ABC");
   // Sorting: numbers as numbers, absent values last either way, names by
   // text or in the game's order (by the record's number).
   const rows = [{no: 0, name: "イ", hp: 10}, {no: 1, name: "ア", hp: 9}, {no: 2, name: null, hp: null}, {no: 3, name: "ウ", hp: 100}];
@@ -351,7 +384,7 @@ with zipfile.ZipFile(sys.argv[1]) as z:
   assert.strictEqual(check.stdout.toString(),
     entries.map((e) => `${e.name}\0${Buffer.from(e.bytes).toString("hex")}\n`).join(""));
   assert.strictEqual(page.crc32(new TextEncoder().encode("123456789")), 0xCBF43926);
-  console.log("Rows are matched, differences and zip archives written as they should be.");
+  console.log("vldiff's lines are put onto rows and map cells, patches told apart, rows sorted and zip archives written as they should be.");
 }
 
 // Every program of the site as the page runs it, against the native one:
