@@ -231,9 +231,9 @@ const failureText = (failures) => [...new Set(failures.map((f) => f.describe()))
 // The jobs that read an image as a cartridge: its analysers (the text
 // reports) and the exporter once per game (the data), all at once.
 // "./" keeps a file name that begins with "-" from being read as an option.
-function imageJobs(image, cartridge, withText) {
+function imageJobs(image, cartridge) {
   const input = {inputs: [image], outputs: "/vl/out"};
-  const reports = withText ? cartridge.analyzers.map((name) => ({program: name, args: [`./${image.name}`, "/vl/out"], ...input})) : [];
+  const reports = cartridge.analyzers.map((name) => ({program: name, args: [`./${image.name}`, "/vl/out"], ...input}));
   const data = cartridge.games.map((g) => ({
     program: manifest.exporter, args: [`-${g.game}`, "-j", `./${image.name}`, "/vl/out"], ...input,
   }));
@@ -313,7 +313,7 @@ async function analyse() {
   }
   stopOtherPart("dump", "stoppedDecode");
   setStatus("running", () => text("running", image.name));
-  const jobs = imageJobs(image, cartridge, true);
+  const jobs = imageJobs(image, cartridge);
   let results;
   try {
     results = await runJobs("image", [...jobs.text, ...jobs.data]);
