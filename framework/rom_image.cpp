@@ -66,16 +66,18 @@ std::size_t read_or_die(void *buf, std::size_t count, std::FILE *fp) {
 // A read that came up short without a read error: the image ended.
 [[noreturn]] void image_ended() { error_exit("Fatal error in fread(): Unexpected end of file"); }
 
-// Reads count bytes at ROM offset offset of the open image; a read that
-// reaches the end of the image only comes up short: returns the number of
-// bytes that were there.
-// Reads count bytes of the image from its position; fewer only where the
-// image ends. Fewer than the image held there when it was opened, and it
-// has shrunk since: what it holds now is no longer the image that was read.
+// Reads count bytes of the image from its position at; fewer only where
+// the image ends. The image is the file as it was when it was opened:
+// bytes past that size are not read (the file has grown since, and they
+// are no part of the image that was measured), and a read that gets fewer
+// than the image held there means that it has shrunk since.
 std::size_t read_image(void *buf, std::size_t count, std::int64_t at) {
-    std::size_t got = read_or_die(buf, count, image);
     std::int64_t held = image_size - at;
-    if (got < count && held > static_cast<std::int64_t>(got))
+    std::size_t want = held <= 0 ? 0 : held < static_cast<std::int64_t>(count) ? static_cast<std::size_t>(held) : count;
+    if (want == 0)
+        return 0;
+    std::size_t got = read_or_die(buf, want, image);
+    if (got < want)
         image_ended();
     return got;
 }
@@ -135,12 +137,18 @@ std::int64_t find_in_bytes(const unsigned char *pattern, std::size_t L, std::int
 
 }  // namespace
 
-bool file_find(std::FILE *fp, const unsigned char *pattern, std::size_t length) {
+namespace {
+
+// file_find up to the file offset limit at most (none where it is
+// negative).
+bool find_in_file(std::FILE *fp, const unsigned char *pattern, std::size_t length, std::int64_t limit) {
     const std::size_t L = length;
 
     std::int64_t start = tell_or_die(fp);
     seek_or_die(fp, 0, SEEK_END);
     std::int64_t end = tell_or_die(fp);
+    if (limit >= 0 && end > limit)
+        end = limit;
     seek_or_die(fp, start, SEEK_SET);
 
     std::size_t skip[256];
@@ -188,6 +196,12 @@ bool file_find(std::FILE *fp, const unsigned char *pattern, std::size_t length) 
     return found;
 }
 
+}  // namespace
+
+bool file_find(std::FILE *fp, const unsigned char *pattern, std::size_t length) {
+    return find_in_file(fp, pattern, length, -1);
+}
+
 namespace {
 
 // The first place from `start` on where the pattern lies in the open image;
@@ -196,7 +210,8 @@ std::int64_t find_from(const unsigned char *pattern, std::size_t length, std::in
     if (image_bytes != nullptr)
         return find_in_bytes(pattern, length, start);
     seek_or_die(image, start, SEEK_SET);
-    return file_find(image, pattern, length) ? tell_or_die(image) : -1;
+    // The search ends where the image ended when it was opened.
+    return find_in_file(image, pattern, length, image_size) ? tell_or_die(image) : -1;
 }
 
 void no_header() {
@@ -338,12 +353,7 @@ const unsigned char *rom_header(std::int64_t *offset) {
 
 std::int64_t rom_base() { return base; }
 
-std::int64_t rom_file_size() {
-    if (image_bytes != nullptr)
-        return image_size;
-    seek_or_die(image, 0, SEEK_END);
-    return tell_or_die(image);
-}
+std::int64_t rom_file_size() { return image_size; }
 
 namespace {
 

@@ -46,7 +46,9 @@ std::int64_t rom_base();
 // of file" when the image simply ended.
 std::size_t rom_read(void *buf, std::int64_t offset, std::size_t count);
 void rom_close();
-// The size of the open image file in bytes.
+// The size of the open image file in bytes, as it was when it was opened:
+// the image is the file as it was then, and no read goes past that size,
+// however much the file has grown since.
 std::int64_t rom_file_size();
 // Hands every byte of the open image from a file offset up to the file
 // offset end (its size, as rom_file_size told it) to each(bytes, n), in

@@ -36,6 +36,7 @@ std::int64_t ref_of(names &, const thing &t, int, int) { return t.ref < 0 ? fram
 const char *mark(std::int64_t flag) { return flag != 0 ? "o" : "x"; }
 const char *status(names &, const thing &t, int, int) { return t.level > 3 ? "high" : nullptr; }
 std::int64_t code(names &, const thing &t, int, int slot) { return t.codes[slot] < 0 ? framework::absent : t.codes[slot]; }
+const char *parity(names &, const thing &t, int, int slot) { return t.codes[slot] % 2 == 1 ? "odd" : nullptr; }
 
 using col = framework::column<names, thing>;
 using framework::field;
@@ -61,6 +62,7 @@ constexpr col block_fields[] = {
 constexpr col block_slots[] = {
     col::value("slot", "No.", "%d:", framework::slot_number_from_1).keyed(),
     col::reference("code", " CODE", " %s", code, framework::name_of<thing_name>).omitted_when_empty(),
+    col::label("parity", "", " (%s)", parity).headed("Parity").omitted_when_empty(),
 };
 constexpr framework::description<names, thing> blocks{block_fields, block_slots,
                                                       [](names &, const thing &t, int) { return t.slots; }};
@@ -165,22 +167,23 @@ TEST(ReportViews, TableJson) {
 TEST(ReportViews, BlocksInTextAndCsv) {
     names n{{"zero", "one", "", "three"}};
     EXPECT_EQ(written<blocks>(framework::view::text, n),
-              "[00]\r\nlevel 5\r\nNo. CODE\r\n1: zero\r\n2:\r\n3: three\r\nref: \r\n"
+              "[00]\r\nlevel 5\r\nNo. CODE\r\n1: zero\r\n2:\r\n3: three (odd)\r\nref: \r\n"
               "\r\n"
               "[01]\r\nlevel -3\r\nNo. CODE\r\nref: \r\n"
               "\r\n"
               "[02]\r\nlevel 12345\r\nNo. CODE\r\n1:\r\nref: three\r\n");
     EXPECT_EQ(written<blocks>(framework::view::csv, n),
-              bom + "no,level,ref,ref_name,slot,code,code_name\r\n"
-                    "0,5,2,,1,0,zero\r\n"
-                    "0,5,2,,2,,\r\n"
-                    "0,5,2,,3,3,three\r\n"
-                    "1,-3,,,,,\r\n"
-                    "2,12345,3,three,1,2,\r\n");
+              bom + "no,level,ref,ref_name,slot,code,code_name,parity\r\n"
+                    "0,5,2,,1,0,zero,\r\n"
+                    "0,5,2,,2,,,\r\n"
+                    "0,5,2,,3,3,three,odd\r\n"
+                    "1,-3,,,,,,\r\n"
+                    "2,12345,3,three,1,2,,\r\n");
 }
 
-// Blocks in JSON: a row per slot as in CSV; an absent value, of a block
-// or of a slot, and a block without slots, null; an empty name "".
+// Blocks in JSON: a row per slot as in CSV; an absent value (a number, a
+// name, a label), of a block or of a slot, and every slot value of a block
+// without slots, null; an empty name "".
 TEST(ReportViews, BlocksInJson) {
     names n{{"zero", "one", "", "three"}};
     EXPECT_EQ(written<blocks>(framework::view::json, n),
@@ -192,16 +195,20 @@ TEST(ReportViews, BlocksInJson) {
               "{\"key\": \"ref_name\", \"heading\": \"Ref\", \"type\": \"text\"},\r\n"
               "{\"key\": \"slot\", \"heading\": \"No.\", \"type\": \"number\"},\r\n"
               "{\"key\": \"code\", \"heading\": \"CODE\", \"type\": \"number\"},\r\n"
-              "{\"key\": \"code_name\", \"heading\": \"CODE\", \"type\": \"text\"}],\r\n"
+              "{\"key\": \"code_name\", \"heading\": \"CODE\", \"type\": \"text\"},\r\n"
+              "{\"key\": \"parity\", \"heading\": \"Parity\", \"type\": \"text\"}],\r\n"
               "\"primary_key\": [\"no\", \"slot\"],\r\n"
               "\"rows\": [\r\n"
-              "{\"no\": 0, \"level\": 5, \"ref\": 2, \"ref_name\": \"\", \"slot\": 1, \"code\": 0, \"code_name\": \"zero\"},\r\n"
-              "{\"no\": 0, \"level\": 5, \"ref\": 2, \"ref_name\": \"\", \"slot\": 2, \"code\": null, \"code_name\": null},\r\n"
-              "{\"no\": 0, \"level\": 5, \"ref\": 2, \"ref_name\": \"\", \"slot\": 3, \"code\": 3, \"code_name\": \"three\"},\r\n"
+              "{\"no\": 0, \"level\": 5, \"ref\": 2, \"ref_name\": \"\", \"slot\": 1, \"code\": 0, "
+              "\"code_name\": \"zero\", \"parity\": null},\r\n"
+              "{\"no\": 0, \"level\": 5, \"ref\": 2, \"ref_name\": \"\", \"slot\": 2, \"code\": null, "
+              "\"code_name\": null, \"parity\": null},\r\n"
+              "{\"no\": 0, \"level\": 5, \"ref\": 2, \"ref_name\": \"\", \"slot\": 3, \"code\": 3, "
+              "\"code_name\": \"three\", \"parity\": \"odd\"},\r\n"
               "{\"no\": 1, \"level\": -3, \"ref\": null, \"ref_name\": null, \"slot\": null, \"code\": null, "
-              "\"code_name\": null},\r\n"
+              "\"code_name\": null, \"parity\": null},\r\n"
               "{\"no\": 2, \"level\": 12345, \"ref\": 3, \"ref_name\": \"three\", \"slot\": 1, \"code\": 2, "
-              "\"code_name\": \"\"}]}");
+              "\"code_name\": \"\", \"parity\": null}]}");
 }
 
 // A grid: the slots side by side, a blank between two, so many to a line.
@@ -242,6 +249,10 @@ TEST(ReportViews, EachCharacterThatIsQuotedOrEscaped) {
         {"a\x1f" "b", "a\x1f" "b", "\"a\\u001fb\""},
         {"a\x01", "a\x01", "\"a\\u0001\""},
         {"plain", "plain", "\"plain\""},
+        // After a two-byte code of lead byte F0-FC (read as U+FFFD) whose
+        // second byte could lead a code too: the next byte is a character.
+        {"\xF0\x81\\", "\xEF\xBF\xBD\\", "\"\xEF\xBF\xBD\\\\\""},
+        {"\xFC\xE0\"", "\"\xEF\xBF\xBD\"\"\"", "\"\xEF\xBF\xBD\\\"\""},
     };
     for (const case_ &c : cases) {
         SCOPED_TRACE(c.text);

@@ -3,12 +3,16 @@
 // map cell) and outside every table, the lines of both files written out by
 // hand from the tables' places; the same change as an IPS and a BPS patch
 // giving the same files; a header checksum byte named as such; the command
-// line, the statuses as diff's, and the files it refuses.
+// line, the statuses as diff's, and the files it refuses; the texts of its
+// files (and of the data package) quoted and escaped as CSV and JSON have
+// them.
+#include "analyzers/data/package.h"
 #include "patch_reference.h"
 #include "support.h"
 #include "tools/romgen/demos.h"
 
 #include "framework/patch.h"
+#include "framework/report.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -324,4 +328,42 @@ TEST(Diff, CommandLineAndRefusals) {
     r = diff({dir / "a.smc", dir / "cut.smc", dir.path});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, vldiff + ": Fatal error in fread(): Unexpected end of file\n");
+}
+
+// A text of vldiff's files or of the data package (UTF-8 already) with
+// each character that CSV quotes or JSON escapes: a CSV field is quoted
+// for a comma, a quote, CR or LF, its quotes doubled; a JSON string
+// escapes a quote and a backslash with a backslash and every control
+// character as \\u00XX; anything else is as it is.
+TEST(Diff, EachCharacterThatIsQuotedOrEscaped) {
+    struct case_ {
+        const char *text;
+        const char *csv;
+        const char *json;
+    };
+    const case_ cases[] = {
+        {"a,b", "\"a,b\"", "\"a,b\""},
+        {"a\"b", "\"a\"\"b\"", "\"a\\\"b\""},
+        {"a\rb", "\"a\rb\"", "\"a\\u000db\""},
+        {"a\nb", "\"a\nb\"", "\"a\\u000ab\""},
+        {"a\\b", "a\\b", "\"a\\\\b\""},
+        {"a\tb", "a\tb", "\"a\\u0009b\""},
+        {"a\x1f" "b", "a\x1f" "b", "\"a\\u001fb\""},
+        {"a\x01", "a\x01", "\"a\\u0001\""},
+        {"\xE5\x90\x8D\xE5\x89\x8D", "\xE5\x90\x8D\xE5\x89\x8D", "\"\xE5\x90\x8D\xE5\x89\x8D\""},
+        {"", "", "\"\""},
+    };
+    for (const case_ &c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string csv;
+        framework::report *out = framework::report_into(csv);
+        cartridges::csv_field(out, c.text);
+        framework::report_end(out);
+        EXPECT_EQ(csv, c.csv);
+        std::string json;
+        out = framework::report_into(json);
+        cartridges::json_string(out, c.text);
+        framework::report_end(out);
+        EXPECT_EQ(json, c.json);
+    }
 }

@@ -202,6 +202,57 @@ TEST(ShrinkingInput, EveryReadThatComesUpShortIsAFailure) {
     }
 }
 
+// An image cut short that grows back whole while it is read, before each
+// of the program's reads in turn: the image is the file as it was when it
+// was opened, so every run ends as a run on the cut image ends (its
+// status, its message, the same files), and never reports what lies past
+// the size it measured. (vldiff reads its images as vlimport does, whole
+// and at once; a decoder decodes the bytes it reads, to the file's end.)
+TEST(ShrinkingInput, AnImageThatGrowsWhileItIsReadIsReadAsItWasOpened) {
+    if (under_emulation())
+        GTEST_SKIP() << "the test builds whose reads are wrapped are Linux programs";
+    for (const program_case &c : programs) {
+        if (c.decoder || c.program == "vldiff")
+            continue;
+        SCOPED_TRACE(name_of(c));
+        const std::string bytes = input_bytes(c);
+        scratch dir;
+        const std::string whole = dir / "whole.bin";
+        write_file(whole, bytes);
+        // Up to the end of the internal header: the tables lie after it.
+        const std::string cut_bytes = bytes.substr(0, 0x10000);
+        const std::string input = dir / "input.bin";
+        write_file(input, cut_bytes);
+        ASSERT_EQ(mkdir((dir / "cut").c_str(), 0700), 0);
+        run_result cut = run(command(native_program(c.program), c, input, dir / "cut"));
+        ASSERT_EQ(cut.status, c.failed);
+        ASSERT_EQ(cut.err, failure_of(native_program(c.program), c));
+        const std::map<std::string, std::string> left = contents_of(dir / "cut");
+
+        environment env;
+        env.set("VL_SHRINK_FILE", input);
+        env.set("VL_SHRINK_COUNT", dir / "count");
+        const std::string path = shrunk(c.program);
+        ASSERT_EQ(mkdir((dir / "counted").c_str(), 0700), 0);
+        ASSERT_EQ(run(command(path, c, input, dir / "counted")).status, c.failed);
+        const long reads = std::atol(read_file(dir / "count").c_str());
+        ASSERT_GT(reads, 0);
+        env.set("VL_SHRINK_GROW", whole);
+        for (long at = 1; at <= reads; ++at) {
+            SCOPED_TRACE("grown at read " + std::to_string(at) + " of " + std::to_string(reads));
+            write_file(input, cut_bytes);
+            scratch out;
+            env.set("VL_SHRINK_AT", std::to_string(at));
+            run_result r = run(command(path, c, input, out.path));
+            ASSERT_NE(read_file(dir / "count").find(" 1"), std::string::npos) << "the input did not grow";
+            EXPECT_EQ(r.status, c.failed);
+            EXPECT_EQ(r.err, failure_of(path, c));
+            EXPECT_EQ(r.out, "");
+            EXPECT_TRUE(contents_of(out.path) == left);
+        }
+    }
+}
+
 // A run ended by a signal while it writes a report (game 3 reads names
 // while it writes): interrupted, terminated or hung up, it removes the
 // file it was writing; killed outright, it leaves that file under a name

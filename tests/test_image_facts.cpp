@@ -106,7 +106,7 @@ TEST(ImageFacts, HeaderAndChecksumOfAnImage) {
 // header of any length (here of 0xA5 bytes) is left out, and the first
 // byte of the contents counts; the stored checksum matches only with its
 // complement (here the complement's two bytes changed so that the sum
-// stays the same).
+// stays the same, or one bit added to it and taken off elsewhere).
 TEST(ImageFacts, TheChecksumSumsTheContentsAfterTheCopierHeader) {
     romgen::bytes rom = romgen::game6::demo_image(romgen::header_at::ffc0);
     rom[0] = 0x5A;
@@ -143,6 +143,19 @@ TEST(ImageFacts, TheChecksumSumsTheContentsAfterTheCopierHeader) {
     framework::image_facts f = facts_of(complement);
     EXPECT_EQ(f.checksum_computed, sum);
     EXPECT_EQ(f.checksum, sum);
+    EXPECT_EQ(f.checksum_ok, 0);
+    // A complement with every bit of the right one and one more (the
+    // checksum's lowest set bit), the sum kept by taking as much off the
+    // first byte: it still does not match.
+    romgen::bytes more = rom;
+    const unsigned bit = sum & (0u - sum) & 0xFFu;
+    ASSERT_TRUE(bit != 0 && (more[0xFFDC] & bit) == 0 && more[0] >= bit);
+    more[0xFFDC] = static_cast<unsigned char>(more[0xFFDC] | bit);
+    more[0] = static_cast<unsigned char>(more[0] - bit);
+    f = facts_of(more);
+    EXPECT_EQ(f.checksum_computed, sum);
+    EXPECT_EQ(f.checksum, sum);
+    EXPECT_EQ(f.complement, static_cast<std::int64_t>((~sum & 0xFFFFu) | bit));
     EXPECT_EQ(f.checksum_ok, 0);
 }
 

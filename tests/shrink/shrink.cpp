@@ -9,14 +9,19 @@
 //   VL_SHRINK_COUNT  a file into which the number of reads of the input is
 //                    written when the program ends, and whether it was cut
 //                    (not at a read at its end, where nothing is left to cut)
+//                    or grown
 //   VL_SHRINK_SIGNAL a signal that the program gets at that read instead,
 //                    the input left whole
+//   VL_SHRINK_GROW   a file whose bytes are written over the input at that
+//                    read instead, in place: the input grows to them (the
+//                    input a shorter part of them, it grows back whole)
 //
 // The programs read their inputs without a stream buffer, so every fread
 // of the input is one read of the file at the stream's position.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +49,22 @@ bool is_input(std::FILE *fp, const char *path) {
            open_info.st_ino == path_info.st_ino;
 }
 
+// Writes the bytes of the file `from` over the file at path, from its
+// start, without truncating it: the same file, now as long as `from`.
+void grow(const char *path, const char *from) {
+    std::FILE *in = std::fopen(from, "rb");
+    int out = open(path, O_WRONLY);
+    if (in == nullptr || out < 0)
+        std::abort();
+    char block[65536];
+    for (std::size_t n; (n = __real_fread(block, 1, sizeof block, in)) > 0;)
+        if (write(out, block, n) != static_cast<ssize_t>(n))
+            std::abort();
+    std::fclose(in);
+    close(out);
+    cut = true;
+}
+
 }  // namespace
 
 extern "C" std::size_t __wrap_fread(void *buf, std::size_t size, std::size_t count, std::FILE *fp) {
@@ -55,6 +76,10 @@ extern "C" std::size_t __wrap_fread(void *buf, std::size_t size, std::size_t cou
         if (at != nullptr && std::atol(at) == reads) {
             if (const char *signal = std::getenv("VL_SHRINK_SIGNAL"))
                 std::raise(std::atoi(signal));
+            if (const char *grown = std::getenv("VL_SHRINK_GROW")) {
+                grow(path, grown);
+                return __real_fread(buf, size, count, fp);
+            }
             off_t from = ftello(fp);
             struct stat st;
             if (from < 0 || stat(path, &st) != 0)
