@@ -200,13 +200,21 @@ struct target_info {
 
 // The file a path leads to, through any symbolic links (relative ones from
 // the link's own directory); the path itself where it is none. A link that
-// leads nowhere yet gives the file it names, which is then created.
+// leads nowhere yet gives the file it names, which is then created. A link
+// whose text names no file while the system still opens what it leads to
+// (/dev/stdout to /proc/self/fd/1, which reads "pipe:[N]" for a pipe) is
+// the path itself, as the system finds it.
 void follow_links(char (&target)[path_size], const char *path, target_info &info) {
     std::snprintf(target, sizeof target, "%s", path);
     info.exists = false;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat &st = info.st;
         info.exists = lstat(target, &st) == 0;
+        if (!info.exists && hops > 0 && stat(path, &st) == 0) {
+            std::snprintf(target, sizeof target, "%s", path);
+            info.exists = true;
+            return;
+        }
         if (!info.exists || !S_ISLNK(st.st_mode))
             return;
         char link[path_size];

@@ -385,6 +385,36 @@ TEST(FullFileSystem, NoPartOfAFileAndTheEarlierOneIntact) {
     }
 }
 
+// A program that writes one file (a decoder, vlimport) writes it into a
+// pipe given as /dev/stdout, whose link reads "pipe:[N]", no file's name:
+// the bytes are those it writes into a file.
+TEST(OutputFiles, StandardOutputIntoAPipe) {
+    if (under_emulation())
+        GTEST_SKIP() << "/dev/stdout of the Linux file system";
+    for (const program_case &c : programs) {
+        if (!c.decoder && c.program != "vlimport")
+            continue;
+        SCOPED_TRACE(name_of(c));
+        scratch dir;
+        const std::string input = dir / "in.bin";
+        write_file(input, input_bytes(c));
+        ASSERT_EQ(mkdir((dir / "file").c_str(), 0700), 0);
+        run_result to_file = run(command(native_program(c.program), c, input, dir / "file"));
+        ASSERT_EQ(to_file.status, c.done) << to_file.err;
+        const std::string written = dir / (c.decoder ? "file/out.txt" : "file/out.smc");
+        // The same command line with /dev/stdout for its file, into cat.
+        std::vector<std::string> args = command(native_program(c.program), c, input, dir / "file");
+        args.back() = "/dev/stdout";
+        std::string line;
+        for (const std::string &a : args)
+            line += "'" + a + "' ";
+        run_result piped = run({"/bin/sh", "-c", line + "| cat"});
+        EXPECT_EQ(piped.status, 0) << piped.err;
+        EXPECT_EQ(piped.err, "");
+        EXPECT_TRUE(piped.out == read_file(written)) << piped.out.size() << " bytes through the pipe";
+    }
+}
+
 // A new file gets the permissions that creating it gives (the umask
 // respected); a file replaced keeps its own; a symbolic link to a report
 // stays a link and the file it leads to is replaced, also one in another
