@@ -1,4 +1,5 @@
 #include "cp932.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -84,8 +85,6 @@ char32_t character_of(std::uint16_t code) {
                                            [](const code_entry &x, std::uint16_t c) { return x.code < c; });
     return e != std::end(decode_table) && e->code == code ? e->code_point : 0;
 }
-
-bool is_lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // One character of well-formed UTF-8 at text[i], and its length; length 0
 // where text[i] begins none.

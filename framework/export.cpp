@@ -28,7 +28,7 @@ void convert_in_pieces(const char *sjis, Put put) {
             std::size_t whole = 0;
             while (whole < n) {
                 auto b = static_cast<unsigned char>(sjis[whole]);
-                std::size_t w = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) ? 2 : 1;
+                std::size_t w = is_lead(b) ? 2 : 1;
                 if (whole + w > n)
                     break;
                 whole += w;
@@ -43,13 +43,47 @@ void convert_in_pieces(const char *sjis, Put put) {
     }
 }
 
-bool needs_quotes(const char *sjis, std::size_t length) {
+// A text (Shift-JIS or UTF-8: the bytes looked for are ASCII, never the
+// second byte of a double-byte character) that a CSV field must quote.
+bool needs_quotes(const char *text, std::size_t length) {
     for (std::size_t i = 0; i < length; ++i) {
-        char c = sjis[i];
+        char c = text[i];
         if (c == ',' || c == '"' || c == '\r' || c == '\n')
             return true;
     }
     return false;
+}
+
+// UTF-8 text within a quoted CSV field: each quote doubled.
+void put_csv_quoted(report *out, const char *utf8, std::size_t n) {
+    for (std::size_t i = 0; i < n;) {
+        const char *q = static_cast<const char *>(std::memchr(utf8 + i, '"', n - i));
+        std::size_t k = q == nullptr ? n - i : static_cast<std::size_t>(q - (utf8 + i));
+        report_write(out, utf8 + i, k);
+        i += k;
+        if (q != nullptr) {
+            report_write(out, "\"\"", 2);
+            ++i;
+        }
+    }
+}
+
+// UTF-8 text within a JSON string: a quote and a backslash escaped, a
+// control character as \u00XX.
+void put_json_escaped(report *out, const char *utf8, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        if (c == '"' || c == '\\') {
+            char escaped[2] = {'\\', static_cast<char>(c)};
+            report_write(out, escaped, 2);
+        } else if (c < 0x20) {
+            static const char hex[] = "0123456789abcdef";
+            char escaped[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+            report_write(out, escaped, 6);
+        } else {
+            report_write(out, utf8 + i, 1);
+        }
+    }
 }
 
 // The digits of a number, two at a time, straight into the report; the
@@ -113,18 +147,7 @@ void csv_text(report *out, const char *sjis) {
         }
     }
     report_write(out, "\"", 1);
-    convert_in_pieces(sjis, [out](const char *utf8, std::size_t n) {
-        for (std::size_t i = 0; i < n;) {
-            const char *q = static_cast<const char *>(std::memchr(utf8 + i, '"', n - i));
-            std::size_t k = q == nullptr ? n - i : static_cast<std::size_t>(q - (utf8 + i));
-            report_write(out, utf8 + i, k);
-            i += k;
-            if (q != nullptr) {
-                report_write(out, "\"\"", 2);
-                ++i;
-            }
-        }
-    });
+    convert_in_pieces(sjis, [out](const char *utf8, std::size_t n) { put_csv_quoted(out, utf8, n); });
     report_write(out, "\"", 1);
 }
 
@@ -145,7 +168,7 @@ void json_text(report *out, const char *sjis) {
     bool plain = length <= direct_size;
     for (std::size_t i = 0; plain && i < length; ++i) {
         auto c = static_cast<unsigned char>(sjis[i]);
-        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC))
+        if (is_lead(c))
             ++i;
         else
             plain = c >= 0x20 && c != '"' && c != '\\';
@@ -159,21 +182,7 @@ void json_text(report *out, const char *sjis) {
         return;
     }
     report_write(out, "\"", 1);
-    convert_in_pieces(sjis, [out](const char *utf8, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            auto c = static_cast<unsigned char>(utf8[i]);
-            if (c == '"' || c == '\\') {
-                char escaped[2] = {'\\', static_cast<char>(c)};
-                report_write(out, escaped, 2);
-            } else if (c < 0x20) {
-                static const char hex[] = "0123456789abcdef";
-                char escaped[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
-                report_write(out, escaped, 6);
-            } else {
-                report_write(out, utf8 + i, 1);
-            }
-        }
-    });
+    convert_in_pieces(sjis, [out](const char *utf8, std::size_t n) { put_json_escaped(out, utf8, n); });
     report_write(out, "\"", 1);
 }
 
@@ -374,5 +383,22 @@ report *scratch_report() {
 }
 
 }  // namespace export_detail
+
+void csv_field(report *out, std::string_view utf8) {
+    if (!export_detail::needs_quotes(utf8.data(), utf8.size())) {
+        report_write(out, utf8.data(), utf8.size());
+        return;
+    }
+    report_write(out, "\"", 1);
+    export_detail::put_csv_quoted(out, utf8.data(), utf8.size());
+    report_write(out, "\"", 1);
+}
+
+void json_string(report *out, std::string_view utf8) {
+    report_write(out, "\"", 1);
+    export_detail::put_json_escaped(out, utf8.data(), utf8.size());
+    report_write(out, "\"", 1);
+}
+
 
 }  // namespace framework

@@ -21,8 +21,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace framework {
+
+// UTF-8 text as one CSV field: as it is, or quoted where it holds a comma,
+// a quote, a CR or an LF (a quote within doubled); and as a JSON string (a
+// quote and a backslash escaped, a control character as \u00XX). The
+// cells of the reports are Shift-JIS and written by the same rules
+// (text_cell).
+void csv_field(report *out, std::string_view utf8);
+void json_string(report *out, std::string_view utf8);
 
 namespace export_detail {
 

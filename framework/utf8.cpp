@@ -107,8 +107,6 @@ consteval std::array<utf8_char, 256> single_table() {
 
 constexpr std::array<utf8_char, 256> single = single_table();
 
-bool is_lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
 }  // namespace
 
 std::size_t sjis_to_utf8(const char *sjis, std::size_t length, char *out) {

@@ -14,6 +14,10 @@
 
 namespace framework {
 
+// A byte that begins a two-byte code of Shift-JIS (code page 932): 0x81-0x9F
+// and 0xE0-0xFC; the byte after it is part of the same character.
+constexpr bool is_lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
 // The most UTF-8 bytes that length bytes of Shift-JIS can take.
 constexpr std::size_t utf8_bound(std::size_t length) { return 3 * length; }
 

@@ -8,6 +8,7 @@
 // them.
 #include "analyzers/data/package.h"
 #include "patch_reference.h"
+#include "framework/export.h"
 #include "support.h"
 #include "tools/romgen/demos.h"
 
@@ -357,12 +358,12 @@ TEST(Diff, EachCharacterThatIsQuotedOrEscaped) {
         SCOPED_TRACE(c.text);
         std::string csv;
         framework::report *out = framework::report_into(csv);
-        cartridges::csv_field(out, c.text);
+        framework::csv_field(out, c.text);
         framework::report_end(out);
         EXPECT_EQ(csv, c.csv);
         std::string json;
         out = framework::report_into(json);
-        cartridges::json_string(out, c.text);
+        framework::json_string(out, c.text);
         framework::report_end(out);
         EXPECT_EQ(json, c.json);
     }

@@ -13,6 +13,8 @@ namespace cartridges {
 namespace {
 
 using framework::column_kind;
+using framework::csv_field;
+using framework::json_string;
 using framework::column_meta;
 using framework::report;
 using framework::report_meta;
@@ -150,38 +152,6 @@ report_rows facts_rows(const framework::image_facts &facts) {
     framework::write_image_facts(out, framework::view::csv, facts);
     framework::report_end(out);
     return rows_from_csv(keys_of(framework::image_facts_meta()), csv, "the image's facts");
-}
-
-void csv_field(report *out, std::string_view utf8) {
-    if (utf8.find_first_of(",\"\r\n") == std::string_view::npos) {
-        text(out, utf8);
-        return;
-    }
-    text(out, "\"");
-    for (char ch : utf8) {
-        if (ch == '"')
-            text(out, "\"");
-        framework::report_byte(out, ch);
-    }
-    text(out, "\"");
-}
-
-void json_string(report *out, std::string_view utf8) {
-    text(out, "\"");
-    for (char ch : utf8) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            framework::report_byte(out, '\\');
-            framework::report_byte(out, ch);
-        } else if (c < 0x20) {
-            static const char hex[] = "0123456789abcdef";
-            char escaped[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
-            report_write(out, escaped, 6);
-        } else {
-            framework::report_byte(out, ch);
-        }
-    }
-    text(out, "\"");
 }
 
 // ---- The data package ----------------------------------------------------------

@@ -60,11 +60,6 @@ void write_data_package(framework::report *out, const cartridge &c, const framew
 void write_sql(framework::report *out, const cartridge &c, const framework::game_data &game,
                framework::game_run *run, const framework::image_facts &facts);
 
-// A UTF-8 text as a CSV field (quoted where it holds a comma, a quote, CR
-// or LF) and as a JSON string.
-void csv_field(framework::report *out, std::string_view utf8);
-void json_string(framework::report *out, std::string_view utf8);
-
 // A Shift-JIS text (the reports' headings) in UTF-8.
 std::string utf8_of_sjis(const char *sjis);
 

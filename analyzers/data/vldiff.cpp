@@ -15,6 +15,7 @@
 #include "rows.h"
 
 #include "framework/analyzer.h"
+#include "framework/export.h"
 #include "framework/file_identity.h"
 #include "framework/files.h"
 #include "framework/image_facts.h"
@@ -669,7 +670,7 @@ void json_value(report *out, const std::string *v, cartridges::field_type type) 
     if (v == nullptr || v->empty())
         text(out, "null");
     else if (type == cartridges::field_type::string)
-        cartridges::json_string(out, *v);
+        framework::json_string(out, *v);
     else
         text(out, *v);
 }
@@ -715,23 +716,23 @@ void write_values_csv(report *out, const results &res, const std::string &facts_
     text(out, ",change,key,heading,before,after\r\n");
     for (const value_line &l : res.values) {
         const report_rows &rows = res.a->rows(l.report);
-        cartridges::csv_field(out, name_of(res, static_cast<int>(l.report), facts_name));
+        framework::csv_field(out, name_of(res, static_cast<int>(l.report), facts_name));
         for (const std::string &v : keys_shown(res, l.report, l.row, -1)) {
             text(out, ",");
-            cartridges::csv_field(out, v);
+            framework::csv_field(out, v);
         }
         text(out, ",");
         text(out, change_name(l.what));
         text(out, ",");
         text(out, rows.keys[l.key].key);
         text(out, ",");
-        cartridges::csv_field(out, heading_of(rows, l.key));
+        framework::csv_field(out, heading_of(rows, l.key));
         text(out, ",");
         if (l.before != nullptr)
-            cartridges::csv_field(out, *l.before);
+            framework::csv_field(out, *l.before);
         text(out, ",");
         if (l.after != nullptr)
-            cartridges::csv_field(out, *l.after);
+            framework::csv_field(out, *l.after);
         text(out, "\r\n");
     }
 }
@@ -753,7 +754,7 @@ void write_bytes_csv(report *out, const results &res, const std::string &facts_n
         text(out, place_name(l.who.where));
         text(out, ",");
         if (l.who.report >= 0)
-            cartridges::csv_field(out, name_of(res, l.who.report, facts_name));
+            framework::csv_field(out, name_of(res, l.who.report, facts_name));
         const side *from = nullptr;
         const row_fields *row = row_of(res, l.who, from);
         std::size_t r = l.who.report >= 0 ? static_cast<std::size_t>(l.who.report) : 0;
@@ -761,14 +762,14 @@ void write_bytes_csv(report *out, const results &res, const std::string &facts_n
             l.who.report >= 0 ? keys_shown(res, r, row, l.who.record) : std::vector<std::string>(res.key_names->size());
         for (const std::string &v : shown) {
             text(out, ",");
-            cartridges::csv_field(out, v);
+            framework::csv_field(out, v);
         }
         text(out, ",");
         if (l.who.key >= 0) {
             const report_rows &rows = from->rows(r);
             text(out, rows.keys[static_cast<std::size_t>(l.who.key)].key);
             text(out, ",");
-            cartridges::csv_field(out, heading_of(rows, static_cast<std::size_t>(l.who.key)));
+            framework::csv_field(out, heading_of(rows, static_cast<std::size_t>(l.who.key)));
         } else {
             text(out, ",");
         }
@@ -787,7 +788,7 @@ void json_keys(report *out, const results &res, const std::vector<std::string> &
 
 void write_json(report *out, const results &res, const std::string &facts_name) {
     text(out, "{\"cartridge\": ");
-    cartridges::json_string(out, facts_name.substr(0, facts_name.size() - std::strlen("image")));
+    framework::json_string(out, facts_name.substr(0, facts_name.size() - std::strlen("image")));
     report_text(out, ",\n\"image\": ");
     framework::write_image_facts(out, framework::view::json, res.a->facts);
     report_text(out, ",\n\"other\": ");
@@ -800,14 +801,14 @@ void write_json(report *out, const results &res, const std::string &facts_name) 
         const report_rows &rows = res.a->rows(l.report);
         report_text(out, first ? "\n{\"report\": " : ",\n{\"report\": ");
         first = false;
-        cartridges::json_string(out, name_of(res, static_cast<int>(l.report), facts_name));
+        framework::json_string(out, name_of(res, static_cast<int>(l.report), facts_name));
         json_keys(out, res, keys_shown(res, l.report, l.row, -1));
         text(out, ", \"change\": \"");
         text(out, change_name(l.what));
         text(out, "\", \"key\": ");
-        cartridges::json_string(out, rows.keys[l.key].key);
+        framework::json_string(out, rows.keys[l.key].key);
         text(out, ", \"heading\": ");
-        cartridges::json_string(out, heading_of(rows, l.key));
+        framework::json_string(out, heading_of(rows, l.key));
         text(out, ", \"before\": ");
         json_value(out, l.before, type_of(rows.keys[l.key]));
         text(out, ", \"after\": ");
@@ -830,7 +831,7 @@ void write_json(report *out, const results &res, const std::string &facts_name) 
         text(out, place_name(l.who.where));
         text(out, "\", \"report\": ");
         if (l.who.report >= 0)
-            cartridges::json_string(out, name_of(res, l.who.report, facts_name));
+            framework::json_string(out, name_of(res, l.who.report, facts_name));
         else
             text(out, "null");
         const side *from = nullptr;
@@ -842,9 +843,9 @@ void write_json(report *out, const results &res, const std::string &facts_name) 
         text(out, ", \"key\": ");
         if (l.who.key >= 0) {
             const report_rows &rows = from->rows(r);
-            cartridges::json_string(out, rows.keys[static_cast<std::size_t>(l.who.key)].key);
+            framework::json_string(out, rows.keys[static_cast<std::size_t>(l.who.key)].key);
             text(out, ", \"heading\": ");
-            cartridges::json_string(out, heading_of(rows, static_cast<std::size_t>(l.who.key)));
+            framework::json_string(out, heading_of(rows, static_cast<std::size_t>(l.who.key)));
         } else {
             text(out, "null, \"heading\": null");
         }
