@@ -269,12 +269,10 @@ struct tables {
 tables read_tables(const game_info &game);
 void free_tables(tables &t);
 
-// The reports of each game in the order written: as text (the analysers),
-// and as CSV and JSON (vlexport).
+// The reports of each game in the order written, as text (the analysers;
+// vlexport writes them as CSV and JSON through game1_data and game2_data).
 extern const std::span<const framework::report_entry<names, tables>> game1_reports;
 extern const std::span<const framework::report_entry<names, tables>> game2_reports;
-extern const std::span<const framework::report_entry<names, tables>> game1_data_reports;
-extern const std::span<const framework::report_entry<names, tables>> game2_data_reports;
 // Each game as data: its reports and a run over the open image.
 extern const framework::game_data game1_data;
 extern const framework::game_data game2_data;

@@ -162,8 +162,6 @@ constexpr framework::report_entry<names, tables> game2_list[] = {
 
 const std::span<const framework::report_entry<names, tables>> game1_reports = game1_list<framework::views::text>;
 const std::span<const framework::report_entry<names, tables>> game2_reports = game2_list<framework::views::text>;
-const std::span<const framework::report_entry<names, tables>> game1_data_reports = game1_list<framework::views::data>;
-const std::span<const framework::report_entry<names, tables>> game2_data_reports = game2_list<framework::views::data>;
 
 // The tables in the order the drivers read them.
 using table_list = framework::table_list<tables, framework::table_reader<&tables::monsters, read_monsters>,

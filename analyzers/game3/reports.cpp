@@ -140,7 +140,6 @@ constexpr framework::report_entry<names, tables> report_list[] = {
 }  // namespace
 
 const std::span<const framework::report_entry<names, tables>> reports = report_list<framework::views::text>;
-const std::span<const framework::report_entry<names, tables>> data_reports = report_list<framework::views::data>;
 
 // The tables in the order the driver reads them.
 using table_list = framework::table_list<tables,

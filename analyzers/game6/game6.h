@@ -272,10 +272,9 @@ struct tables {
 tables read_tables();
 void free_tables(tables &t);
 
-// The reports in the order written: as text (the analyser), and as CSV
-// and JSON (vlexport).
+// The reports in the order written, as text (the analyser; vlexport
+// writes them as CSV and JSON through `data`).
 extern const std::span<const framework::report_entry<names, tables>> reports;
-extern const std::span<const framework::report_entry<names, tables>> data_reports;
 // The game as data: its reports and a run over the open image.
 extern const framework::game_data data;
 
