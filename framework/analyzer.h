@@ -160,4 +160,22 @@ int finish_analysis(bool all_written, Tables *...tables) {
     return all_written ? 0 : 1;
 }
 
+// The run of an analyser: its command line and the image; every table
+// read before the first report is made, so that a read that fails leaves
+// no report of this run behind; the names, which are read from the image
+// (open until the end) on their first lookup; the reports in their order,
+// as text. Returns the exit status.
+template <typename Names, typename Tables>
+int analyze(int argc, char **argv, const char *banner, const char *title,
+            std::span<const report_entry<Names, Tables>> reports, Tables (*read_tables)(), Names *(*new_names)(),
+            void (*free_tables)(Tables &)) {
+    char dst[path_size];
+    start_analysis(argc, argv, banner, title, dst);
+    Tables t = read_tables();
+    Names *n = new_names();
+    bool all_written = write_reports<Names, Tables>(dst, reports, view::text, *n, t);
+    free_tables(t);
+    return finish_analysis(all_written, n);
+}
+
 }  // namespace framework

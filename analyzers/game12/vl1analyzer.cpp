@@ -1,21 +1,11 @@
 // vl1analyzer: writes the report files of game 1 of the shared cartridge.
-// The run: command line, image, tables, reports in the order written.
 #include "game12.h"
 
 #include "framework/analyzer.h"
 
 int main(int argc, char **argv) {
     using namespace game12;
-    char dst[framework::path_size];
-    framework::start_analysis(argc, argv, "VELMORANTIS 1 ROM-image analyzer", title, dst);
-
-    // Every table is built before the first report is written, so an image
-    // too short for them fails before any report is created. The names are
-    // read later, while the reports are written: the image stays open.
-    tables t = read_tables(game1);
-    names *n = new_names(game1);
-    bool all_written = framework::write_reports<names, tables>(dst, game1_reports, framework::view::text, *n, t);
-
-    free_tables(t);
-    return framework::finish_analysis(all_written, n);
+    return framework::analyze<names, tables>(
+        argc, argv, "VELMORANTIS 1 ROM-image analyzer", title, game1_reports, [] { return read_tables(game1); },
+        [] { return new_names(game1); }, free_tables);
 }
