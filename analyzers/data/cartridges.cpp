@@ -8,6 +8,12 @@
 #include "framework/cli.h"
 #include "framework/rom_image.h"
 
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace cartridges {
 
 namespace {
@@ -35,6 +41,39 @@ const char *choices() {
                 letters[n++] = static_cast<char>('0' + number);
     }
     return letters;
+}
+
+std::span<const char *const> choice_help(const char *what) {
+    // Made once for each text of what (a program uses one).
+    static std::map<std::string, std::pair<std::vector<std::string>, std::vector<const char *>>> made;
+    auto &[lines, pointers] = made[what];
+    if (lines.empty()) {
+        for (const char *c = choices(); *c != '\0'; ++c) {
+            char line[80];
+            std::snprintf(line, sizeof line, "\t-%c\tread the %s as game %c", *c, what, *c);
+            lines.emplace_back(line);
+        }
+        for (const std::string &line : lines)
+            pointers.push_back(line.c_str());
+    }
+    return pointers;
+}
+
+void no_title(const char *path) {
+    std::size_t count = 0;
+    for (const cartridge &c : list)
+        count += c.games.size();
+    char options[64] = "";
+    std::size_t used = 0, k = 0;
+    for (const cartridge &c : list)
+        for (const framework::game_data *g : c.games) {
+            int n = std::snprintf(options + used, sizeof options - used, "%s-%d", k == 0 ? "" : k + 1 == count ? " or " : ", ",
+                                  g->number);
+            if (n > 0 && used + static_cast<std::size_t>(n) < sizeof options)
+                used += static_cast<std::size_t>(n);
+            ++k;
+        }
+    framework::error_exit("No game's title in the ROM-Image file, choose the game with %s - %s", options, path);
 }
 
 const std::span<const cartridge> all = list;

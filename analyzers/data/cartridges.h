@@ -24,6 +24,14 @@ struct cartridge {
 
 // The options that choose a game ("12356"), one a game, lowest first.
 const char *choices();
+// The help text's line of each of those options, lowest first: for a
+// program that reads `what` ("image", "images"), "\t-1\tread the image as
+// game 1".
+std::span<const char *const> choice_help(const char *what);
+// Ends the program for an image in which no game's title was found,
+// naming the options that choose a game, in the cartridges' order ("-6,
+// -5, -3, -1 or -2").
+[[noreturn]] void no_title(const char *path);
 
 extern const std::span<const cartridge> all;
 

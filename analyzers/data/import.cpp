@@ -1303,8 +1303,7 @@ void open_reports(const unsigned char *bytes, std::size_t size, char choice, con
                   bool facts = true) {
     run.opened = cartridges::open_bytes(bytes, size, choice);
     if (run.opened.which == nullptr)
-        framework::error_exit("No game's title in the ROM-Image file, choose the game with -6, -5, -3, -1 or -2 - %s",
-                              path);
+        cartridges::no_title(path);
     run.image = {bytes, size, framework::rom_base()};
     std::vector<std::pair<const framework::game_data *, framework::game_run *>> games;
     for (const framework::game_data *g : run.opened.which->games)

@@ -868,12 +868,8 @@ bool write_output(const char *dir, const char *file, const input &a, const input
     return framework::write_report_file(dir, file, fill);
 }
 
-const char *const help_lines[] = {
-    "\t-1\tread the images as game 1",
-    "\t-2\tread the images as game 2",
-    "\t-3\tread the images as game 3",
-    "\t-5\tread the images as game 5",
-    "\t-6\tread the images as game 6",
+// The help text's lines after the game options'.
+const char *const own_help_lines[] = {
     "\t-j\talso write the differences as a JSON document",
 };
 
@@ -910,7 +906,9 @@ int main(int argc, char **argv) {
     if (cl.help) {
         std::printf("VELMORANTIS ROM-image comparer\n");
         framework::print_to(stdout, "%s: [option] src-filename other-filename [dst-pathname]\n", argv[0]);
-        for (const char *line : help_lines)
+        for (const char *line : cartridges::choice_help("images"))
+            std::printf("%s\n", line);
+        for (const char *line : own_help_lines)
             std::printf("%s\n", line);
         std::printf("\t-h\tdisplay this help and exit\n\n");
         return framework::help_status();
@@ -936,8 +934,7 @@ int main(int argc, char **argv) {
 
     cartridges::opened a_open = cartridges::open_bytes(first.data.get(), first.size, cl.choice);
     if (a_open.which == nullptr)
-        framework::error_exit("No game's title in the ROM-Image file, choose the game with -6, -5, -3, -1 or -2 - %s",
-                              src);
+        cartridges::no_title(src);
     std::vector<compared> reports = reports_of(a_open);
     std::string facts_name = cartridges::cartridge_stem(*a_open.which) + "image";
     side a{first.data.get(), static_cast<std::int64_t>(first.size), 0, -1, {}, nullptr, {}, {}};

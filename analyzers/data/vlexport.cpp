@@ -87,12 +87,8 @@ bool write_game(const char *dst, bool json, bool sql, const cartridges::cartridg
     return all_written;
 }
 
-const char *const help_lines[] = {
-    "\t-1\tread the image as game 1",
-    "\t-2\tread the image as game 2",
-    "\t-3\tread the image as game 3",
-    "\t-5\tread the image as game 5",
-    "\t-6\tread the image as game 6",
+// The help text's lines after the game options'.
+const char *const own_help_lines[] = {
     "\t-j\talso write a JSON document of each game",
     "\t-s\talso write a SQL file of each game",
 };
@@ -102,17 +98,17 @@ const char *const help_lines[] = {
 int main(int argc, char **argv) {
     char src[framework::path_size];
     char dst[framework::path_size];
+    std::vector<const char *> help_lines(cartridges::choice_help("image").begin(), cartridges::choice_help("image").end());
+    help_lines.insert(help_lines.end(), std::begin(own_help_lines), std::end(own_help_lines));
     framework::command_line cl =
         framework::scan_analyzer_options(argc, argv, "VELMORANTIS ROM-image exporter", cartridges::choices(), "js",
-                                         help_lines,
-                                         static_cast<int>(std::size(help_lines)), src, dst);
+                                         help_lines.data(), static_cast<int>(help_lines.size()), src, dst);
     bool json = (cl.switches & 1) != 0;
     bool sql = (cl.switches & 2) != 0;
 
     cartridges::opened image = cartridges::open_image(src, cl.choice);
     if (image.which == nullptr)
-        framework::error_exit("No game's title in the ROM-Image file, choose the game with -6, -5, -3, -1 or -2 - %s",
-                              src);
+        cartridges::no_title(src);
 
     // The image's facts come first: they tell most about an image that is
     // cut short or damaged, whose tables cannot be read. Every table of

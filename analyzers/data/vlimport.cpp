@@ -21,12 +21,8 @@
 
 namespace {
 
-const char *const help_lines[] = {
-    "\t-1\tread the image as game 1",
-    "\t-2\tread the image as game 2",
-    "\t-3\tread the image as game 3",
-    "\t-5\tread the image as game 5",
-    "\t-6\tread the image as game 6",
+// The help text's lines after the game options'.
+const char *const own_help_lines[] = {
     "\t-b\twrite a BPS patch instead of the image",
     "\t-i\twrite an IPS patch instead of the image",
 };
@@ -54,7 +50,9 @@ int main(int argc, char **argv) {
     if (cl.help) {
         std::printf("VELMORANTIS ROM-image importer\n");
         std::printf("%s: [option] src-filename data-file... dst-filename\n", framework::get_progname());
-        for (const char *line : help_lines)
+        for (const char *line : cartridges::choice_help("image"))
+            std::printf("%s\n", line);
+        for (const char *line : own_help_lines)
             std::printf("%s\n", line);
         std::printf("\t-h\tdisplay this help and exit\n");
         std::printf("\n");
