@@ -36,6 +36,8 @@ import subprocess
 import sys
 import tempfile
 
+from programs import program
+
 CARTRIDGES = [("6", [6]), ("5", [5]), ("3", [3]), ("12", [1, 2])]
 NAME = re.compile(r"^[a-z0-9._-]+$")
 INTEGER = re.compile(r"^[+-]?[0-9]+$")
@@ -48,14 +50,6 @@ failures = []
 
 def fail(where, message):
     failures.append(f"{where}: {message}")
-
-
-def program(bin_dir, name):
-    for candidate in (name, name + ".exe"):
-        path = os.path.join(bin_dir, candidate)
-        if os.path.isfile(path):
-            return path
-    sys.exit(f"data_package: no {name} in {bin_dir}")
 
 
 def read_table(path):
@@ -268,7 +262,7 @@ def main():
     bin_dir = sys.argv[1]
     sqlite = sys.argv[2] if len(sys.argv) > 2 else "sqlite3"
     psql = shlex.split(os.environ.get("VL_PSQL", ""))
-    mkdemo, export = program(bin_dir, "vlmkdemo"), program(bin_dir, "vlexport")
+    mkdemo, export = program(bin_dir, "vlmkdemo", "data_package"), program(bin_dir, "vlexport", "data_package")
     checked = 0
     with tempfile.TemporaryDirectory() as tmp:
         for cartridge, games in CARTRIDGES:

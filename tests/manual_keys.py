@@ -28,6 +28,8 @@ import subprocess
 import sys
 import tempfile
 
+from programs import program
+
 # The demo cartridges: vlmkdemo's game, the image facts' file, the JSON
 # documents.
 CARTRIDGES = [
@@ -39,14 +41,6 @@ CARTRIDGES = [
 
 FILE_NAME = re.compile(r"vl[0-9]+[a-z]*\.(?:csv|json)")
 KEY = re.compile(r"\\fB([a-z][a-z0-9_]*)\\fR")
-
-
-def program(bin_dir, name):
-    for candidate in (name, name + ".exe"):
-        path = os.path.join(bin_dir, candidate)
-        if os.path.isfile(path):
-            return path
-    sys.exit(f"manual_keys: no {name} in {bin_dir}")
 
 
 def run(args):
@@ -159,8 +153,8 @@ def main():
     if len(sys.argv) != 3:
         sys.exit("usage: manual_keys.py BIN_DIR PAGE")
     bin_dir, page = sys.argv[1], sys.argv[2]
-    mkdemo = program(bin_dir, "vlmkdemo")
-    export = program(bin_dir, "vlexport")
+    mkdemo = program(bin_dir, "vlmkdemo", "manual_keys")
+    export = program(bin_dir, "vlexport", "manual_keys")
 
     lines = read_page(page)
     text = "\n".join(lines)
